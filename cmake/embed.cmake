@@ -1,0 +1,17 @@
+# Writes OUT, a C++ file that holds every file of FILES as a named text.
+# A text's name is its file name without the extension ("infos", "tuning").
+set(body "// Generated from assets; do not edit.\n#include \"platform/builtin_texts.h\"\n#include <map>\n#include <string>\n\nnamespace pimbo {\nnamespace {\n")
+set(entries "")
+set(i 0)
+foreach(f IN LISTS FILES)
+  get_filename_component(name ${f} NAME_WE)
+  file(READ ${f} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "const char text${i}[] = {${bytes}'\\0'};\n")
+  string(APPEND entries "        {\"${name}\", std::string_view(text${i}, sizeof(text${i}) - 1)},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nconst std::map<std::string, std::string_view, std::less<>>& builtinTexts() {\n    static const std::map<std::string, std::string_view, std::less<>> texts = {\n${entries}    };\n    return texts;\n}\n\n}  // namespace pimbo\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

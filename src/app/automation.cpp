@@ -1,0 +1,284 @@
+#include "app/automation.h"
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/renderer.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui.h"
+#include "platform/local_time.h"
+
+namespace pimbo::app {
+
+using engine::Button;
+using engine::GameObject;
+
+namespace {
+constexpr int kFramesPerSecond = 60;
+constexpr int kDragFrames = 30;  // a drag takes 0.5 s
+
+bool parseFloat(const std::string& s, float& v) {
+    try {
+        size_t used = 0;
+        v = std::stof(s, &used);
+        return used == s.size() && std::isfinite(v);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
+std::vector<std::string> splitScriptLine(const std::string& line) {
+    std::vector<std::string> words;
+    std::string cur;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == '#' && !quoted) {
+            break;
+        } else if ((c == ' ' || c == '\t' || c == '\r') && !quoted) {
+            if (any) words.push_back(cur);
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any) words.push_back(cur);
+    return words;
+}
+
+ScriptRunner::ScriptRunner(engine::Engine& engine, platform::FakeClock& clock, std::ostream& out, std::ostream& err)
+    : engine_(engine), clock_(clock), out_(out), err_(err) {}
+
+void ScriptRunner::addCommand(const std::string& name, Handler handler, bool beforeScene) {
+    custom_[name] = {std::move(handler), beforeScene};
+}
+
+int ScriptRunner::run(const std::string& scriptText, const std::string& defaultScene) {
+    defaultScene_ = defaultScene;
+    std::istringstream in(scriptText);
+    std::string line;
+    int number = 0;
+    while (!quit_ && std::getline(in, line)) {
+        ++number;
+        auto words = splitScriptLine(line);
+        if (words.empty()) continue;
+        std::string error = execute(words);
+        if (!error.empty()) {
+            out_.flush();
+            err_ << "script line " << number << ": " << error << "\n";
+            return 1;
+        }
+        if (engine_.quitRequested()) break;
+    }
+    out_.flush();
+    return 0;
+}
+
+void ScriptRunner::ensureScene() {
+    if (!engine_.activeScene()) {
+        engine_.loadScene(defaultScene_);
+        engine_.runFrame();
+    }
+}
+
+void ScriptRunner::touch(float x, float y) {
+    engine_.input().pointerDown({x, y});
+    engine_.runFrame();
+    engine_.input().pointerUp({x, y});
+    engine_.runFrame();
+}
+
+std::string ScriptRunner::dragTo(float fx, float fy, float tx, float ty) {
+    engine_.input().pointerDown({fx, fy});
+    engine_.runFrame();
+    for (int i = 1; i <= kDragFrames; ++i) {
+        float t = static_cast<float>(i) / kDragFrames;
+        engine_.input().pointerMove({fx + (tx - fx) * t, fy + (ty - fy) * t});
+        engine_.runFrame();
+    }
+    engine_.input().pointerUp({tx, ty});
+    engine_.runFrame();
+    return {};
+}
+
+bool ScriptRunner::centreOf(const std::string& name, float& x, float& y, std::string& error) {
+    GameObject* o = engine_.find(name);
+    if (!o) {
+        error = "no object named " + name;
+        return false;
+    }
+    if (!o->activeInHierarchy()) {
+        error = name + " is not shown";
+        return false;
+    }
+    engine::Vec2 c;
+    if (o->isUI()) {
+        c = engine::uiScreenCenter(*o);
+    } else {
+        engine::Vec3 p = o->worldPosition();
+        if (auto* sr = o->get<engine::SpriteRenderer>()) {
+            engine::Vec2 s = sr->drawSize();
+            engine::Vec2 local{(0.5f - sr->pivot.x) * s.x, (0.5f - sr->pivot.y) * s.y};
+            engine::Vec2 w = o->worldMatrix().apply(local);
+            p = {w.x, w.y, p.z};
+        }
+        c = o->scene().camera.worldToScreen(p);
+    }
+    x = c.x;
+    y = c.y;
+    return true;
+}
+
+std::string ScriptRunner::execute(const std::vector<std::string>& w) {
+    const std::string& cmd = w[0];
+    auto need = [&](size_t n) { return w.size() == n + 1; };
+
+    if (cmd == "clock") {
+        if (w.size() != 3) return "clock needs dd-MM-yyyy HH:mm:ss";
+        auto t = platform::parseTimestampText(w[1] + " " + w[2]);
+        if (!t) return "clock needs dd-MM-yyyy HH:mm:ss, not " + w[1] + " " + w[2];
+        clock_.set(*t);
+        return {};
+    }
+    if (cmd == "scene") {
+        if (!need(1)) return "scene needs a name";
+        if (!engine_.hasScene(w[1])) return "no scene named " + w[1];
+        if (engine_.activeScene()) {
+            engine_.loadScene(w[1]);
+            engine_.runFrame();  // the switch happens at the end of this frame
+        } else {
+            engine_.loadScene(w[1]);
+        }
+        engine_.runFrame();  // the new scene starts
+        return {};
+    }
+    if (auto it = custom_.find(cmd); it != custom_.end()) {
+        if (!it->second.beforeScene) ensureScene();
+        return it->second.handler(std::vector<std::string>(w.begin() + 1, w.end()));
+    }
+    if (cmd == "tilt") {
+        float a;
+        if (!need(1) || !parseFloat(w[1], a)) return "tilt needs a number from -1 to 1";
+        engine_.input().setTilt(a);
+        return {};
+    }
+
+    ensureScene();
+    if (cmd == "wait") {
+        float s;
+        if (!need(1) || !parseFloat(w[1], s) || s < 0) return "wait needs seconds";
+        engine_.runFrames(static_cast<int>(std::lround(s * kFramesPerSecond)));
+        return {};
+    }
+    if (cmd == "frames") {
+        float n;
+        if (!need(1) || !parseFloat(w[1], n) || n < 0) return "frames needs a count";
+        engine_.runFrames(static_cast<int>(n));
+        return {};
+    }
+    if (cmd == "press") {
+        if (!need(1)) return "press needs a button action";
+        GameObject* found = nullptr;
+        for (auto* scene : {engine_.activeScene(), &engine_.persistentScene()}) {
+            if (!scene || found) continue;
+            for (auto& o : scene->objects()) {
+                auto* b = o->get<Button>();
+                if (b && b->action == w[1] && o->activeInHierarchy() && !o->destroyed()) {
+                    found = o.get();
+                    break;
+                }
+            }
+        }
+        if (!found) return "no shown button wired to " + w[1];
+        engine::Vec2 c = engine::uiScreenCenter(*found);
+        touch(c.x, c.y);
+        return {};
+    }
+    if (cmd == "tap") {
+        if (!need(1)) return "tap needs an object name";
+        float x, y;
+        std::string error;
+        if (!centreOf(w[1], x, y, error)) return error;
+        touch(x, y);
+        return {};
+    }
+    if (cmd == "tapat") {
+        float x, y;
+        if (!need(2) || !parseFloat(w[1], x) || !parseFloat(w[2], y)) return "tapat needs X Y";
+        touch(x, y);
+        return {};
+    }
+    if (cmd == "drag") {
+        float fx, fy, tx, ty;
+        std::string error;
+        if (w.size() == 4 && w[2] == "onto") {
+            if (!centreOf(w[1], fx, fy, error) || !centreOf(w[3], tx, ty, error)) return error;
+            return dragTo(fx, fy, tx, ty);
+        }
+        if (w.size() != 4 || !parseFloat(w[2], tx) || !parseFloat(w[3], ty)) return "drag needs NAME X Y or NAME onto NAME2";
+        if (!centreOf(w[1], fx, fy, error)) return error;
+        return dragTo(fx, fy, tx, ty);
+    }
+    if (cmd == "text") {
+        if (!need(1)) return "text needs a label name";
+        GameObject* o = engine_.find(w[1]);
+        if (!o) return "no object named " + w[1];
+        auto* t = o->get<engine::Text>();
+        if (!t) return w[1] + " is not a label";
+        out_ << t->text << "\n";
+        out_.flush();
+        return {};
+    }
+    if (cmd == "shown") {
+        if (!need(1)) return "shown needs an object name";
+        GameObject* o = engine_.find(w[1]);
+        if (!o) return "no object named " + w[1];
+        out_ << (o->activeInHierarchy() ? "true" : "false") << "\n";
+        out_.flush();
+        return {};
+    }
+    if (cmd == "screenshot") {
+        if (!need(1)) return "screenshot needs a file";
+        if (!engine_.renderer()) return "this run draws nothing";
+        engine_.render();
+        if (!engine_.renderer()->saveScreenshot(w[1])) return "could not write " + w[1];
+        return {};
+    }
+    if (cmd == "list") {
+        listSceneObjects(engine_, engine_.activeScene() ? engine_.activeScene()->name() : "", out_);
+        return {};
+    }
+    if (cmd == "quit") {
+        engine_.notifyApplicationQuit();
+        engine_.requestQuit();
+        quit_ = true;
+        return {};
+    }
+    return "unknown command " + cmd;
+}
+
+void listSceneObjects(engine::Engine& engine, const std::string& scene, std::ostream& out) {
+    engine::Scene* s = engine.activeScene();
+    if (!s || s->name() != scene) {
+        if (!engine.hasScene(scene)) return;
+        engine.loadScene(scene);
+        if (engine.activeScene()->name() != scene) engine.runFrame();
+        s = engine.activeScene();
+    }
+    out << "scene " << s->name() << "\n";
+    for (auto& o : s->objects()) {
+        if (o->name().empty()) continue;
+        out << "  object " << o->name();
+        if (auto* b = o->get<Button>(); b && !b->action.empty()) out << "  button " << b->action;
+        out << "\n";
+    }
+}
+
+}  // namespace pimbo::app

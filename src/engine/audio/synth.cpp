@@ -1,0 +1,814 @@
+#include "engine/audio/synth.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace pimbo::audio {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kLn2 = 0.6931471805599453;
+
+enum class Wave { Sine, Triangle, Square, Saw, Noise };
+
+// What a voice sounds like, apart from when and at what pitch it plays.
+struct Timbre {
+    Wave wave = Wave::Sine;
+    double duty = 0.5;
+    double bend = 0.0;    // semitones the pitch starts off the note
+    double glide = -1.0;  // seconds; negative: over the whole voice
+    double vibRate = 0.0, vibDepth = 0.0;
+    double tremRate = 0.0, tremDepth = 0.0;
+    double attack = 0.005, decay = 0.05, sustain = 1.0, release = 0.05;
+    double vol = 0.5;
+    double lp = 0.0, lpTo = 0.0, hp = 0.0, hpTo = 0.0;
+    double gate = 0.9;  // music: held part of each note
+};
+
+// One rendered event; times in seconds, so a recipe does not depend on the sample rate.
+struct Note {
+    int timbre = 0;
+    double start = 0.0, hold = 0.1;
+    double f0 = 440.0, f1 = 440.0;  // start and end pitch (Hz)
+    double vol = 1.0;
+    uint32_t seed = 1;
+};
+
+struct Post {
+    double lp = 0.0, hp = 0.0;
+    double tremRate = 0.0, tremDepth = 0.0;
+    double echoDelay = 0.0, echoFeedback = 0.0, echoMix = 0.0;
+    double peakDb = -3.0;
+};
+
+struct Recipe {
+    bool loop = false;
+    double length = 0.0;  // seconds
+    Post post;
+    std::vector<Timbre> timbres;
+    std::vector<Note> notes;
+};
+
+uint32_t fnv1a(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+uint32_t mix(uint32_t a, uint32_t b) {
+    uint32_t h = a ^ (b + 0x9e3779b9u + (a << 6) + (a >> 2));
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    return h ? h : 1u;
+}
+
+struct Rng {
+    uint32_t s;
+    uint32_t next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    double bipolar() { return (next() >> 8) * (2.0 / 16777216.0) - 1.0; }  // [-1, 1)
+};
+
+// ---------------------------------------------------------------- parsing helpers
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+    throw std::runtime_error("sound book: " + where + ": " + what);
+}
+
+std::string fmt(double v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
+}
+
+// A JSON object whose fields are read once each; fields never read are reported as unknown.
+class Fields {
+public:
+    Fields(const json& j, std::string where) : j_(j), where_(std::move(where)) {
+        if (!j_.is_object()) fail(where_, "must be a JSON object");
+    }
+    const std::string& where() const { return where_; }
+    [[noreturn]] void error(const std::string& what) const { fail(where_, what); }
+
+    bool has(const std::string& key) {
+        used_.insert(key);
+        return j_.contains(key);
+    }
+    const json& raw(const std::string& key) {
+        used_.insert(key);
+        return j_.at(key);
+    }
+    double number(const std::string& key, double def, double lo, double hi) {
+        if (!has(key)) return def;
+        return checkNumber(key, j_.at(key), lo, hi);
+    }
+    bool boolean(const std::string& key, bool def) {
+        if (!has(key)) return def;
+        if (!j_.at(key).is_boolean()) error("\"" + key + "\" must be true or false");
+        return j_.at(key).get<bool>();
+    }
+    std::string text(const std::string& key) {
+        if (!j_.at(key).is_string()) error("\"" + key + "\" must be a string");
+        used_.insert(key);
+        return j_.at(key).get<std::string>();
+    }
+    // A fixed-size array of numbers, each with its own range.
+    std::vector<double> numbers(const std::string& key, const std::vector<std::pair<double, double>>& ranges,
+                                const char* shape) {
+        const json& a = raw(key);
+        if (!a.is_array() || a.size() != ranges.size())
+            error("\"" + key + "\" must be an array " + shape);
+        std::vector<double> out;
+        for (size_t i = 0; i < ranges.size(); ++i)
+            out.push_back(checkNumber(key + "[" + std::to_string(i) + "]", a[i], ranges[i].first, ranges[i].second));
+        return out;
+    }
+    void finish() const {
+        for (const auto& item : j_.items())
+            if (!used_.count(item.key())) error("unknown field \"" + item.key() + "\"");
+    }
+
+private:
+    double checkNumber(const std::string& key, const json& v, double lo, double hi) const {
+        if (!v.is_number()) error("\"" + key + "\" must be a number");
+        double d = v.get<double>();
+        if (!std::isfinite(d) || d < lo || d > hi)
+            error("\"" + key + "\" is " + fmt(d) + ", expected " + fmt(lo) + " to " + fmt(hi));
+        return d;
+    }
+
+    const json& j_;
+    std::string where_;
+    std::set<std::string> used_;
+};
+
+// "A4" -> 440 Hz. Returns a negative value for a malformed name.
+double noteFrequency(std::string_view name, int octaveShift = 0) {
+    static constexpr int kSemis[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    if (name.size() < 2) return -1.0;
+    char letter = name[0];
+    if (letter < 'A' || letter > 'G') return -1.0;
+    int semi = kSemis[letter - 'A'];
+    size_t i = 1;
+    if (name[i] == '#') {
+        ++semi;
+        ++i;
+    } else if (name[i] == 'b') {
+        --semi;
+        ++i;
+    }
+    if (i >= name.size()) return -1.0;
+    bool negative = false;
+    if (name[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    if (i + 1 != name.size() || name[i] < '0' || name[i] > '9') return -1.0;
+    int octave = (name[i] - '0') * (negative ? -1 : 1) + octaveShift;
+    int midi = 12 * (octave + 1) + semi;
+    return 440.0 * std::exp2((midi - 69) / 12.0);
+}
+
+Wave parseWave(Fields& f) {
+    if (!f.has("wave")) return Wave::Sine;
+    std::string w = f.text("wave");
+    if (w == "sine") return Wave::Sine;
+    if (w == "triangle") return Wave::Triangle;
+    if (w == "square") return Wave::Square;
+    if (w == "saw") return Wave::Saw;
+    if (w == "noise") return Wave::Noise;
+    f.error("unknown wave \"" + w + "\" (expected sine, triangle, square, saw or noise)");
+}
+
+// Reads "note" or "freq" (and the "...To" glide targets). Returns def when neither is given.
+double parsePitch(Fields& f, const char* noteKey, const char* freqKey, double def) {
+    bool hasNote = f.has(noteKey), hasFreq = f.has(freqKey);
+    if (hasNote && hasFreq) f.error(std::string("give either \"") + noteKey + "\" or \"" + freqKey + "\", not both");
+    if (hasNote) {
+        std::string n = f.text(noteKey);
+        double hz = noteFrequency(n);
+        if (hz <= 0) f.error("bad note name \"" + n + "\" (expected e.g. C4, F#5, Bb3)");
+        return hz;
+    }
+    if (hasFreq) return f.number(freqKey, def, 0.0, 20000.0);
+    return def;
+}
+
+void parseTimbre(Fields& f, Timbre& t) {
+    t.wave = parseWave(f);
+    t.duty = f.number("duty", t.duty, 0.05, 0.95);
+    t.bend = f.number("bend", t.bend, -48.0, 48.0);
+    t.glide = f.number("glide", t.glide, 0.0, 30.0);
+    if (f.has("vibrato")) {
+        auto v = f.numbers("vibrato", {{0.0, 30.0}, {0.0, 12.0}}, "[rate Hz, depth semitones]");
+        t.vibRate = v[0];
+        t.vibDepth = v[1];
+    }
+    if (f.has("tremolo")) {
+        auto v = f.numbers("tremolo", {{0.0, 50.0}, {0.0, 1.0}}, "[rate Hz, depth 0..1]");
+        t.tremRate = v[0];
+        t.tremDepth = v[1];
+    }
+    if (f.has("env")) {
+        auto e = f.numbers("env", {{0.001, 10.0}, {0.0, 10.0}, {0.0, 1.0}, {0.005, 10.0}},
+                           "[attack s >= 0.001, decay s, sustain 0..1, release s >= 0.005]");
+        t.attack = e[0];
+        t.decay = e[1];
+        t.sustain = e[2];
+        t.release = e[3];
+    }
+    t.vol = f.number("vol", t.vol, 0.0, 1.0);
+    t.lp = f.number("lp", t.lp, 10.0, 20000.0);
+    t.lpTo = f.number("lpTo", t.lp, 10.0, 20000.0);
+    if (f.has("lpTo") && t.lp == 0.0) f.error("\"lpTo\" needs \"lp\"");
+    t.hp = f.number("hp", t.hp, 10.0, 20000.0);
+    t.hpTo = f.number("hpTo", t.hp, 10.0, 20000.0);
+    if (f.has("hpTo") && t.hp == 0.0) f.error("\"hpTo\" needs \"hp\"");
+    t.gate = f.number("gate", t.gate, 0.05, 1.0);
+}
+
+void parsePost(Fields& f, Post& p) {
+    p.lp = f.number("lp", 0.0, 10.0, 20000.0);
+    p.hp = f.number("hp", 0.0, 10.0, 20000.0);
+    if (f.has("tremolo")) {
+        auto v = f.numbers("tremolo", {{0.0, 50.0}, {0.0, 1.0}}, "[rate Hz, depth 0..1]");
+        p.tremRate = v[0];
+        p.tremDepth = v[1];
+    }
+    if (f.has("echo")) {
+        auto v = f.numbers("echo", {{0.01, 2.0}, {0.0, 0.9}, {0.0, 1.0}}, "[delay s, feedback 0..0.9, mix 0..1]");
+        p.echoDelay = v[0];
+        p.echoFeedback = v[1];
+        p.echoMix = v[2];
+    }
+    p.peakDb = f.number("peak", p.peakDb, -40.0, -0.5);
+}
+
+double echoTail(const Post& p) {
+    if (p.echoMix <= 0.0) return 0.0;
+    int repeats = 1;
+    if (p.echoFeedback > 0.0)
+        repeats += static_cast<int>(std::ceil(std::log(0.002 / p.echoMix) / std::log(p.echoFeedback)));
+    return std::max(repeats, 1) * p.echoDelay;
+}
+
+Recipe parseClip(const std::string& name, const json& j) {
+    Fields f(j, "clip \"" + name + "\"");
+    Recipe r;
+    parsePost(f, r.post);
+    r.loop = f.boolean("loop", false);
+    if (!f.has("voices")) f.error("missing \"voices\"");
+    const json& voices = f.raw("voices");
+    if (!voices.is_array() || voices.empty()) f.error("\"voices\" must be a non-empty array");
+    uint32_t base = fnv1a(name);
+    double end = 0.0;
+    for (size_t vi = 0; vi < voices.size(); ++vi) {
+        Fields v(voices[vi], f.where() + ", voice " + std::to_string(vi + 1));
+        Timbre t;
+        parseTimbre(v, t);
+        double freq = parsePitch(v, "note", "freq", -1.0);
+        if (freq < 0) {
+            if (t.wave != Wave::Noise) v.error("needs \"note\" or \"freq\"");
+            freq = 0.0;
+        }
+        double freqTo = parsePitch(v, "noteTo", "freqTo", freq);
+        double start = v.number("start", 0.0, 0.0, 60.0);
+        double dur = v.number("dur", 0.1, 0.0, 60.0);
+        int count = 1;
+        double every = 0.0;
+        if (v.has("repeat")) {
+            auto rp = v.numbers("repeat", {{1.0, 256.0}, {0.0, 10.0}}, "[count, every s]");
+            count = static_cast<int>(rp[0]);
+            every = rp[1];
+        }
+        double step = v.number("step", 0.0, -24.0, 24.0);
+        double fade = v.number("fade", 1.0, 0.0, 2.0);
+        double varyPitch = v.number("varyPitch", 0.0, 0.0, 12.0);
+        double varyVol = v.number("varyVol", 0.0, 0.0, 1.0);
+        v.finish();
+
+        r.timbres.push_back(t);
+        Rng rng{mix(base, static_cast<uint32_t>(vi) + 1u)};
+        double vol = 1.0;
+        for (int k = 0; k < count; ++k) {
+            Note n;
+            n.timbre = static_cast<int>(r.timbres.size()) - 1;
+            n.start = start + k * every;
+            n.hold = dur;
+            double shift = std::exp2((k * step + varyPitch * rng.bipolar()) / 12.0);
+            n.f0 = freq * shift * std::exp2(t.bend / 12.0);
+            n.f1 = freqTo * shift;
+            n.vol = vol * (1.0 - varyVol * 0.5 * (rng.bipolar() + 1.0));
+            n.seed = rng.next() | 1u;
+            r.notes.push_back(n);
+            end = std::max(end, n.start + n.hold + t.release);
+            vol *= fade;
+        }
+    }
+    double autoLength = end + echoTail(r.post);
+    if (f.has("length")) {
+        r.length = f.number("length", 0.0, 0.01, 60.0);
+        if (!r.loop && end > r.length + 1e-9)
+            f.error("voices ring until " + fmt(end) + " s, past \"length\" " + fmt(r.length) + " s");
+    } else {
+        r.length = autoLength + 0.01;
+    }
+    f.finish();
+    return r;
+}
+
+// Expands "(C5 E5:0.5)*3" groups (which may nest) in a note list.
+std::string expandGroups(std::string notes, const std::string& where) {
+    for (;;) {
+        size_t close = notes.find(')');
+        if (close == std::string::npos) break;
+        size_t open = notes.rfind('(', close);
+        if (open == std::string::npos) fail(where, "\")\" without \"(\" in \"notes\"");
+        size_t pos = close + 1;
+        int count = 1;  // a bare "( ... )" only groups
+        if (pos < notes.size() && notes[pos] == '*') {
+            count = 0;
+            size_t digits = ++pos;
+            while (pos < notes.size() && std::isdigit(static_cast<unsigned char>(notes[pos]))) ++pos;
+            if (pos > digits) count = std::stoi(notes.substr(digits, pos - digits));
+        }
+        if (count < 1 || count > 256) fail(where, "a group in \"notes\" must end in \")\" or \")*N\" with N from 1 to 256");
+        std::string body = notes.substr(open + 1, close - open - 1), repeated;
+        for (int k = 0; k < count; ++k) repeated += " " + body + " ";
+        notes.replace(open, pos - open, repeated);
+    }
+    if (notes.find('(') != std::string::npos) fail(where, "\"(\" without \")\" in \"notes\"");
+    return notes;
+}
+
+const std::set<std::string> kTrackOnlyKeys = {"notes", "instrument", "octave"};
+
+Recipe parseMusic(const std::string& name, const json& j, const json& instruments) {
+    Fields f(j, "music \"" + name + "\"");
+    Recipe r;
+    r.loop = true;
+    r.post.peakDb = -9.0;
+    parsePost(f, r.post);
+    if (!f.has("tempo")) f.error("missing \"tempo\"");
+    double tempo = f.number("tempo", 120.0, 20.0, 400.0);
+    double spb = 60.0 / tempo;
+    if (!f.has("tracks")) f.error("missing \"tracks\"");
+    const json& tracks = f.raw("tracks");
+    if (!tracks.is_array() || tracks.empty()) f.error("\"tracks\" must be a non-empty array");
+
+    struct Event {
+        std::vector<double> freqs;  // empty: rest
+        double beat, beats;
+    };
+    struct Parsed {
+        std::vector<Event> events;
+        double beats = 0.0;
+        double hitFreq = 0.0;
+        double vol = 1.0;
+    };
+    std::vector<Parsed> parsed;
+    uint32_t base = fnv1a(name);
+    for (size_t ti = 0; ti < tracks.size(); ++ti) {
+        std::string where = f.where() + ", track " + std::to_string(ti + 1);
+        if (!tracks[ti].is_object()) fail(where, "must be a JSON object");
+        // Instrument first, then the track's own voice fields on top.
+        json voice = json::object();
+        const json& tj = tracks[ti];
+        if (tj.contains("instrument")) {
+            if (!tj["instrument"].is_string()) fail(where, "\"instrument\" must be a string");
+            std::string inst = tj["instrument"].get<std::string>();
+            if (!instruments.contains(inst)) fail(where, "unknown instrument \"" + inst + "\"");
+            voice = instruments[inst];
+            if (!voice.is_object()) fail("instrument \"" + inst + "\"", "must be a JSON object");
+        }
+        for (const auto& item : tj.items())
+            if (!kTrackOnlyKeys.count(item.key()) && item.key() != "vol") voice[item.key()] = item.value();
+        Fields tf(tj, where);
+        tf.has("instrument");
+        for (const auto& item : tj.items())
+            if (!kTrackOnlyKeys.count(item.key())) tf.has(item.key());  // voice fields are checked below
+        int octave = static_cast<int>(tf.number("octave", 0.0, -4.0, 4.0));
+        if (!tf.has("notes")) tf.error("missing \"notes\"");
+        std::string notes = expandGroups(tf.text("notes"), where);
+        tf.finish();
+
+        Fields vf(voice, where);
+        Timbre t;
+        double instVol = 1.0;
+        parseTimbre(vf, t);
+        Parsed p;
+        p.hitFreq = parsePitch(vf, "note", "freq", 0.0);
+        if (tj.contains("vol")) {
+            if (!tj["vol"].is_number() || tj["vol"].get<double>() < 0 || tj["vol"].get<double>() > 4)
+                fail(where, "\"vol\" must be a number from 0 to 4");
+            instVol = tj["vol"].get<double>();
+        }
+        vf.finish();
+        p.vol = instVol;
+        r.timbres.push_back(t);
+
+        std::istringstream in(notes);
+        std::string token;
+        while (in >> token) {
+            std::string head = token;
+            double beats = 1.0;
+            if (auto colon = token.find(':'); colon != std::string::npos) {
+                head = token.substr(0, colon);
+                std::string len = token.substr(colon + 1);
+                char* endp = nullptr;
+                beats = std::strtod(len.c_str(), &endp);
+                if (len.empty() || *endp != '\0' || !(beats > 0.0) || beats > 64.0)
+                    fail(where, "bad length in \"" + token + "\" (expected NOTE:beats, e.g. C5:0.5)");
+            }
+            Event e{{}, p.beats, beats};
+            if (head == "x") {
+                if (p.hitFreq <= 0.0 && t.wave != Wave::Noise)
+                    fail(where, "\"x\" hits need a \"note\" or \"freq\" on the voice");
+                e.freqs.push_back(p.hitFreq * std::exp2(octave));
+            } else if (head != "r") {
+                size_t pos = 0;
+                while (pos <= head.size()) {
+                    size_t plus = head.find('+', pos);
+                    std::string one = head.substr(pos, plus == std::string::npos ? std::string::npos : plus - pos);
+                    double hz = noteFrequency(one, octave);
+                    if (hz <= 0)
+                        fail(where, "bad note \"" + one + "\" in \"" + token + "\" (expected e.g. C5, F#4:0.5, r:2, x)");
+                    e.freqs.push_back(hz);
+                    if (plus == std::string::npos) break;
+                    pos = plus + 1;
+                }
+            }
+            p.events.push_back(e);
+            p.beats += beats;
+        }
+        if (p.events.empty()) fail(where, "\"notes\" is empty");
+        parsed.push_back(std::move(p));
+    }
+
+    double loopBeats = 0.0;
+    for (const auto& p : parsed) loopBeats = std::max(loopBeats, p.beats);
+    loopBeats = f.number("beats", loopBeats, 1.0, 1024.0);
+    for (size_t ti = 0; ti < parsed.size(); ++ti) {
+        double reps = loopBeats / parsed[ti].beats;
+        if (std::abs(reps - std::round(reps)) > 1e-6 || reps < 0.999)
+            fail(f.where() + ", track " + std::to_string(ti + 1),
+                 "is " + fmt(parsed[ti].beats) + " beats long, which does not divide the loop's " + fmt(loopBeats));
+    }
+    f.finish();
+
+    r.length = loopBeats * spb;
+    for (size_t ti = 0; ti < parsed.size(); ++ti) {
+        const Parsed& p = parsed[ti];
+        const Timbre& t = r.timbres[ti];
+        Rng rng{mix(base, static_cast<uint32_t>(ti) + 1u)};
+        int reps = static_cast<int>(std::lround(loopBeats / p.beats));
+        for (int rep = 0; rep < reps; ++rep) {
+            for (const Event& e : p.events) {
+                for (double hz : e.freqs) {
+                    Note n;
+                    n.timbre = static_cast<int>(ti);
+                    n.start = (rep * p.beats + e.beat) * spb;
+                    n.hold = e.beats * spb * t.gate;
+                    n.f0 = hz * std::exp2(t.bend / 12.0);
+                    n.f1 = hz;
+                    n.vol = p.vol;
+                    n.seed = rng.next() | 1u;
+                    r.notes.push_back(n);
+                }
+            }
+        }
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- rendering
+
+constexpr int kSineBits = 12;
+constexpr int kSineSize = 1 << kSineBits;
+
+const std::array<float, kSineSize + 1>& sineTable() {
+    static const auto table = [] {
+        std::array<float, kSineSize + 1> t{};
+        for (int i = 0; i <= kSineSize; ++i) t[i] = static_cast<float>(std::sin(kTwoPi * i / kSineSize));
+        return t;
+    }();
+    return table;
+}
+
+// sin(2 pi phase) for phase in [0, 1).
+inline float sine(const std::array<float, kSineSize + 1>& tab, double phase) {
+    double x = phase * kSineSize;
+    int i = static_cast<int>(x);
+    float frac = static_cast<float>(x - i);
+    return tab[i] + (tab[i + 1] - tab[i]) * frac;
+}
+
+// Band-limited step correction for square and saw waves.
+inline double polyBlep(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
+inline double lowpassCoef(double hz, double sr) {
+    if (hz <= 0.0) return 1.0;
+    return 1.0 - std::exp(-kTwoPi * std::min(hz, 0.49 * sr) / sr);
+}
+
+double envelopeAt(const Timbre& t, double time) {
+    if (time < t.attack) return time / t.attack;
+    time -= t.attack;
+    if (time < t.decay) {
+        double x = 1.0 - time / t.decay;
+        return t.sustain + (1.0 - t.sustain) * x * x;
+    }
+    return t.sustain;
+}
+
+template <Wave W>
+void renderNoteAs(const Note& n, const Timbre& t, int sr, std::vector<float>& out, bool wrap) {
+    const auto& tab = sineTable();
+    const long size = static_cast<long>(out.size());
+    long at = std::lround(n.start * sr);
+    const long holdN = std::lround(n.hold * sr);
+    const long total = holdN + std::lround(t.release * sr);
+    if (total <= 0 || size == 0) return;
+    if (wrap) {
+        at %= size;
+    } else if (at >= size) {
+        return;
+    }
+    const long count = wrap ? total : std::min(total, size - at);
+    const double invSr = 1.0 / sr;
+
+    // Envelope: linear attack, quadratic decay to the sustain level, quadratic release.
+    const long attackN = std::max(1L, std::lround(t.attack * sr));
+    const long decayN = std::max(1L, std::lround(t.decay * sr));
+    const long releaseN = std::max(1L, total - holdN);
+    const double holdLevel = envelopeAt(t, n.hold);
+    const double gain = t.vol * n.vol;
+    const double invAttack = 1.0 / attackN, invDecay = 1.0 / decayN, invRelease = 1.0 / releaseN;
+
+    double freq = n.f0;
+    const double glideT = t.glide >= 0.0 ? t.glide : n.hold + t.release;
+    const long glideN = n.f0 != n.f1 ? std::max(1L, std::lround(glideT * sr)) : 0;
+    const double glideK = glideN ? std::pow(n.f1 / std::max(n.f0, 1e-6), 1.0 / glideN) : 1.0;
+    const double vibAmount = t.vibDepth * kLn2 / 12.0;
+    const double vibInc = t.vibRate * invSr, tremInc = t.tremRate * invSr;
+    double vibPhase = 0.0, tremPhase = 0.75;  // tremolo starts at full level
+
+    Rng rng{n.seed};
+    double phase = 0.0, held = rng.bipolar();
+    double lpState = 0.0, hpState = 0.0;
+    const bool useLp = t.lp > 0.0, useHp = t.hp > 0.0;
+    const bool sweepLp = useLp && t.lpTo != t.lp, sweepHp = useHp && t.hpTo != t.hp;
+    double lpA = useLp ? lowpassCoef(t.lp, sr) : 1.0;
+    double hpA = useHp ? lowpassCoef(t.hp, sr) : 1.0;
+    const bool modulated = vibAmount > 0.0 || glideN > 0;
+    double dt = std::min(freq * invSr, 0.5);
+
+    float* buf = out.data();
+    for (long i = 0; i < count; ++i, ++at) {
+        if (at >= size) at -= size;
+        if ((sweepLp || sweepHp) && (i & 31) == 0) {
+            const double x = static_cast<double>(i) / total;
+            if (sweepLp) lpA = lowpassCoef(t.lp * std::pow(t.lpTo / t.lp, x), sr);
+            if (sweepHp) hpA = lowpassCoef(t.hp * std::pow(t.hpTo / t.hp, x), sr);
+        }
+        if (modulated) {
+            double f = freq;
+            if (vibAmount > 0.0) {
+                const double v = vibAmount * sine(tab, vibPhase);
+                f *= 1.0 + v + 0.5 * v * v;
+                vibPhase += vibInc;
+                if (vibPhase >= 1.0) vibPhase -= 1.0;
+            }
+            if (i < glideN) freq *= glideK;
+            dt = std::min(f * invSr, 0.5);
+        }
+
+        double s;
+        if constexpr (W == Wave::Sine) {
+            s = sine(tab, phase);
+        } else if constexpr (W == Wave::Triangle) {
+            s = 4.0 * std::abs(phase - 0.5) - 1.0;
+        } else if constexpr (W == Wave::Square) {
+            s = phase < t.duty ? 1.0 : -1.0;
+            s += polyBlep(phase, dt);
+            double p2 = phase + 1.0 - t.duty;
+            if (p2 >= 1.0) p2 -= 1.0;
+            s -= polyBlep(p2, dt);
+            s -= 2.0 * t.duty - 1.0;  // keep the wave centred for narrow duties
+        } else if constexpr (W == Wave::Saw) {
+            s = 2.0 * phase - 1.0 - polyBlep(phase, dt);
+        } else {
+            if (freq <= 0.0 || phase + dt >= 1.0) held = rng.bipolar();
+            s = held;
+        }
+        phase += dt;
+        if (phase >= 1.0) phase -= 1.0;
+
+        if (useLp) {
+            lpState += lpA * (s - lpState);
+            s = lpState;
+        }
+        if (useHp) {
+            hpState += hpA * (s - hpState);
+            s -= hpState;
+        }
+
+        double env;
+        if (i < holdN) {
+            if (i < attackN) {
+                env = i * invAttack;
+            } else if (i < attackN + decayN) {
+                const double x = 1.0 - (i - attackN) * invDecay;
+                env = t.sustain + (1.0 - t.sustain) * x * x;
+            } else {
+                env = t.sustain;
+            }
+        } else {
+            const double x = 1.0 - (i - holdN) * invRelease;
+            env = holdLevel * x * x;
+        }
+        if (t.tremDepth > 0.0) {
+            env *= 1.0 - t.tremDepth * (0.5 - 0.5 * sine(tab, tremPhase));
+            tremPhase += tremInc;
+            if (tremPhase >= 1.0) tremPhase -= 1.0;
+        }
+        buf[at] += static_cast<float>(s * env * gain);
+    }
+}
+
+void renderNote(const Note& n, const Timbre& t, int sr, std::vector<float>& out, bool wrap) {
+    switch (t.wave) {
+        case Wave::Sine: return renderNoteAs<Wave::Sine>(n, t, sr, out, wrap);
+        case Wave::Triangle: return renderNoteAs<Wave::Triangle>(n, t, sr, out, wrap);
+        case Wave::Square: return renderNoteAs<Wave::Square>(n, t, sr, out, wrap);
+        case Wave::Saw: return renderNoteAs<Wave::Saw>(n, t, sr, out, wrap);
+        case Wave::Noise: return renderNoteAs<Wave::Noise>(n, t, sr, out, wrap);
+    }
+}
+
+void applyPost(const Post& p, int sr, std::vector<float>& y) {
+    if (p.lp > 0.0) {
+        double a = lowpassCoef(p.lp, sr), st = 0.0;
+        for (float& v : y) v = static_cast<float>(st += a * (v - st));
+    }
+    if (p.hp > 0.0) {
+        double a = lowpassCoef(p.hp, sr), st = 0.0;
+        for (float& v : y) {
+            st += a * (v - st);
+            v = static_cast<float>(v - st);
+        }
+    }
+    if (p.tremDepth > 0.0) {
+        for (size_t i = 0; i < y.size(); ++i) {
+            double ph = p.tremRate * static_cast<double>(i) / sr;
+            y[i] *= static_cast<float>(1.0 - p.tremDepth * (0.5 - 0.5 * std::cos(kTwoPi * ph)));
+        }
+    }
+    if (p.echoMix > 0.0) {
+        const size_t d = std::max<size_t>(1, static_cast<size_t>(std::lround(p.echoDelay * sr)));
+        std::vector<float> echo(y.size(), 0.0f);
+        for (size_t i = d; i < y.size(); ++i) echo[i] = static_cast<float>(y[i - d] + p.echoFeedback * echo[i - d]);
+        for (size_t i = 0; i < y.size(); ++i) y[i] += static_cast<float>(p.echoMix * echo[i]);
+    }
+}
+
+bool hasPost(const Post& p) { return p.lp > 0.0 || p.hp > 0.0 || p.tremDepth > 0.0 || p.echoMix > 0.0; }
+
+}  // namespace
+
+namespace detail {
+struct Book {
+    std::map<std::string, Recipe, std::less<>> recipes;
+};
+}  // namespace detail
+
+SoundBook SoundBook::fromJson(std::string_view jsonText) {
+    json root;
+    try {
+        root = json::parse(jsonText);
+    } catch (const json::parse_error& e) {
+        throw std::runtime_error(std::string("sound book: not valid JSON: ") + e.what());
+    }
+    if (!root.is_object()) fail("top level", "must be a JSON object");
+    Fields top(root, "top level");
+    json instruments = json::object();
+    if (top.has("instruments")) {
+        instruments = top.raw("instruments");
+        if (!instruments.is_object()) top.error("\"instruments\" must be an object of named voices");
+    }
+    auto book = std::make_shared<detail::Book>();
+    auto add = [&](const std::string& name, Recipe r) {
+        if (name.empty()) fail("top level", "a clip has an empty name");
+        if (!book->recipes.emplace(name, std::move(r)).second)
+            fail("top level", "\"" + name + "\" is both a clip and a music");
+    };
+    if (top.has("clips")) {
+        const json& clips = top.raw("clips");
+        if (!clips.is_object()) top.error("\"clips\" must be an object of named clips");
+        for (const auto& item : clips.items()) add(item.key(), parseClip(item.key(), item.value()));
+    }
+    if (top.has("music")) {
+        const json& music = top.raw("music");
+        if (!music.is_object()) top.error("\"music\" must be an object of named music");
+        for (const auto& item : music.items())
+            add(item.key(), parseMusic(item.key(), item.value(), instruments));
+    }
+    top.finish();
+    SoundBook sb;
+    sb.book_ = std::move(book);
+    return sb;
+}
+
+std::vector<std::string> SoundBook::names() const {
+    std::vector<std::string> out;
+    if (book_)
+        for (const auto& [name, r] : book_->recipes) out.push_back(name);
+    return out;
+}
+
+bool SoundBook::has(std::string_view name) const { return book_ && book_->recipes.find(name) != book_->recipes.end(); }
+
+Pcm SoundBook::render(std::string_view name, int sampleRate) const {
+    if (sampleRate < 8000 || sampleRate > 192000)
+        throw std::runtime_error("sound book: sample rate " + std::to_string(sampleRate) + " is outside 8000..192000");
+    if (!book_) throw std::runtime_error("sound book: no sound named \"" + std::string(name) + "\" (the book is empty)");
+    auto it = book_->recipes.find(name);
+    if (it == book_->recipes.end()) throw std::runtime_error("sound book: no sound named \"" + std::string(name) + "\"");
+    const Recipe& r = it->second;
+
+    const size_t size = std::max<size_t>(1, static_cast<size_t>(std::lround(r.length * sampleRate)));
+    std::vector<float> y(size, 0.0f);
+    for (const Note& n : r.notes) renderNote(n, r.timbres[n.timbre], sampleRate, y, r.loop);
+
+    if (hasPost(r.post)) {
+        if (r.loop) {
+            // Run the filters and echo over the loop repeated, and keep the last lap: its state at the
+            // start is the state the previous lap ended in, so the seam stays continuous.
+            const int laps = r.post.echoMix > 0.0 ? 3 : 2;
+            std::vector<float> z;
+            z.reserve(size * laps);
+            for (int k = 0; k < laps; ++k) z.insert(z.end(), y.begin(), y.end());
+            applyPost(r.post, sampleRate, z);
+            std::copy(z.end() - static_cast<long>(size), z.end(), y.begin());
+        } else {
+            applyPost(r.post, sampleRate, y);
+        }
+    }
+    if (!r.loop) {
+        // Short safety fades so that the very first and last samples are silent.
+        const size_t in = std::min(size / 4, static_cast<size_t>(sampleRate / 500));
+        const size_t out = std::min(size / 4, static_cast<size_t>(sampleRate / 100));
+        for (size_t i = 0; i < in; ++i) y[i] *= static_cast<float>(i) / in;
+        for (size_t i = 0; i < out; ++i) {
+            float x = static_cast<float>(i) / out;
+            y[size - 1 - i] *= x * x;
+        }
+    }
+
+    float peak = 0.0f;
+    for (float v : y) peak = std::max(peak, std::abs(v));
+    if (!(peak > 1e-6f)) throw std::runtime_error("sound book: \"" + std::string(name) + "\" renders only silence");
+    const double gain = std::pow(10.0, r.post.peakDb / 20.0) * 32767.0 / peak;
+
+    Pcm pcm;
+    pcm.sampleRate = sampleRate;
+    pcm.channels = 1;
+    pcm.loop = r.loop;
+    pcm.samples.resize(size);
+    for (size_t i = 0; i < size; ++i) {
+        const double v = std::clamp(y[i] * gain, -32767.0, 32767.0);
+        pcm.samples[i] = static_cast<int16_t>(v < 0.0 ? v - 0.5 : v + 0.5);
+    }
+    return pcm;
+}
+
+}  // namespace pimbo::audio

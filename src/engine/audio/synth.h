@@ -1,0 +1,66 @@
+#pragma once
+// The game's sound synthesiser: every named clip is rendered from a short
+// recipe in assets/sounds/clips.json when it is needed; there are no sound files.
+//
+// Recipe book format (JSON; every field is optional unless marked, unknown fields are errors):
+//   { "instruments": { NAME: VOICE, ... },        voice templates shared by the music tracks
+//     "clips":       { NAME: CLIP, ... },         sound effects
+//     "music":       { NAME: MUSIC, ... } }       looping music
+//   CLIP  = { "voices": [VOICE, ...] (required), POST..., "length": s (default: until the last tail dies),
+//             "loop": bool (default false) }
+//   MUSIC = { "tempo": bpm (required), "beats": loop length in beats (default: longest track),
+//             "tracks": [TRACK, ...] (required), POST... }                       always loops
+//   TRACK = { "notes": "C5 E5:0.5 r:1.5 C4+E4+G4:4 x:0.5" (required), "instrument": NAME,
+//             "octave": shift, "vol": factor, any VOICE field (overrides the instrument) }
+//           "(C5 E5)*4" repeats a group. Each token is NOTE[:beats] (default 1 beat): a note name (A4 = 440 Hz, sharps '#',
+//           flats 'b'), a chord joined with '+', "r" for a rest, "x" for a hit at the voice's own
+//           pitch. A track shorter than the loop repeats; its length must divide the loop's.
+//           Notes that ring past the loop's end continue at its start, so loops are seamless.
+//   VOICE = { "wave": "sine" | "triangle" | "square" | "saw" | "noise" (default sine),
+//             "duty": square duty 0.05..0.95 (0.5), "note": "A4" or "freq": Hz (noise: sample-and-hold
+//             rate, 0 = white), "noteTo"/"freqTo": glide target, "bend": semitones the pitch starts
+//             off and slides back from, "glide": glide time s (default whole voice),
+//             "vibrato": [rate Hz, depth semitones], "tremolo": [rate Hz, depth 0..1],
+//             "start": s, "dur": held time s (music: the note's length x "gate", default 0.9),
+//             "env": [attack s, decay s, sustain 0..1, release s] (attack >= 1 ms, release >= 5 ms),
+//             "vol": 0..1, "lp"/"hp": one-pole cutoffs Hz, "lpTo"/"hpTo": cutoff sweep targets,
+//             "repeat": [count, every s], "step": semitones added per repeat, "fade": volume factor per
+//             repeat, "varyPitch": random semitone spread, "varyVol": random volume spread 0..1 }
+//   POST  = "lp"/"hp": Hz, "tremolo": [rate, depth], "echo": [delay s, feedback 0..0.9, mix 0..1],
+//           "peak": level dBFS the clip is normalised to (effects -3, music -9)
+// Randomness (noise, "vary") is seeded from the clip name, so a name always renders the same samples.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pimbo::audio {
+
+struct Pcm {
+    int sampleRate = 44100;
+    int channels = 1;
+    std::vector<int16_t> samples;
+    bool loop = false;
+};
+
+namespace detail {
+struct Book;
+}
+
+// Parses the recipe book (assets/sounds/clips.json). Throws std::runtime_error with a clear message
+// on a bad recipe.
+class SoundBook {
+public:
+    static SoundBook fromJson(std::string_view jsonText);
+    std::vector<std::string> names() const;  // every clip and music name, sorted
+    bool has(std::string_view name) const;
+    // Deterministic: same name -> same samples. Throws std::runtime_error for an unknown name or a
+    // sample rate outside 8000..192000.
+    Pcm render(std::string_view name, int sampleRate = 44100) const;
+
+private:
+    std::shared_ptr<const detail::Book> book_;
+};
+
+}  // namespace pimbo::audio

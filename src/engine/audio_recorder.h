@@ -1,0 +1,44 @@
+#pragma once
+// The headless audio system: no device; it records every play, pause, resume and stop so tests can
+// check what sounded where. A clip counts as playing for its length (loops until stopped).
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+
+namespace pimbo::engine {
+
+class AudioRecorder : public AudioSystem {
+public:
+    // `clipSeconds` gives a clip's length (0 when unknown); `now` the unscaled clock in seconds.
+    AudioRecorder(std::function<double(const std::string&)> clipSeconds, std::function<double()> now);
+
+    VoiceId play(const std::string& source, const std::string& clip, float volume, bool loop) override;
+    void pause(VoiceId v) override;
+    void resume(VoiceId v) override;
+    void stop(VoiceId v) override;
+    bool isPlaying(VoiceId v) const override;
+    void setVolume(VoiceId v, float volume) override;
+    bool hasClip(const std::string& clip) const override { return clipSeconds_(clip) > 0; }
+
+    const std::vector<AudioEvent>& events() const { return events_; }
+    void clear() { events_.clear(); }
+    float volume(VoiceId v) const;
+
+private:
+    struct Voice {
+        std::string source, clip;
+        float volume;
+        bool loop, paused = false;
+        double startedAt, length, playedBeforePause = 0;
+    };
+    std::function<double(const std::string&)> clipSeconds_;
+    std::function<double()> now_;
+    std::map<VoiceId, Voice> voices_;
+    std::vector<AudioEvent> events_;
+    VoiceId next_ = 1;
+};
+
+}  // namespace pimbo::engine

@@ -1,0 +1,37 @@
+#pragma once
+// Where frames come from and go to: a real window, or nothing at all (headless runs and tests).
+#include <SDL.h>
+
+#include <memory>
+
+namespace pimbo::platform {
+class FakeClock;
+}
+
+namespace pimbo::engine {
+
+class Input;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool headless() const = 0;
+    // The renderer frames are drawn with; null when nothing is drawn.
+    virtual SDL_Renderer* renderer() = 0;
+    virtual float pixelScale() const { return 1.0f; }
+    // Waits for the next frame and returns the real seconds since the previous one.
+    virtual double nextFrame() = 0;
+    // Feeds this frame's device events to the input; sets `quit` when the player closes the game.
+    virtual void pumpEvents(Input& input, bool& quit) = 0;
+    virtual void present() = 0;
+};
+
+// Frames of exactly 1/60 s with no device; draws on an offscreen surface when `render` is set.
+// The fake local clock, when given, advances with the frames.
+std::unique_ptr<Backend> makeHeadlessBackend(bool render, platform::FakeClock* clock);
+
+// The game as players run it: a resizable, letterboxed 540x960 portrait window, vsync.
+// Returns null (with SDL's reason in `error`) when no window can be opened.
+std::unique_ptr<Backend> makeWindowBackend(std::string& error);
+
+}  // namespace pimbo::engine

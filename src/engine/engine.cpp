@@ -1,0 +1,327 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+
+#include "engine/component.h"
+#include "engine/physics.h"
+#include "engine/renderer.h"
+#include "engine/sprite_renderer.h"
+#include "engine/sprites.h"
+#include "engine/ui.h"
+#include "platform/main_thread_queue.h"
+
+namespace pimbo::engine {
+
+Engine::Engine(Services services, Backend& backend)
+    : services_(services), backend_(backend), physics_(std::make_unique<PhysicsWorld>()) {
+    if (SDL_Renderer* r = backend_.renderer()) renderer_ = std::make_unique<Renderer>(r, backend_.pixelScale());
+    persistent_ = std::make_unique<Scene>(*this, "persistent");
+}
+
+Engine::~Engine() {
+    // Scenes go first: their components still reach the physics world, the audio and the renderer.
+    active_.reset();
+    if (asyncLoad_) asyncLoad_->staged.reset();
+    persistent_.reset();
+    scheduler_.stopAll();
+    tweens_.killAll();
+}
+
+PhysicsWorld& Engine::physics() { return *physics_; }
+
+void Engine::registerScene(const std::string& name, SceneAuthor author) { authors_[name] = std::move(author); }
+
+std::vector<std::string> Engine::sceneNames() const {
+    std::vector<std::string> out;
+    for (auto& [name, a] : authors_) out.push_back(name);
+    return out;
+}
+
+std::unique_ptr<Scene> Engine::author(const std::string& name) {
+    auto scene = std::make_unique<Scene>(*this, name);
+    authors_.at(name)(*scene);
+    return scene;
+}
+
+void Engine::loadScene(const std::string& name) {
+    if (!hasScene(name)) throw std::runtime_error("no scene named " + name);
+    if (!active_) {
+        switchTo(author(name));
+        return;
+    }
+    pendingScene_ = name;
+}
+
+const SceneLoad& Engine::loadSceneAsync(const std::string& name) {
+    if (!hasScene(name)) throw std::runtime_error("no scene named " + name);
+    asyncLoad_ = std::make_unique<AsyncLoad>();
+    asyncLoad_->load.name = name;
+    return asyncLoad_->load;
+}
+
+void Engine::stepAsyncLoad() {
+    if (!asyncLoad_) return;
+    AsyncLoad& a = *asyncLoad_;
+    a.frames++;
+    if (!a.staged) {
+        // Frame 1: author the scene (its components do not start until it becomes current) and list
+        // the pictures it will draw, to rasterise them over the next frames.
+        a.staged = author(a.load.name);
+        const float ppu = a.staged->camera.pixelsPerUnit();
+        for (auto& o : a.staged->objects()) {
+            if (auto* sr = o->get<SpriteRenderer>(); sr && sr->sprite) {
+                Vec2 s = sr->drawSize() * ppu;
+                Vec2 sc = o->worldScale();
+                a.work.push_back({sr->sprite, {std::fabs(s.x * sc.x), std::fabs(s.y * sc.y)}});
+            }
+            if (auto* im = o->get<Image>(); im && im->sprite && o->isUI()) {
+                UiPlacement p = placeUi(*o);
+                a.work.push_back({im->sprite, {p.rect.w * 0.5f, p.rect.h * 0.5f}});
+            }
+        }
+        a.load.progress = a.work.empty() ? 0.45f : 0.05f;
+        return;
+    }
+    if (a.next < a.work.size()) {
+        // A few milliseconds of rasterising a frame keeps the loading screen moving.
+        Uint64 start = SDL_GetPerformanceCounter();
+        const Uint64 budget = SDL_GetPerformanceFrequency() / 200;  // 5 ms
+        while (a.next < a.work.size()) {
+            auto& [sprite, px] = a.work[a.next++];
+            if (renderer_) renderer_->prepare(*sprite, Vec2{px.first, px.second} * renderer_->pixelScale());
+            if (SDL_GetPerformanceCounter() - start > budget) break;
+        }
+        a.load.progress = 0.05f + 0.85f * static_cast<float>(a.next) / static_cast<float>(a.work.size());
+        return;
+    }
+    if (a.load.progress < 0.9f) {
+        a.load.progress = 0.9f;
+        return;
+    }
+    // Ready: it becomes the current scene at the end of this frame.
+    a.load.progress = 1.0f;
+    a.load.done = true;
+    auto staged = std::move(a.staged);
+    asyncLoad_.reset();
+    switchTo(std::move(staged));
+}
+
+void Engine::switchTo(std::unique_ptr<Scene> scene) {
+    if (active_) {
+        // Leaving a scene removes its objects with their sequences and tweens.
+        active_->destroyAll();
+        active_.reset();
+    }
+    pressedButton_ = pressedObject_ = 0;
+    active_ = std::move(scene);
+}
+
+void Engine::keepAcrossScenes(GameObject& object) {
+    if (&object.scene() == persistent_.get()) return;
+    object.scene().transferTo(object, *persistent_);
+}
+
+GameObject* Engine::find(std::string_view name) const {
+    if (active_)
+        if (auto* o = active_->find(name)) return o;
+    return persistent_->find(name);
+}
+
+std::vector<Scene*> Engine::liveScenes() const {
+    std::vector<Scene*> out{persistent_.get()};
+    if (active_) out.push_back(active_.get());
+    return out;
+}
+
+void Engine::runFrame() {
+    double real = backend_.nextFrame();
+    float dt = static_cast<float>(std::min(real, 0.1));  // a long stall never becomes one huge step
+    time_.unscaledDeltaTime = dt;
+    time_.unscaledTime += dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.frameCount++;
+
+    backend_.pumpEvents(input_, quit_);
+    input_.beginFrame();
+    if (services_.mainThread) services_.mainThread->runPending();
+
+    auto scenes = liveScenes();
+    for (Scene* s : scenes) s->startPending();
+    dispatchPointer();
+
+    // Physics in fixed steps of scaled time: a time scale of 0 stops it.
+    physicsAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    while (physicsAccumulator_ + 1e-9 >= FrameTime::kFixedStep && steps < 4) {
+        physics_->step(scenes, FrameTime::kFixedStep);
+        physicsAccumulator_ -= FrameTime::kFixedStep;
+        ++steps;
+    }
+    if (steps == 4) physicsAccumulator_ = 0;
+
+    for (Scene* s : scenes) s->updateComponents();
+    scheduler_.tick(time_.time, time_.frameCount);
+    tweens_.tick(time_.deltaTime);
+    for (Scene* s : scenes) s->endOfFrame(time_.time);
+
+    stepAsyncLoad();
+    if (!pendingScene_.empty()) {
+        std::string name = std::move(pendingScene_);
+        pendingScene_.clear();
+        asyncLoad_.reset();
+        switchTo(author(name));
+    }
+    if (renderEachFrame) render();
+}
+
+void Engine::render() {
+    if (!renderer_) return;
+    renderer_->setPixelScale(backend_.pixelScale());
+    std::vector<const Scene*> scenes{persistent_.get()};
+    if (active_) scenes.push_back(active_.get());
+    renderer_->drawFrame(scenes);
+    backend_.present();
+}
+
+void Engine::runFrames(int frames) {
+    for (int i = 0; i < frames && !quit_; ++i) runFrame();
+}
+
+bool Engine::runUntil(const std::function<bool()>& condition, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (condition()) return true;
+        runFrame();
+    }
+    return condition();
+}
+
+void Engine::notifyApplicationQuit() {
+    if (quitNotified_) return;
+    quitNotified_ = true;
+    for (Scene* s : liveScenes()) s->notifyApplicationQuit();
+}
+
+namespace {
+struct Hit {
+    GameObject* object = nullptr;
+    int order = 0;
+    float z = 0;
+};
+
+// The topmost element that takes presses under a reference point, searching children over parents.
+GameObject* uiHit(GameObject& element, Vec2 reference) {
+    if (!element.activeSelf() || element.destroyed() || !element.isUI()) return nullptr;
+    const auto& kids = element.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (GameObject* h = uiHit(**it, reference)) return h;
+    bool target = false;
+    if (auto* im = element.get<Image>(); im && im->enabled && im->raycastTarget) target = true;
+    if (auto* tx = element.get<Text>(); tx && tx->enabled && tx->raycastTarget) target = true;
+    return target && uiContains(element, reference) ? &element : nullptr;
+}
+}  // namespace
+
+void Engine::dispatchPointer() {
+    auto scenes = liveScenes();
+    const Vec2 screen = input_.primaryPosition();
+    Scene* main = active_ ? active_.get() : persistent_.get();
+    const Vec3 world = main->camera.screenToWorld(screen, 10.0f);
+    PointerEvent event{screen, world};
+
+    if (input_.primaryPressed()) {
+        pressedButton_ = pressedObject_ = 0;
+        // Screen UI first: the topmost canvas, then the topmost element in it.
+        struct Root {
+            GameObject* object;
+            int order;
+            size_t index;
+        };
+        std::vector<Root> roots;
+        for (Scene* s : scenes)
+            for (auto& o : s->objects())
+                if (auto* c = o->get<Canvas>(); c && !o->destroyed() && o->activeInHierarchy())
+                    roots.push_back({o.get(), c->sortOrder, roots.size()});
+        // Topmost first: the highest sort order, and among equals the one drawn last.
+        std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
+            return a.order != b.order ? a.order > b.order : a.index > b.index;
+        });
+        const Vec2 reference = screenToReference(screen);
+        GameObject* uiTarget = nullptr;
+        for (const Root& r : roots)
+            if ((uiTarget = uiHit(*r.object, reference))) break;
+        if (uiTarget) {
+            for (GameObject* o = uiTarget; o && o->isUI(); o = o->parent()) {
+                if (auto* b = o->get<Button>()) {
+                    if (b->interactable && b->enabled) {
+                        pressedButton_ = o->id();
+                        b->pressedDown = true;
+                    }
+                    break;
+                }
+            }
+            return;  // the UI took the press: the world below never sees it
+        }
+        // Then the world: the topmost shown object under the finger whose components take presses.
+        Hit best;
+        for (Scene* s : scenes)
+            for (auto& o : s->objects()) {
+                if (o->destroyed() || o->isUI() || !o->receivesPointer() || !o->activeInHierarchy()) continue;
+                bool inside = false;
+                bool hasCollider = false;
+                for (auto& comp : o->components())
+                    if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+                        hasCollider = true;
+                        if (c->enabled && c->overlapPoint(world.xy())) inside = true;
+                    }
+                auto* sr = o->get<SpriteRenderer>();
+                if (!hasCollider && sr) inside = sr->containsWorldPoint(world.xy());
+                if (!inside) continue;
+                int order = sr ? sr->sortingOrder : 0;
+                float z = o->worldPosition().z;
+                if (!best.object || order > best.order || (order == best.order && z <= best.z))
+                    best = {o.get(), order, z};
+            }
+        if (best.object) {
+            pressedObject_ = best.object->id();
+            for (size_t k = 0; k < best.object->components().size(); ++k) {
+                Component* c = best.object->components()[k].get();
+                if (c->enabled && c->takesPointer() && c->started()) c->onPress(event);
+            }
+        }
+        return;
+    }
+
+    auto findLive = [&](ObjectId id) -> GameObject* {
+        for (Scene* s : scenes)
+            if (auto* o = s->findById(id)) return o;
+        return nullptr;
+    };
+    if (input_.primaryHeld() && pressedObject_) {
+        if (GameObject* o = findLive(pressedObject_))
+            for (size_t k = 0; k < o->components().size(); ++k) {
+                Component* c = o->components()[k].get();
+                if (c->enabled && c->takesPointer() && c->started()) c->onDrag(event);
+            }
+    }
+    if (input_.primaryReleased()) {
+        if (pressedButton_) {
+            if (GameObject* o = findLive(pressedButton_)) {
+                auto* b = o->get<Button>();
+                b->pressedDown = false;
+                if (b->interactable && o->activeInHierarchy() && uiContains(*o, screenToReference(screen)) && b->onClick)
+                    b->onClick();
+            }
+        }
+        if (pressedObject_) {
+            if (GameObject* o = findLive(pressedObject_))
+                for (size_t k = 0; k < o->components().size(); ++k) {
+                    Component* c = o->components()[k].get();
+                    if (c->enabled && c->takesPointer() && c->started()) c->onRelease(event);
+                }
+        }
+        pressedButton_ = pressedObject_ = 0;
+    }
+}
+
+}  // namespace pimbo::engine

@@ -1,0 +1,48 @@
+#include "engine/input.h"
+
+namespace pimbo::engine {
+
+void Input::pointerDown(Vec2 screen) { fed_.push_back({Fed::Down, screen}); }
+void Input::pointerMove(Vec2 screen) { fed_.push_back({Fed::Move, screen}); }
+void Input::pointerUp(Vec2 screen) { fed_.push_back({Fed::Up, screen}); }
+
+void Input::beginFrame() {
+    pressedThisFrame_ = false;
+    releasedThisFrame_ = false;
+    lastPosition_ = position_;
+    bool sawDown = false;
+    size_t i = 0;
+    for (; i < fed_.size(); ++i) {
+        const Fed& f = fed_[i];
+        if (f.kind == Fed::Down) {
+            if (held_) continue;
+            held_ = true;
+            pressedThisFrame_ = true;
+            sawDown = true;
+            position_ = lastPosition_ = f.at;
+        } else if (f.kind == Fed::Move) {
+            position_ = f.at;
+        } else if (held_) {
+            // A release fed in the frame of its press waits for the next frame, so a quick tap
+            // still shows as a press and then a release.
+            if (sawDown) break;
+            held_ = false;
+            releasedThisFrame_ = true;
+            position_ = f.at;
+        }
+    }
+    fed_.erase(fed_.begin(), fed_.begin() + static_cast<long>(i));
+    touches_.clear();
+    if (held_ || releasedThisFrame_) {
+        Touch t;
+        t.position = position_;
+        t.deltaPosition = position_ - lastPosition_;
+        t.phase = pressedThisFrame_ ? TouchPhase::Began
+                  : releasedThisFrame_ ? TouchPhase::Ended
+                  : (t.deltaPosition == Vec2{}) ? TouchPhase::Stationary
+                                                : TouchPhase::Moved;
+        touches_.push_back(t);
+    }
+}
+
+}  // namespace pimbo::engine

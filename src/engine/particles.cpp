@@ -1,0 +1,72 @@
+#include "engine/particles.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "platform/random.h"
+
+namespace pimbo::engine {
+
+void ParticleSystem::play() {
+    playing_ = loop;
+    carry_ = 0;
+    emit(burst);
+}
+
+void ParticleSystem::stop() { playing_ = false; }
+
+void ParticleSystem::clear() {
+    playing_ = false;
+    particles_.clear();
+}
+
+void ParticleSystem::start() {
+    if (playOnStart) play();
+}
+
+void ParticleSystem::emit(int count) {
+    auto& rnd = *engine().services().random;
+    Vec3 origin = gameObject().worldPosition();
+    for (int i = 0; i < count; ++i) {
+        Particle p;
+        p.pos = {origin.x + rnd.range(-spawnArea.x / 2, spawnArea.x / 2), origin.y + rnd.range(-spawnArea.y / 2, spawnArea.y / 2)};
+        p.vel = {rnd.range(speedMin.x, speedMax.x), rnd.range(speedMin.y, speedMax.y)};
+        p.age = 0;
+        p.life = lifetime * rnd.range(0.8f, 1.2f);
+        p.angle = rnd.range(-20.0f, 20.0f);
+        p.spin = rnd.range(spinMin, spinMax);
+        p.phase = rnd.range(0.0f, 6.28f);
+        particles_.push_back(p);
+    }
+}
+
+void ParticleSystem::update() {
+    float dt = engine().time().deltaTime;
+    if (playing_) {
+        carry_ += rate * dt;
+        int n = static_cast<int>(carry_);
+        carry_ -= static_cast<float>(n);
+        emit(n);
+    }
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.vel = p.vel + gravity * dt;
+        p.pos = p.pos + p.vel * dt;
+        if (wobble > 0) p.pos.x += std::cos(p.age * 3.0f + p.phase) * wobble * dt;
+        p.angle += p.spin * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+}
+
+float ParticleSystem::sizeAt(const Particle& p) const {
+    float t = p.life > 0 ? p.age / p.life : 1;
+    return sizeStart + (sizeEnd - sizeStart) * t;
+}
+
+Color ParticleSystem::colorAt(const Particle& p) const {
+    float t = p.life > 0 ? p.age / p.life : 1;
+    return lerpColor(colorStart, colorEnd, t);
+}
+
+}  // namespace pimbo::engine

@@ -1,0 +1,413 @@
+#include "engine/physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+
+namespace pimbo::engine {
+
+namespace {
+Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+
+b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+GameObject* findObject(const std::vector<Scene*>& scenes, ObjectId id) {
+    for (Scene* s : scenes)
+        if (auto* o = s->findById(id)) return o;
+    return nullptr;
+}
+
+// Distance from p to the segment a-b.
+float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    Vec2 ab = b - a, ap = p - a;
+    float len2 = ab.x * ab.x + ab.y * ab.y;
+    float t = len2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
+    return (p - (a + ab * t)).length();
+}
+}  // namespace
+
+// ---- Rigidbody ----
+
+Vec2 Rigidbody::velocity() const {
+    if (hasPendingVelocity_ || !body_) return pendingVelocity_;
+    return fromB2(body_->GetLinearVelocity());
+}
+void Rigidbody::setVelocity(Vec2 v) {
+    pendingVelocity_ = v;
+    hasPendingVelocity_ = true;
+    if (body_) {
+        body_->SetLinearVelocity(toB2(v));
+        body_->SetAwake(true);
+        hasPendingVelocity_ = false;
+    }
+}
+float Rigidbody::angularVelocity() const {
+    if (hasPendingAngular_ || !body_) return pendingAngular_;
+    return body_->GetAngularVelocity() / kDegToRad;
+}
+void Rigidbody::setAngularVelocity(float d) {
+    pendingAngular_ = d;
+    hasPendingAngular_ = true;
+    if (body_) {
+        body_->SetAngularVelocity(d * kDegToRad);
+        hasPendingAngular_ = false;
+    }
+}
+void Rigidbody::addImpulse(Vec2 impulse) {
+    if (body_) {
+        body_->ApplyLinearImpulseToCenter(toB2(impulse), true);
+    } else {
+        pendingImpulse_ = pendingImpulse_ + impulse;
+    }
+}
+void Rigidbody::setGravityScale(float g) {
+    gravityScale = g;
+    if (body_) body_->SetGravityScale(g);
+}
+void Rigidbody::onDestroy() { engine().physics().forget(*this); }
+
+// ---- Collider ----
+
+Collider Collider::box(Vec2 size, bool trigger) {
+    Collider c;
+    c.shape = ColliderShape::Box;
+    c.size = size;
+    c.isTrigger = trigger;
+    return c;
+}
+Collider Collider::circle(float radius, bool trigger) {
+    Collider c;
+    c.shape = ColliderShape::Circle;
+    c.radius = radius;
+    c.isTrigger = trigger;
+    return c;
+}
+Collider Collider::capsule(Vec2 size, bool trigger) {
+    Collider c;
+    c.shape = ColliderShape::Capsule;
+    c.size = size;
+    c.isTrigger = trigger;
+    return c;
+}
+
+bool Collider::overlapPoint(Vec2 world) const {
+    // Worked out from the object's transform as it stands now, so a point test right after a move
+    // (a tween, a drag) sees the new place.
+    Affine m = gameObject().worldMatrix();
+    Vec2 local = m.inverse().apply(world) - offset;
+    Vec2 s = m.scale();
+    switch (shape) {
+        case ColliderShape::Box: return std::fabs(local.x) <= size.x / 2 && std::fabs(local.y) <= size.y / 2;
+        case ColliderShape::Circle: {
+            // The radius grows with the larger axis scale, as the body's circle does.
+            float k = std::max(std::fabs(s.x), std::fabs(s.y));
+            Vec2 w{local.x * std::fabs(s.x), local.y * std::fabs(s.y)};
+            return w.length() <= radius * k;
+        }
+        case ColliderShape::Capsule: {
+            float r = size.x / 2;
+            float half = std::max(0.0f, size.y / 2 - r);
+            return segmentDistance(local, {0, -half}, {0, half}) <= r;
+        }
+    }
+    return false;
+}
+
+void Collider::onDestroy() { engine().physics().forget(*this); }
+
+// ---- World ----
+
+class PhysicsWorld::Listener : public b2ContactListener {
+public:
+    struct Hit {
+        ObjectId a, b;
+        Vec2 relativeVelocity;
+    };
+    std::vector<Hit> hits;
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        if (fa->IsSensor() || fb->IsSensor()) return;  // trigger overlaps are found separately
+        Collider* ca = colliderOf(fa);
+        Collider* cb = colliderOf(fb);
+        if (!ca || !cb) return;
+        Vec2 rv = fromB2(fa->GetBody()->GetLinearVelocity()) - fromB2(fb->GetBody()->GetLinearVelocity());
+        hits.push_back({ca->gameObject().id(), cb->gameObject().id(), rv});
+    }
+};
+
+PhysicsWorld::PhysicsWorld()
+    : world_(std::make_unique<b2World>(b2Vec2(0.0f, -9.81f))), listener_(std::make_unique<Listener>()) {
+    world_->SetContactListener(listener_.get());
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vec2 PhysicsWorld::gravity() const { return fromB2(world_->GetGravity()); }
+void PhysicsWorld::setGravity(Vec2 g) { world_->SetGravity(toB2(g)); }
+
+void PhysicsWorld::forget(Collider& c) {
+    if (c.body_) {
+        world_->DestroyBody(c.body_);
+        c.body_ = nullptr;
+    } else if (auto* rb = c.gameObject().get<Rigidbody>(); rb && rb->body_) {
+        for (b2Fixture* f : c.fixtures_) rb->body_->DestroyFixture(f);
+    }
+    c.fixtures_.clear();
+}
+
+void PhysicsWorld::forget(Rigidbody& rb) {
+    if (!rb.body_) return;
+    for (auto& comp : rb.gameObject().components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get())) c->fixtures_.clear();
+    world_->DestroyBody(rb.body_);
+    rb.body_ = nullptr;
+}
+
+void PhysicsWorld::sync(const std::vector<Scene*>& scenes) {
+    for (Scene* scene : scenes) {
+        for (auto& object : scene->objects()) {
+            if (object->destroyed() || object->isUI()) continue;
+            auto* rb = object->get<Rigidbody>();
+            std::vector<Collider*> colliders;
+            for (auto& comp : object->components())
+                if (auto* c = dynamic_cast<Collider*>(comp.get())) colliders.push_back(c);
+            if (!rb && colliders.empty()) continue;
+
+            bool live = object->activeInHierarchy();
+            Affine m = object->worldMatrix();
+            Vec2 pos{m.tx, m.ty};
+            float angle = m.rotationDegrees() * kDegToRad;
+            Vec2 scale = m.scale();
+
+            b2Body* body = nullptr;
+            if (rb) {
+                if (!rb->body_) {
+                    b2BodyDef def;
+                    def.type = rb->type == BodyType::Dynamic     ? b2_dynamicBody
+                               : rb->type == BodyType::Kinematic ? b2_kinematicBody
+                                                                 : b2_staticBody;
+                    def.position = toB2(pos);
+                    def.angle = angle;
+                    def.gravityScale = rb->gravityScale;
+                    def.fixedRotation = rb->fixedRotation;
+                    def.linearDamping = rb->linearDamping;
+                    def.userData.pointer = static_cast<uintptr_t>(object->id());
+                    rb->body_ = world_->CreateBody(&def);
+                    if (rb->hasPendingVelocity_) rb->body_->SetLinearVelocity(toB2(rb->pendingVelocity_));
+                    if (rb->hasPendingAngular_) rb->body_->SetAngularVelocity(rb->pendingAngular_ * kDegToRad);
+                    rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;
+                }
+                body = rb->body_;
+                body->SetGravityScale(rb->gravityScale);
+                if (rb->pendingImpulse_ != Vec2{}) {
+                    body->ApplyLinearImpulseToCenter(toB2(rb->pendingImpulse_), true);
+                    rb->pendingImpulse_ = {};
+                }
+            }
+            // A body follows its object wherever the object was put since the last step.
+            auto follow = [&](b2Body* b) {
+                b2Vec2 bp = b->GetPosition();
+                if (std::fabs(bp.x - pos.x) > 1e-5f || std::fabs(bp.y - pos.y) > 1e-5f ||
+                    std::fabs(b->GetAngle() - angle) > 1e-5f)
+                    b->SetTransform(toB2(pos), angle);
+                if (b->IsEnabled() != (live && (!rb || rb->enabled))) b->SetEnabled(live && (!rb || rb->enabled));
+            };
+            if (body) follow(body);
+
+            for (Collider* c : colliders) {
+                bool enabled = c->enabled && live;
+                b2Body* target = body;
+                if (!target) {
+                    if (!c->body_) {
+                        b2BodyDef def;
+                        def.type = b2_staticBody;
+                        def.position = toB2(pos);
+                        def.angle = angle;
+                        c->body_ = world_->CreateBody(&def);
+                    }
+                    target = c->body_;
+                    follow(target);
+                }
+                bool rebuild = c->fixtures_.empty() || c->builtScale_ != scale;
+                if (!rebuild) {
+                    bool sensor = c->fixtures_.front()->IsSensor();
+                    if (sensor != c->isTrigger) rebuild = true;
+                }
+                if (rebuild) {
+                    for (b2Fixture* f : c->fixtures_) target->DestroyFixture(f);
+                    c->fixtures_.clear();
+                    b2FixtureDef fd;
+                    fd.isSensor = c->isTrigger;
+                    fd.friction = c->friction;
+                    fd.restitution = c->bounciness;
+                    fd.density = c->density;
+                    fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
+                    float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
+                    Vec2 off{c->offset.x * sx, c->offset.y * sy};
+                    auto addCircle = [&](Vec2 center, float r) {
+                        b2CircleShape shape;
+                        shape.m_p = toB2(center);
+                        shape.m_radius = std::max(0.005f, r);
+                        fd.shape = &shape;
+                        c->fixtures_.push_back(target->CreateFixture(&fd));
+                    };
+                    auto addBox = [&](Vec2 center, Vec2 half) {
+                        b2PolygonShape shape;
+                        shape.SetAsBox(std::max(0.005f, half.x), std::max(0.005f, half.y), toB2(center), 0);
+                        fd.shape = &shape;
+                        c->fixtures_.push_back(target->CreateFixture(&fd));
+                    };
+                    switch (c->shape) {
+                        case ColliderShape::Box: addBox(off, {c->size.x * sx / 2, c->size.y * sy / 2}); break;
+                        case ColliderShape::Circle: addCircle(off, c->radius * std::max(sx, sy)); break;
+                        case ColliderShape::Capsule: {
+                            float r = c->size.x * sx / 2;
+                            float half = std::max(0.0f, c->size.y * sy / 2 - r);
+                            addCircle({off.x, off.y - half}, r);
+                            addCircle({off.x, off.y + half}, r);
+                            if (half > 0) addBox(off, {r, half});
+                            break;
+                        }
+                    }
+                    c->builtScale_ = scale;
+                }
+                // A switched-off contact area keeps its shapes but touches nothing.
+                for (b2Fixture* f : c->fixtures_) {
+                    b2Filter filter = f->GetFilterData();
+                    uint16 mask = enabled ? 0xFFFF : 0;
+                    if (filter.maskBits != mask) {
+                        filter.maskBits = mask;
+                        f->SetFilterData(filter);
+                    }
+                }
+                c->builtEnabled_ = enabled;
+            }
+        }
+    }
+}
+
+void PhysicsWorld::step(const std::vector<Scene*>& scenes, float dt) {
+    sync(scenes);
+    listener_->hits.clear();
+    world_->Step(dt, 8, 3);
+    // Moving bodies carry their objects.
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
+        GameObject* object = findObject(scenes, static_cast<ObjectId>(b->GetUserData().pointer));
+        if (!object || object->destroyed()) continue;
+        Vec2 p = fromB2(b->GetPosition());
+        object->setWorldPosition({p.x, p.y, object->worldPosition().z});
+        if (auto* rb = object->get<Rigidbody>(); rb && !rb->fixedRotation) {
+            float parentAngle = object->parent() ? object->parent()->worldMatrix().rotationDegrees() : 0.0f;
+            object->transform.rotation.z = b->GetAngle() / kDegToRad - parentAngle;
+        }
+    }
+    findTriggerOverlaps(scenes);
+    deliverContacts(scenes);
+}
+
+void PhysicsWorld::findTriggerOverlaps(const std::vector<Scene*>& scenes) {
+    struct Entry {
+        Collider* c;
+        bool hasBody;
+    };
+    std::vector<Entry> all;
+    for (Scene* s : scenes)
+        for (auto& o : s->objects()) {
+            if (o->destroyed() || !o->activeInHierarchy()) continue;
+            for (auto& comp : o->components())
+                if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->enabled && !c->fixtures_.empty())
+                    all.push_back({c, o->get<Rigidbody>() != nullptr});
+        }
+    std::set<std::pair<ObjectId, ObjectId>> now;
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            Collider* a = all[i].c;
+            Collider* b = all[j].c;
+            if (!a->isTrigger && !b->isTrigger) continue;
+            if (&a->gameObject() == &b->gameObject()) continue;
+            if (!all[i].hasBody && !all[j].hasBody) continue;  // two still areas never meet
+            bool overlap = false;
+            for (b2Fixture* fa : a->fixtures_) {
+                for (b2Fixture* fb : b->fixtures_) {
+                    if (!b2TestOverlap(fa->GetAABB(0), fb->GetAABB(0))) continue;
+                    if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, fa->GetBody()->GetTransform(),
+                                      fb->GetBody()->GetTransform())) {
+                        overlap = true;
+                        break;
+                    }
+                }
+                if (overlap) break;
+            }
+            if (overlap) {
+                ObjectId x = a->gameObject().id(), y = b->gameObject().id();
+                now.insert({std::min(x, y), std::max(x, y)});
+            }
+        }
+    }
+    // Enter and stay, then exit; objects are looked up again by id, as a handler may remove one.
+    auto tell = [&](ObjectId self, ObjectId other, int kind) {
+        GameObject* so = findObject(scenes, self);
+        GameObject* oo = findObject(scenes, other);
+        if (!so || !oo) return;
+        Contact contact{oo, true, {}};
+        for (size_t k = 0; k < so->components().size(); ++k) {
+            Component* comp = so->components()[k].get();
+            if (!comp->enabled || !comp->started()) continue;
+            if (kind == 0) comp->onTriggerEnter(contact);
+            else if (kind == 1) comp->onTriggerStay(contact);
+            else comp->onTriggerExit(contact);
+            if (so->destroyed()) return;
+        }
+    };
+    for (auto& p : now) {
+        int kind = triggerPairs_.count(p) ? 1 : 0;
+        tell(p.first, p.second, kind);
+        tell(p.second, p.first, kind);
+    }
+    for (auto& p : triggerPairs_)
+        if (!now.count(p)) {
+            tell(p.first, p.second, 2);
+            tell(p.second, p.first, 2);
+        }
+    triggerPairs_ = std::move(now);
+}
+
+void PhysicsWorld::deliverContacts(const std::vector<Scene*>& scenes) {
+    auto hits = std::move(listener_->hits);
+    listener_->hits.clear();
+    for (auto& h : hits) {
+        for (int side = 0; side < 2; ++side) {
+            // Looked up again by id: an earlier handler of this delivery may have removed one.
+            GameObject* so = findObject(scenes, side == 0 ? h.a : h.b);
+            GameObject* oo = findObject(scenes, side == 0 ? h.b : h.a);
+            if (!so || !oo) continue;
+            Contact contact{oo, false, side == 0 ? h.relativeVelocity : h.relativeVelocity * -1.0f};
+            for (size_t k = 0; k < so->components().size(); ++k) {
+                Component* comp = so->components()[k].get();
+                if (comp->enabled && comp->started()) comp->onCollisionEnter(contact);
+                if (so->destroyed()) break;
+            }
+        }
+    }
+}
+
+Collider* PhysicsWorld::overlapPoint(const std::vector<Scene*>& scenes, Vec2 world) const {
+    for (Scene* s : scenes)
+        for (auto& o : s->objects()) {
+            if (o->destroyed() || !o->activeInHierarchy()) continue;
+            for (auto& comp : o->components())
+                if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->enabled && c->overlapPoint(world))
+                    return c;
+        }
+    return nullptr;
+}
+
+}  // namespace pimbo::engine

@@ -1,0 +1,274 @@
+#include "engine/renderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/particles.h"
+#include "engine/scene.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui.h"
+#include "platform/log.h"
+
+namespace pimbo::engine {
+
+namespace {
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Sizes are rounded up to half-octave steps of the sprite's own size, so a growing or shrinking
+// sprite is rasterised a handful of times, not every frame.
+Vec2 sizeStep(Vec2 natural, Vec2 wanted) {
+    if (natural.x <= 0 || natural.y <= 0) return {std::max(1.0f, wanted.x), std::max(1.0f, wanted.y)};
+    float s = std::max(wanted.x / natural.x, wanted.y / natural.y);
+    s = std::clamp(s, 1.0f / 64.0f, 16.0f);
+    float step = std::exp2(std::ceil(std::log2(s) * 2.0f) / 2.0f);
+    return {std::max(2.0f, std::ceil(natural.x * step)), std::max(2.0f, std::ceil(natural.y * step))};
+}
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, float pixelScale) : renderer_(renderer), pixelScale_(pixelScale) {
+    if (!TTF_WasInit()) TTF_Init();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+    white_ = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, tex] : textures_)
+        if (tex) SDL_DestroyTexture(tex);
+    for (auto& [key, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (white_) SDL_DestroyTexture(white_);
+}
+
+SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels) {
+    Vec2 size = sizeStep(sprite.pixelSize, pixels);
+    auto key = std::make_tuple(&sprite, static_cast<int>(size.x), static_cast<int>(size.y));
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    SDL_Texture* tex = nullptr;
+    if (SDL_RWops* rw = SDL_RWFromFile(sprite.path.c_str(), "rb")) {
+        SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::get<1>(key), std::get<2>(key));
+        SDL_RWclose(rw);
+        if (surface) {
+            tex = SDL_CreateTextureFromSurface(renderer_, surface);
+            SDL_FreeSurface(surface);
+            if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        }
+    }
+    if (!tex) platform::log("could not draw sprite " + sprite.name);
+    textures_[key] = tex;
+    return tex;
+}
+
+TTF_Font* Renderer::font(bool bold, int pixelSize) {
+    pixelSize = std::max(4, pixelSize);
+    auto key = std::make_pair(bold, pixelSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(bold ? kFontBold : kFontRegular, pixelSize);
+    if (!f) platform::log(std::string("could not open font: ") + TTF_GetError());
+    fonts_[key] = f;
+    return f;
+}
+
+void Renderer::drawTexture(SDL_Texture* tex, Vec2 c, Vec2 size, float angle, bool flipX, bool flipY,
+                           const Color& color, const SDL_FRect* srcFraction) {
+    if (!tex || color.a <= 0.002f) return;
+    SDL_SetTextureColorMod(tex, byte(color.r), byte(color.g), byte(color.b));
+    SDL_SetTextureAlphaMod(tex, byte(color.a));
+    SDL_FRect dst{c.x - size.x / 2, c.y - size.y / 2, size.x, size.y};
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_Rect src;
+    const SDL_Rect* srcp = nullptr;
+    if (srcFraction) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        src = {static_cast<int>(srcFraction->x * tw), static_cast<int>(srcFraction->y * th),
+               std::max(1, static_cast<int>(srcFraction->w * tw)), std::max(1, static_cast<int>(srcFraction->h * th))};
+        srcp = &src;
+    }
+    SDL_RenderCopyExF(renderer_, tex, srcp, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
+    if (scenes.empty()) return;
+    const Camera& camera = scenes.back()->camera;
+    SDL_SetRenderDrawColor(renderer_, byte(camera.background.r), byte(camera.background.g),
+                           byte(camera.background.b), 255);
+    SDL_RenderClear(renderer_);
+    drawWorld(scenes, camera);
+    drawUi(scenes);
+}
+
+void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& camera) {
+    struct Item {
+        SpriteRenderer* sr;
+        ParticleSystem* ps;
+        int sortingOrder;
+        float z;
+        size_t order;
+    };
+    std::vector<Item> items;
+    size_t order = 0;
+    for (const Scene* scene : scenes) {
+        for (auto& object : scene->objects()) {
+            if (object->isUI() || object->destroyed() || !object->activeInHierarchy()) continue;
+            float z = object->worldPosition().z;
+            if (auto* sr = object->get<SpriteRenderer>(); sr && sr->enabled && sr->sprite && sr->color.a > 0.002f)
+                items.push_back({sr, nullptr, sr->sortingOrder, z, order++});
+            if (auto* ps = object->get<ParticleSystem>(); ps && ps->sprite && !ps->particles().empty())
+                items.push_back({nullptr, ps, ps->sortingOrder, z, order++});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.z != b.z) return a.z > b.z;
+        return a.order < b.order;
+    });
+    const float ppu = camera.pixelsPerUnit();
+    for (const Item& item : items) {
+        if (item.ps) {
+            for (const auto& p : item.ps->particles()) {
+                float size = item.ps->sizeAt(p) * ppu;
+                Vec2 aspect = item.ps->sprite->pixelSize;
+                Vec2 px = aspect.y > 0 ? Vec2{size * aspect.x / aspect.y, size} : Vec2{size, size};
+                SDL_Texture* tex = spriteTexture(*item.ps->sprite, px * pixelScale_);
+                drawTexture(tex, camera.worldToScreen({p.pos.x, p.pos.y, 0}), px, -p.angle, false, false,
+                            item.ps->colorAt(p));
+            }
+            continue;
+        }
+        SpriteRenderer& sr = *item.sr;
+        Affine m = sr.gameObject().worldMatrix();
+        Vec2 size = sr.drawSize();
+        Vec2 localCenter{(0.5f - sr.pivot.x) * size.x, (0.5f - sr.pivot.y) * size.y};
+        Vec2 worldCenter = m.apply(localCenter);
+        Vec2 scale = m.scale();
+        Vec2 screenSize{std::fabs(size.x * scale.x) * ppu, std::fabs(size.y * scale.y) * ppu};
+        if (screenSize.x < 0.5f || screenSize.y < 0.5f) continue;
+        SDL_Texture* tex = spriteTexture(*sr.sprite, screenSize * pixelScale_);
+        Vec2 c = camera.worldToScreen({worldCenter.x, worldCenter.y, 0});
+        drawTexture(tex, c, screenSize, -m.rotationDegrees(), scale.x < 0, scale.y < 0, sr.color);
+    }
+}
+
+void Renderer::drawUi(const std::vector<const Scene*>& scenes) {
+    struct Root {
+        GameObject* object;
+        int order;
+        size_t index;
+    };
+    std::vector<Root> roots;
+    for (const Scene* scene : scenes)
+        for (auto& object : scene->objects())
+            if (auto* canvas = object->get<Canvas>(); canvas && !object->destroyed() && object->activeInHierarchy())
+                roots.push_back({object.get(), canvas->sortOrder, roots.size()});
+    std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.order < b.order; });
+    for (const Root& r : roots) drawUiElement(*r.object);
+}
+
+void Renderer::drawUiElement(GameObject& element) {
+    if (!element.activeSelf() || element.destroyed() || !element.isUI()) return;
+    UiPlacement p = placeUi(element);
+    const float toScreen = kScreenWidth / kReferenceWidth;
+    Vec2 scale = p.toReference.scale();
+    Vec2 size{std::fabs(p.rect.w * scale.x) * toScreen, std::fabs(p.rect.h * scale.y) * toScreen};
+    float angle = -p.toReference.rotationDegrees();
+    auto* button = element.get<Button>();
+    if (button && button->pressedDown) size = size * 0.94f;
+
+    if (auto* image = element.get<Image>(); image && image->enabled && size.x >= 0.5f && size.y >= 0.5f) {
+        SDL_Texture* tex = image->sprite ? spriteTexture(*image->sprite, size * pixelScale_) : white_;
+        Vec2 drawSize = size;
+        if (image->preserveAspect && image->sprite && image->sprite->pixelSize.y > 0) {
+            float aspect = image->sprite->pixelSize.x / image->sprite->pixelSize.y;
+            if (drawSize.x / drawSize.y > aspect) drawSize.x = drawSize.y * aspect;
+            else drawSize.y = drawSize.x / aspect;
+        }
+        Vec2 center = referenceToScreen(p.toReference.apply(p.rect.center()));
+        if (image->fillAmount < 1.0f) {
+            float f = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            if (f > 0) {
+                SDL_FRect src{0, 0, f, 1};
+                Vec2 part{drawSize.x * f, drawSize.y};
+                Vec2 left{center.x - drawSize.x / 2 + part.x / 2, center.y};
+                drawTexture(tex, left, part, angle, false, false, image->color, &src);
+            }
+        } else {
+            drawTexture(tex, center, drawSize, angle, scale.x < 0, false, image->color);
+        }
+    }
+    if (auto* text = element.get<Text>(); text && text->enabled && !text->text.empty()) {
+        int w = 0, h = 0;
+        SDL_Texture* tex = textTexture(*text, size * pixelScale_, w, h);
+        if (tex) {
+            Vec2 textSize{w / pixelScale_, h / pixelScale_};
+            Vec2 center = referenceToScreen(p.toReference.apply(p.rect.center()));
+            float x = center.x;
+            if (text->align == TextAlign::Left) x = center.x - size.x / 2 + textSize.x / 2;
+            if (text->align == TextAlign::Right) x = center.x + size.x / 2 - textSize.x / 2;
+            if (text->outline.a > 0) {
+                for (Vec2 o : {Vec2{1.5f, 1.5f}, Vec2{-1, 1.5f}, Vec2{1.5f, -1}, Vec2{-1, -1}})
+                    drawTexture(tex, {x + o.x, center.y + o.y}, textSize, angle, false, false, text->outline);
+            }
+            drawTexture(tex, {x, center.y}, textSize, angle, false, false, text->color);
+        }
+    }
+    for (GameObject* child : element.children()) drawUiElement(*child);
+}
+
+SDL_Texture* Renderer::textTexture(Text& text, Vec2 boxPixels, int& w, int& h) {
+    int px = static_cast<int>(std::lround(text.fontSize * (kScreenWidth / kReferenceWidth) * pixelScale_));
+    int wrap = std::max(0, static_cast<int>(boxPixels.x));
+    std::string key = text.text + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(wrap) + (text.bold ? "b" : "r");
+    struct Cached {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        ~Cached() {
+            if (tex) SDL_DestroyTexture(tex);
+        }
+    };
+    if (text.renderKey != key || !text.renderCache) {
+        auto cached = std::make_shared<Cached>();
+        if (TTF_Font* f = font(text.bold, px)) {
+            TTF_SetFontWrappedAlign(f, text.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                       : text.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                        : TTF_WRAPPED_ALIGN_CENTER);
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                            static_cast<Uint32>(wrap));
+            if (s) {
+                cached->tex = SDL_CreateTextureFromSurface(renderer_, s);
+                cached->w = s->w;
+                cached->h = s->h;
+                SDL_FreeSurface(s);
+            }
+        }
+        text.renderCache = cached;
+        text.renderKey = key;
+    }
+    auto* cached = static_cast<Cached*>(text.renderCache.get());
+    w = cached->w;
+    h = cached->h;
+    return cached->tex;
+}
+
+bool Renderer::saveScreenshot(const std::filesystem::path& file) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, file.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace pimbo::engine

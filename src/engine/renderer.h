@@ -1,0 +1,64 @@
+#pragma once
+// Draws scenes with an SDL renderer: world sprites through the camera, then screen-UI canvases.
+// Sprites are rasterised from SVG once per size step and cached; labels only when their text changes.
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/color.h"
+#include "engine/sprites.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace pimbo::engine {
+
+class Scene;
+class GameObject;
+class Text;
+
+class Renderer {
+public:
+    // `pixelScale`: output pixels per logical (540x960) pixel.
+    Renderer(SDL_Renderer* renderer, float pixelScale = 1.0f);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the scenes in the given order (the first one's camera is used) and leaves the frame
+    // in the renderer for presenting or reading back.
+    void drawFrame(const std::vector<const Scene*>& scenes);
+    bool saveScreenshot(const std::filesystem::path& file);
+
+    // The texture of a sprite drawn at about this pixel size; rasterised on first use.
+    SDL_Texture* spriteTexture(const Sprite& sprite, Vec2 pixels);
+    // Rasterises ahead of time (background loading).
+    void prepare(const Sprite& sprite, Vec2 pixels) { spriteTexture(sprite, pixels); }
+    size_t cachedTextures() const { return textures_.size(); }
+    void setPixelScale(float s) { pixelScale_ = s; }
+    float pixelScale() const { return pixelScale_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    // A label's texture for the current frame (used by drawFrame, and for measuring).
+    SDL_Texture* textTexture(Text& text, Vec2 boxPixels, int& w, int& h);
+    TTF_Font* font(bool bold, int pixelSize);
+
+private:
+    void drawWorld(const std::vector<const Scene*>& scenes, const Camera& camera);
+    void drawUi(const std::vector<const Scene*>& scenes);
+    void drawUiElement(GameObject& element);
+    void drawTexture(SDL_Texture* tex, Vec2 centerScreen, Vec2 sizeScreen, float angleDegrees, bool flipX,
+                     bool flipY, const Color& color, const SDL_FRect* srcFraction = nullptr);
+
+    SDL_Renderer* renderer_;
+    float pixelScale_;
+    std::map<std::tuple<const Sprite*, int, int>, SDL_Texture*> textures_;
+    std::map<std::pair<bool, int>, TTF_Font*> fonts_;
+    SDL_Texture* white_ = nullptr;  // for flat-colour images
+};
+
+}  // namespace pimbo::engine

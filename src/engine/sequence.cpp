@@ -1,0 +1,101 @@
+#include "engine/sequence.h"
+
+#include <algorithm>
+
+namespace pimbo::engine {
+
+// Waits compare against the scaled clock with a small tolerance, so that sixty frames of 1/60 s
+// count as one second although their float sum may fall a hair short.
+static constexpr double kTimeTolerance = 1e-7;
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wake = Sequence::promise_type::Wake::AtTime;
+    p.wakeAt = p.scheduler->now() + seconds;
+    p.wakeFrame = p.scheduler->frame() + 1;  // never in the frame that asked
+}
+
+void WaitNextFrame::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wake = Sequence::promise_type::Wake::NextFrame;
+    p.wakeFrame = p.scheduler->frame() + 1;
+}
+
+Scheduler::~Scheduler() {
+    for (auto& t : tasks_)
+        if (t.handle) t.handle.destroy();
+}
+
+SequenceId Scheduler::start(Sequence sequence, uint64_t owner) {
+    Sequence::Handle h = sequence.release();
+    if (!h) return 0;
+    h.promise().scheduler = this;
+    SequenceId id = nextId_++;
+    tasks_.push_back({id, owner, h});
+    resume(tasks_.size() - 1);
+    if (depth_ == 0) collect();
+    return id;
+}
+
+void Scheduler::resume(size_t index) {
+    ++depth_;
+    Sequence::Handle h = tasks_[index].handle;
+    h.promise().wake = Sequence::promise_type::Wake::Now;
+    h.resume();  // may start or stop other sequences: tasks_ may grow, so re-index after
+    --depth_;
+    if (h.done()) tasks_[index].cancelled = true;
+}
+
+void Scheduler::tick(double now, uint64_t frame) {
+    now_ = now;
+    frame_ = frame;
+    const size_t count = tasks_.size();  // sequences started during this tick wait for the next one
+    for (size_t i = 0; i < count; ++i) {
+        Task& t = tasks_[i];
+        if (t.cancelled) continue;
+        const auto& p = t.handle.promise();
+        bool ready = false;
+        switch (p.wake) {
+            case Sequence::promise_type::Wake::Now: ready = true; break;
+            case Sequence::promise_type::Wake::NextFrame: ready = frame >= p.wakeFrame; break;
+            case Sequence::promise_type::Wake::AtTime:
+                ready = frame >= p.wakeFrame && now + kTimeTolerance >= p.wakeAt;
+                break;
+        }
+        if (ready) resume(i);
+    }
+    collect();
+}
+
+void Scheduler::collect() {
+    auto dead = std::stable_partition(tasks_.begin(), tasks_.end(), [](const Task& t) { return !t.cancelled; });
+    for (auto it = dead; it != tasks_.end(); ++it) it->handle.destroy();
+    tasks_.erase(dead, tasks_.end());
+}
+
+void Scheduler::stop(SequenceId id) {
+    for (auto& t : tasks_)
+        if (t.id == id) t.cancelled = true;
+    if (depth_ == 0) collect();
+}
+
+void Scheduler::stopOwner(uint64_t owner) {
+    for (auto& t : tasks_)
+        if (t.owner == owner) t.cancelled = true;
+    if (depth_ == 0) collect();
+}
+
+void Scheduler::stopAll() {
+    for (auto& t : tasks_) t.cancelled = true;
+    if (depth_ == 0) collect();
+}
+
+bool Scheduler::isRunning(SequenceId id) const {
+    return std::any_of(tasks_.begin(), tasks_.end(), [&](const Task& t) { return t.id == id && !t.cancelled; });
+}
+
+size_t Scheduler::count() const {
+    return std::count_if(tasks_.begin(), tasks_.end(), [](const Task& t) { return !t.cancelled; });
+}
+
+}  // namespace pimbo::engine

@@ -1,0 +1,65 @@
+#include "platform/log.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace pimbo::platform {
+
+namespace {
+
+std::mutex& logMutex() {
+    static std::mutex m;
+    return m;
+}
+
+LogSink*& sinkSlot() {
+    static StdoutLogSink standard;
+    static LogSink* sink = &standard;
+    return sink;
+}
+
+void writeLine(std::FILE* to, std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+}  // namespace
+
+void StdoutLogSink::write(std::string_view line) { writeLine(stdout, line); }
+
+FileAndStderrLogSink::FileAndStderrLogSink(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    file_ = std::fopen(file.c_str(), "ae");
+}
+
+FileAndStderrLogSink::~FileAndStderrLogSink() {
+    if (file_) std::fclose(file_);
+}
+
+void FileAndStderrLogSink::write(std::string_view line) {
+    if (file_) writeLine(file_, line);
+    writeLine(stderr, line);
+}
+
+bool CaptureLogSink::contains(std::string_view line) const {
+    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+}
+
+void setLogSink(LogSink* sink) {
+    std::lock_guard lock(logMutex());
+    sinkSlot() = sink;
+}
+
+LogSink* currentLogSink() {
+    std::lock_guard lock(logMutex());
+    return sinkSlot();
+}
+
+void log(std::string_view line) {
+    std::lock_guard lock(logMutex());
+    if (LogSink* sink = sinkSlot()) sink->write(line);
+}
+
+}  // namespace pimbo::platform

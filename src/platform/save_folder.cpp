@@ -1,0 +1,210 @@
+#include "platform/save_folder.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace pimbo::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Temporary files are ".<name>.tmp-<pid>-<n>": hidden, and owned by the process in the name.
+constexpr std::string_view kTempMark = ".tmp-";
+
+std::atomic<unsigned long> temporaryCounter{0};
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(path, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool writeAll(int fd, std::string_view text) {
+    const char* at = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, at, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool syncFolder(const fs::path& dir) {
+    int fd = openRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool isRegularFile(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool pathExists(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Moves without replacing: a hard link fails when the target exists. Where hard links are not
+// offered, fall back to a checked rename.
+bool moveWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) == 0) return true;
+        ::unlink(to.c_str());  // the original is still there; drop the second name
+        return false;
+    }
+    if (errno == EEXIST) return false;
+    if (pathExists(to)) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string cleanReason(std::string_view reason) {
+    std::string out;
+    for (char c : reason) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                     c == '-';
+        out += plain ? c : '_';
+    }
+    return out.empty() ? "aside" : out;
+}
+
+fs::path fromEnvironment(const char* variable, const char* fallbackUnderHome) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return fs::path(value) / "pimbo";
+    const char* home = std::getenv("HOME");
+    std::string homeText = home && home[0] ? home : "";
+    if (homeText.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homeText = pw->pw_dir;
+    }
+    if (homeText.empty()) homeText = ".";
+    return fs::path(homeText) / fallbackUnderHome / "pimbo";
+}
+
+}  // namespace
+
+SaveFolder::SaveFolder(fs::path dir, const Clock& clock) : clock_(&clock) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(dir, ec);
+    dir_ = (ec ? dir : absolute).lexically_normal();
+    text_ = dir_.native();
+    while (!text_.empty() && text_.back() == '/') text_.pop_back();  // "/" itself becomes ""
+    if (!text_.empty()) dir_ = text_;
+
+    fs::create_directories(dir_, ec);
+    usable_ = fs::is_directory(dir_, ec);
+    if (usable_) removeStaleTemporaries();
+}
+
+bool SaveFolder::isValidName(std::string_view name) {
+    if (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::optional<fs::path> SaveFolder::fileFor(std::string_view name) const {
+    if (!isValidName(name)) return std::nullopt;
+    if (name.front() == '/') name.remove_prefix(1);
+    return dir_ / fs::path(std::string(name));
+}
+
+bool SaveFolder::exists(std::string_view name) const {
+    auto file = fileFor(name);
+    return file && isRegularFile(*file);
+}
+
+std::optional<std::string> SaveFolder::readText(std::string_view name) const {
+    auto file = fileFor(name);
+    if (!file || !isRegularFile(*file)) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(text).str();
+}
+
+bool SaveFolder::writeText(std::string_view name, std::string_view text) {
+    auto file = fileFor(name);
+    if (!file) return false;
+    std::string base = file->filename().native();
+    fs::path temporary = dir_ / ("." + base + std::string(kTempMark) + std::to_string(::getpid()) + "-" +
+                                 std::to_string(temporaryCounter.fetch_add(1)));
+
+    int fd = openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temporary.c_str(), file->c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(dir_);  // the rename is done; a failed folder flush cannot be undone
+    return true;
+}
+
+std::optional<std::string> SaveFolder::keepAside(std::string_view name, std::string_view reason) {
+    auto file = fileFor(name);
+    if (!file || !pathExists(*file)) return std::nullopt;
+
+    LocalDateTime t = clock_->now();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    std::string stem = file->filename().native() + "." + cleanReason(reason) + "-" + stamp;
+
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        std::string candidate = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
+        if (moveWithoutReplacing(*file, dir_ / candidate)) {
+            syncFolder(dir_);
+            return "/" + candidate;
+        }
+        if (!pathExists(*file)) return std::nullopt;  // gone, or moved by someone else
+        if (!pathExists(dir_ / candidate)) return std::nullopt;  // failed for another reason
+    }
+    return std::nullopt;
+}
+
+void SaveFolder::removeStaleTemporaries() const {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().native();
+        if (n.size() < 2 || n.front() != '.') continue;
+        size_t mark = n.rfind(kTempMark);
+        if (mark == std::string::npos) continue;
+        // ".<name>.tmp-<pid>-<n>"
+        const char* digits = n.c_str() + mark + kTempMark.size();
+        char* after = nullptr;
+        long pid = std::strtol(digits, &after, 10);
+        if (after == digits || *after != '-' || pid <= 0) continue;
+        if (pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its writer may live
+        ::unlink(it->path().c_str());
+    }
+}
+
+fs::path SaveFolder::defaultDir() { return fromEnvironment("XDG_DATA_HOME", ".local/share"); }
+
+fs::path SaveFolder::configDir() { return fromEnvironment("XDG_CONFIG_HOME", ".config"); }
+
+}  // namespace pimbo::platform

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log.h"
+
+namespace pimbo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Log, ScopedSinksNestAndPutThePreviousBack) {
+    LogSink* before = currentLogSink();
+    CaptureLogSink outer, inner;
+    {
+        ScopedLogSink a(outer);
+        log("infos saved");
+        {
+            ScopedLogSink b(inner);
+            log("il kez yüklendi infos");
+            ScopedLogSink quiet(nullptr);
+            log("discarded");
+        }
+        log(" xp kazanıldı");
+    }
+    EXPECT_EQ(currentLogSink(), before);
+    EXPECT_EQ(outer.lines(), (std::vector<std::string>{"infos saved", " xp kazanıldı"}));
+    EXPECT_EQ(inner.lines(), std::vector<std::string>{"il kez yüklendi infos"});
+    EXPECT_TRUE(outer.contains(" xp kazanıldı"));
+}
+
+TEST(Log, StdoutSinkWritesTheLineAsGiven) {
+    StdoutLogSink out;
+    ScopedLogSink scope(out);
+    ::testing::internal::CaptureStdout();
+    log("  infos loaded ");
+    log("");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "  infos loaded \n\n");
+}
+
+TEST(Log, FileSinkAppendsAcrossRuns) {
+    std::string pattern = (fs::temp_directory_path() / "pimbo-test-XXXXXX").string();
+    fs::path dir = ::mkdtemp(pattern.data());
+    fs::path file = dir / "logs" / "pimbo.log";
+    for (const char* line : {"first run", "second run"}) {
+        FileAndStderrLogSink sink(file);
+        ASSERT_TRUE(sink.fileOpen());
+        ScopedLogSink scope(sink);
+        ::testing::internal::CaptureStderr();
+        log(line);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(line) + "\n");
+    }
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "first run\nsecond run\n");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pimbo::platform

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "platform/save_folder.h"
+
+namespace pimbo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "pimbo-test-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SaveFolder, CreatesItsFolderAndGivesThePathForAppending) {
+    TempDir tmp;
+    SaveFolder folder(tmp.path / "deep" / "er" / "");
+    ASSERT_TRUE(folder.usable());
+    EXPECT_TRUE(fs::is_directory(tmp.path / "deep" / "er"));
+    EXPECT_EQ(folder.path(), (tmp.path / "deep" / "er").string());
+
+    EXPECT_FALSE(folder.exists("/infos.json"));
+    EXPECT_EQ(folder.readText("/infos.json"), std::nullopt);
+    ASSERT_TRUE(folder.writeText("/infos.json", "{\"levelinfo\":3}"));
+    EXPECT_TRUE(folder.exists("/infos.json"));
+    EXPECT_TRUE(fs::is_regular_file(folder.path() + "/infos.json"));
+    EXPECT_EQ(folder.readText("/infos.json"), "{\"levelinfo\":3}");
+
+    // Shorter text replaces the whole file; bytes come back as written.
+    const std::string bytes("x\0y\xff\n", 5);
+    ASSERT_TRUE(folder.writeText("/infos.json", bytes));
+    EXPECT_EQ(folder.readText("/infos.json"), bytes);
+    ASSERT_TRUE(folder.writeText("/infos.json", ""));
+    EXPECT_EQ(folder.readText("/infos.json"), "");
+    EXPECT_EQ(namesIn(folder.dir()), std::vector<std::string>{"infos.json"});  // no temporaries stay
+}
+
+TEST(SaveFolder, RefusesNamesThatLeaveTheFolder) {
+    TempDir tmp;
+    SaveFolder folder(tmp.path / "save");
+    ASSERT_TRUE(fs::create_directory(tmp.path / "save" / "sub"));
+    const std::string bad[] = {"", "/", "/.", "..", "/..", "/../escaped", "../escaped", "/sub/x",
+                               "//escaped", "/sub/../escaped", std::string("/a\0b", 4)};
+    for (const std::string& name : bad) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(SaveFolder::isValidName(name));
+        EXPECT_FALSE(folder.writeText(name, "data"));
+        EXPECT_EQ(folder.readText(name), std::nullopt);
+        EXPECT_FALSE(folder.exists(name));
+        EXPECT_EQ(folder.keepAside(name, "corrupt"), std::nullopt);
+    }
+    EXPECT_EQ(namesIn(tmp.path), std::vector<std::string>{"save"});
+    EXPECT_EQ(namesIn(tmp.path / "save"), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(fs::is_empty(tmp.path / "save" / "sub"));
+
+    EXPECT_TRUE(folder.writeText("plain.json", "1"));  // the leading "/" may be left out
+    EXPECT_EQ(folder.readText("/plain.json"), "1");
+}
+
+TEST(SaveFolder, FailedWriteLeavesTheOldFile) {
+    TempDir tmp;
+    SaveFolder folder(tmp.path);
+    ASSERT_TRUE(folder.writeText("/infos.json", "old"));
+
+    // A directory in the way: the rename fails and nothing is left behind.
+    ASSERT_TRUE(fs::create_directory(tmp.path / "taken"));
+    EXPECT_FALSE(folder.writeText("/taken", "new"));
+    EXPECT_TRUE(fs::is_directory(tmp.path / "taken"));
+
+    // A full disk, played by a file-size limit in a child process: the write itself fails.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        bool written = folder.writeText("/infos.json", std::string(100000, 'n'));
+        ::_exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write past the limit reported success";
+    EXPECT_EQ(folder.readText("/infos.json"), "old");
+    EXPECT_EQ(namesIn(tmp.path), (std::vector<std::string>{"infos.json", "taken"}));
+}
+
+// A writer killed at any moment leaves the complete old or the complete new file, never a torn or
+// empty one; readers during the writes see the same.
+TEST(SaveFolder, WriteKilledAtAnyMomentLeavesOldOrNewWhole) {
+    TempDir tmp;
+    SaveFolder folder(tmp.path);
+    std::string first(128 * 1024, 'a');
+    std::string second(320 * 1024, 'b');
+    first.replace(0, 6, "first\n");
+    second.replace(0, 7, "second\n");
+    ASSERT_TRUE(folder.writeText("/infos.json", first));
+
+    std::mt19937 rng(20261222);
+    int sawFirst = 0, sawSecond = 0;
+    for (int run = 0; run < 200; ++run) {
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(done[0]);
+            for (unsigned i = 0;; ++i) {
+                folder.writeText("/infos.json", i % 2 ? first : second);
+                char tick = 1;
+                if (::write(done[1], &tick, 1) < 0) ::_exit(2);
+            }
+        }
+        ::close(done[1]);
+        // Half the runs let some writes finish first, so kills land all over the write cycle
+        // however fast the disk is.
+        int waitFor = run % 2 ? static_cast<int>(rng() % 4) : 0;
+        for (int i = 0; i < waitFor; ++i) {
+            char tick;
+            ASSERT_EQ(::read(done[0], &tick, 1), 1);
+        }
+        auto text = folder.readText("/infos.json");  // a reader while the writer runs
+        ASSERT_TRUE(text == first || text == second) << "read a torn file of " << (text ? text->size() : 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(done[0]);
+
+        text = folder.readText("/infos.json");
+        ASSERT_TRUE(text) << "run " << run;
+        ASSERT_TRUE(*text == first || *text == second) << "run " << run << ": torn file of " << text->size();
+        (*text == first ? sawFirst : sawSecond)++;
+    }
+    RecordProperty("oldWhole", sawFirst);
+    RecordProperty("newWhole", sawSecond);
+    EXPECT_GT(sawFirst, 0);
+    EXPECT_GT(sawSecond, 0);
+
+    // The killed writers' temporaries are cleared by the next folder made on the same place.
+    SaveFolder again(tmp.path);
+    EXPECT_EQ(namesIn(tmp.path), std::vector<std::string>{"infos.json"});
+    EXPECT_TRUE(again.readText("/infos.json") == first || again.readText("/infos.json") == second);
+}
+
+TEST(SaveFolder, KeepAsideMovesTheBytesAndNeverOverwrites) {
+    TempDir tmp;
+    FakeClock clock(LocalDateTime{2026, 12, 22, 21, 5, 1});
+    SaveFolder folder(tmp.path, clock);
+    const std::string bad("{\"levelinfo\":\0\xfe", 15);
+
+    ASSERT_TRUE(folder.writeText("/infos.json", bad));
+    EXPECT_EQ(folder.keepAside("/infos.json", "corrupt"), "/infos.json.corrupt-20261222-210501");
+    EXPECT_FALSE(folder.exists("/infos.json"));
+    EXPECT_EQ(folder.readText("/infos.json.corrupt-20261222-210501"), bad);
+
+    // The same second again: a new name, the first one untouched.
+    ASSERT_TRUE(folder.writeText("/infos.json", "second"));
+    EXPECT_EQ(folder.keepAside("/infos.json", "corrupt"), "/infos.json.corrupt-20261222-210501-2");
+    EXPECT_EQ(folder.readText("/infos.json.corrupt-20261222-210501"), bad);
+    EXPECT_EQ(folder.readText("/infos.json.corrupt-20261222-210501-2"), "second");
+
+    // A reason cannot carry the file out of the folder.
+    ASSERT_TRUE(folder.writeText("/infos.json", "third"));
+    EXPECT_EQ(folder.keepAside("/infos.json", "../../x"), "/infos.json.______x-20261222-210501");
+    EXPECT_EQ(folder.keepAside("/infos.json", "corrupt"), std::nullopt);  // nothing left to move
+    EXPECT_EQ(namesIn(tmp.path).size(), 3u);
+}
+
+struct EnvCase {
+    const char* xdg;   // nullptr: unset
+    const char* home;
+    const char* data;
+    const char* config;
+};
+
+class SaveFolderDirs : public ::testing::TestWithParam<EnvCase> {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"})
+            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+            else saved_.emplace_back(name, std::nullopt);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+    static void put(const char* name, const char* value) { value ? ::setenv(name, value, 1) : ::unsetenv(name); }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_P(SaveFolderDirs, FollowTheDesktopConventions) {
+    const EnvCase& c = GetParam();
+    put("HOME", c.home);
+    std::string xdg = c.xdg ? c.xdg : "";
+    put("XDG_DATA_HOME", c.xdg ? (xdg + "/data").c_str() : nullptr);
+    put("XDG_CONFIG_HOME", c.xdg ? (xdg + "/config").c_str() : nullptr);
+    EXPECT_EQ(SaveFolder::defaultDir(), fs::path(c.data));
+    EXPECT_EQ(SaveFolder::configDir(), fs::path(c.config));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, SaveFolderDirs,
+    ::testing::Values(EnvCase{"/x", "/home/u", "/x/data/pimbo", "/x/config/pimbo"},
+                      EnvCase{nullptr, "/home/u", "/home/u/.local/share/pimbo", "/home/u/.config/pimbo"},
+                      // relative XDG folders are ignored, as the convention asks
+                      EnvCase{"rel", "/home/u", "/home/u/.local/share/pimbo", "/home/u/.config/pimbo"}));
+
+}  // namespace
+}  // namespace pimbo::platform

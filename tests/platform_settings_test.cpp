@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+#include "platform/save_folder.h"
+#include "platform/settings.h"
+
+namespace pimbo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "pimbo-test-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+void expectDefaults(const Settings& s) {
+    EXPECT_EQ(s.adUnitId(), "ca-app-pub-3940256099942544/5224354917");
+    EXPECT_EQ(s.probeUrl(), "https://www.google.com");
+    EXPECT_EQ(s.musicVolume(), 1.0f);
+    EXPECT_EQ(s.effectsVolume(), 1.0f);
+}
+
+TEST(Settings, AMissingFileIsWrittenWithTheDefaults) {
+    TempDir tmp;
+    fs::path dir = tmp.path / "config" / "pimbo";
+    CaptureLogSink captured;
+    ScopedLogSink scope(captured);
+    expectDefaults(Settings(dir));
+    auto text = SaveFolder(dir).readText("/settings.json");
+    ASSERT_TRUE(text);
+    auto doc = nlohmann::json::parse(*text);
+    EXPECT_EQ(doc["adUnitId"], "ca-app-pub-3940256099942544/5224354917");
+    EXPECT_EQ(doc["musicVolume"], 1.0);
+    expectDefaults(Settings(dir));  // and read back
+    EXPECT_TRUE(captured.lines().empty());
+}
+
+TEST(Settings, AnEditedFileIsReadAndLeftAsItIs) {
+    TempDir tmp;
+    const std::string edited =
+        R"({"musicVolume":0.25,"effectsVolume":3,"probeUrl":"https://example.org/ping","extra":"x","n":7})";
+    ASSERT_TRUE(SaveFolder(tmp.path).writeText("/settings.json", edited));
+    Settings s(tmp.path);
+    EXPECT_EQ(s.musicVolume(), 0.25f);
+    EXPECT_EQ(s.effectsVolume(), 1.0f);  // clamped
+    EXPECT_EQ(s.getNumber("effectsVolume"), 3.0);
+    EXPECT_EQ(s.probeUrl(), "https://example.org/ping");
+    EXPECT_EQ(s.adUnitId(), "ca-app-pub-3940256099942544/5224354917");  // missing key: the default
+    EXPECT_EQ(s.getString("extra"), "x");
+    EXPECT_EQ(s.getNumber("n"), 7.0);
+    EXPECT_EQ(s.getString("n", "fallback"), "fallback");  // a number is not a text
+    EXPECT_EQ(s.getNumber("absent", -1), -1);
+    EXPECT_EQ(SaveFolder(tmp.path).readText("/settings.json"), edited);
+}
+
+TEST(Settings, AValueOfTheWrongKindKeepsTheDefault) {
+    TempDir tmp;
+    ASSERT_TRUE(SaveFolder(tmp.path).writeText("/settings.json", R"({"musicVolume":"loud","adUnitId":5})"));
+    CaptureLogSink captured;
+    ScopedLogSink scope(captured);
+    expectDefaults(Settings(tmp.path));
+    EXPECT_EQ(captured.lines().size(), 2u);
+}
+
+TEST(Settings, ACorruptFileIsKeptAsideAndReplacedByTheDefaults) {
+    TempDir tmp;
+    const std::string bad = "{\"musicVolume\":0.5,";
+    ASSERT_TRUE(SaveFolder(tmp.path).writeText("/settings.json", bad));
+    CaptureLogSink captured;
+    ScopedLogSink scope(captured);
+    expectDefaults(Settings(tmp.path));
+    ASSERT_EQ(captured.lines().size(), 1u);
+
+    int asideCount = 0;
+    for (const auto& entry : fs::directory_iterator(tmp.path)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("settings.json.corrupt-", 0) != 0) continue;
+        ++asideCount;
+        EXPECT_EQ(SaveFolder(tmp.path).readText("/" + name), bad);
+        EXPECT_NE(captured.lines()[0].find(name), std::string::npos) << captured.lines()[0];
+    }
+    EXPECT_EQ(asideCount, 1);
+    EXPECT_EQ(SaveFolder(tmp.path).readText("/settings.json"), Settings::defaultText());
+}
+
+}  // namespace
+}  // namespace pimbo::platform

@@ -1,0 +1,113 @@
+#pragma once
+// A headless game for tests: the real runtime with a fake clock, a temporary save folder, an
+// in-memory preference store, recorded audio and a captured log. Scenes are authored in the test
+// or taken from the game's registry.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/app.h"
+#include "engine/audio_recorder.h"
+#include "engine/backend.h"
+#include "engine/engine.h"
+#include "engine/sprites.h"
+#include "engine/tuning.h"
+#include "platform/builtin_texts.h"
+#include "platform/local_time.h"
+#include "platform/log.h"
+#include "platform/main_thread_queue.h"
+#include "platform/preferences.h"
+#include "platform/random.h"
+#include "platform/save_folder.h"
+#include "platform/screen_sleep.h"
+
+namespace pimbo::testing {
+
+// A fresh, empty folder under the system's temporary folder, removed again at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("pimbo-test-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct TestGameOptions {
+    bool render = false;        // draw frames (for screenshots or texture checks)
+    uint64_t seed = 1;
+    std::string tuningOverride;  // JSON laid over assets/tuning.json
+    platform::LocalDateTime start{2024, 3, 5, 12, 0, 0};
+};
+
+class TestGame {
+public:
+    explicit TestGame(TestGameOptions options = {})
+        : clock(options.start),
+          folder(dir.path(), clock),
+          random(options.seed),
+          tuning(engine::Tuning::fromTexts(builtinText("tuning").value_or("{}"), options.tuningOverride)),
+          sprites(std::filesystem::path(app::assetDir()) / "sprites"),
+          audio([](const std::string& clip) { return clip.empty() ? 0.0 : 1.0; },
+                [this] { return engineTime(); }),
+          logScope(log),
+          backend(engine::makeHeadlessBackend(options.render, &clock)) {
+        engine::Services s;
+        s.clock = &clock;
+        s.random = &random;
+        s.saveFolder = &folder;
+        s.preferences = &preferences;
+        s.mainThread = &mainThread;
+        s.screenSleep = &screenSleep;
+        s.audio = &audio;
+        s.tuning = &tuning;
+        s.sprites = &sprites;
+        game = std::make_unique<engine::Engine>(s, *backend);
+        game->provide(clock);
+    }
+    ~TestGame() { game.reset(); }
+
+    engine::Engine& engine() { return *game; }
+    // Loads a scene authored by the function given, and runs its first frame (its starts).
+    engine::Scene& load(const std::string& name, engine::SceneAuthor author) {
+        game->registerScene(name, std::move(author));
+        game->loadScene(name);
+        if (!game->activeScene() || game->activeScene()->name() != name) game->runFrame();
+        game->runFrame();
+        return *game->activeScene();
+    }
+    void frames(int n) { game->runFrames(n); }
+    void seconds(double s) { game->runFrames(static_cast<int>(s * 60.0 + 0.5)); }
+
+    TempDir dir;
+    platform::FakeClock clock;
+    platform::SaveFolder folder;
+    platform::MemoryPreferenceStore preferences;
+    platform::Random random;
+    platform::MainThreadQueue mainThread;
+    platform::HeadlessScreenSleep screenSleep;
+    engine::Tuning tuning;
+    engine::SpriteRegistry sprites;
+    engine::AudioRecorder audio;
+    platform::CaptureLogSink log;
+    platform::ScopedLogSink logScope;
+    std::unique_ptr<engine::Backend> backend;
+    std::unique_ptr<engine::Engine> game;
+
+private:
+    double engineTime() const { return game ? game->time().unscaledTime : 0.0; }
+};
+
+}  // namespace pimbo::testing

@@ -1,0 +1,243 @@
+#include "engine/audio/synth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace pimbo::audio {
+namespace {
+
+std::string readRecipeBook() {
+    std::ifstream in(PIMBO_SOURCE_DIR "/assets/sounds/clips.json");
+    EXPECT_TRUE(in) << "cannot open assets/sounds/clips.json";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+const SoundBook& book() {
+    static const SoundBook b = SoundBook::fromJson(readRecipeBook());
+    return b;
+}
+
+int peakOf(const Pcm& p, size_t from = 0, size_t to = SIZE_MAX) {
+    int peak = 0;
+    for (size_t i = from; i < std::min(to, p.samples.size()); ++i) peak = std::max(peak, std::abs(int(p.samples[i])));
+    return peak;
+}
+
+// The clip names for the table tests; empty (so that the tests above report why) when the book is bad.
+std::vector<std::string> bookNames() {
+    try {
+        return book().names();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+double dbfs(int peak) { return 20.0 * std::log10(peak / 32767.0); }
+
+// Frequency of a steady tone from its upward zero crossings, measured away from the edges.
+double measuredFrequency(const Pcm& p) {
+    const size_t from = p.samples.size() / 10, to = p.samples.size() * 9 / 10;
+    size_t first = 0, last = 0;
+    int crossings = 0;
+    for (size_t i = from; i + 1 < to; ++i) {
+        if (p.samples[i] < 0 && p.samples[i + 1] >= 0) {
+            if (crossings == 0) first = i;
+            last = i;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0.0;
+    return (crossings - 1) * double(p.sampleRate) / double(last - first);
+}
+
+TEST(SoundBook, ProvidesEveryClipTheGameUses) {
+    const char* needed[] = {
+        "lampSound", "sleepSound", "eatSound", "drinkSound", "na1Sound", "na2Sound", "na3Sound",
+        "laughSound1", "laughSound2", "sadSound", "angrySound", "bubblesSound", "chestopenSound",
+        "chestnotopenSound", "chestprizeSound", "buttonSound", "loseSound", "highscoreSound", "gameoverSound",
+        "doublemoneySound", "tiktakSound", "bombSound", "extratimeSound", "coinSound", "homeMusic",
+        "game1Music", "game2Music", "game3Music", "game4Music", "game5Music", "game6Music"};
+    for (const char* name : needed) EXPECT_TRUE(book().has(name)) << name;
+    EXPECT_FALSE(book().has("noSuchSound"));
+    auto names = book().names();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+class EveryClip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryClip, RendersCleanAndRepeatably) {
+    const std::string& name = GetParam();
+    const Pcm p = book().render(name);
+    ASSERT_FALSE(p.samples.empty());
+    EXPECT_EQ(p.channels, 1);
+    EXPECT_EQ(p.sampleRate, 44100);
+    const double seconds = double(p.samples.size()) / p.sampleRate;
+    const int peak = peakOf(p);
+    EXPECT_LT(peak, 32767) << "clipped";
+
+    if (p.loop) {
+        EXPECT_GE(seconds, 8.0);
+        EXPECT_LE(seconds, 24.0);
+        EXPECT_NEAR(dbfs(peak), -9.0, 1.0) << "music sits under the effects";
+        // Seamless: the step from the last sample back to the first is no bigger than the steps inside.
+        int largestStep = 0;
+        for (size_t i = 1; i < p.samples.size(); ++i)
+            largestStep = std::max(largestStep, std::abs(p.samples[i] - p.samples[i - 1]));
+        EXPECT_LE(std::abs(p.samples.front() - p.samples.back()), largestStep);
+    } else {
+        EXPECT_LE(seconds, 4.0);
+        EXPECT_LE(dbfs(peak), -2.5);
+        EXPECT_GE(dbfs(peak), -12.0) << "too quiet to hear";
+        EXPECT_LE(std::abs(p.samples.front()), 64) << "starts with a click";
+        EXPECT_LE(std::abs(p.samples.back()), 64) << "ends with a click";
+        EXPECT_LE(peakOf(p, p.samples.size() - p.sampleRate / 1000), peak / 10) << "cut off while still sounding";
+    }
+
+    const Pcm again = book().render(name);
+    EXPECT_EQ(p.samples, again.samples) << "not deterministic";
+    const Pcm again2 = SoundBook::fromJson(readRecipeBook()).render(name);
+    EXPECT_EQ(p.samples, again2.samples) << "depends on the book instance";
+
+    const Pcm half = book().render(name, 22050);
+    EXPECT_EQ(half.sampleRate, 22050);
+    EXPECT_NEAR(double(half.samples.size()), p.samples.size() / 2.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Book, EveryClip, ::testing::ValuesIn(bookNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(SoundBook, EveryClipSoundsDifferent) {
+    std::set<std::vector<int16_t>> seen;
+    for (const auto& name : book().names()) EXPECT_TRUE(seen.insert(book().render(name).samples).second) << name;
+}
+
+TEST(SoundBook, RepeatedClipsFitTheirRepeatPeriod) {
+    // The snore restarts every 3 s and the clock tick every 0.5 s, cutting off what still plays.
+    const Pcm snore = book().render("sleepSound");
+    const Pcm tick = book().render("tiktakSound");
+    EXPECT_LE(snore.samples.size(), size_t(3 * 44100));
+    EXPECT_LE(tick.samples.size(), size_t(44100 / 2));
+}
+
+struct PitchCase {
+    const char* note;
+    double hz;
+};
+
+class NotePitch : public ::testing::TestWithParam<PitchCase> {};
+
+TEST_P(NotePitch, SineVoicePlaysTheNamedNote) {
+    const std::string json = std::string(R"({"clips": {"tone": {"voices": [{"note": ")") + GetParam().note +
+                             R"(", "dur": 1, "env": [0.01, 0, 1, 0.01]}]}}})";
+    const Pcm p = SoundBook::fromJson(json).render("tone");
+    EXPECT_NEAR(measuredFrequency(p), GetParam().hz, GetParam().hz * 0.003);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, NotePitch,
+                         ::testing::Values(PitchCase{"A4", 440.0}, PitchCase{"C5", 523.251}, PitchCase{"Bb3", 233.082},
+                                           PitchCase{"F#5", 739.989}, PitchCase{"C2", 65.406}));
+
+double rmsOf(const Pcm& p, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i) sum += double(p.samples[i]) * p.samples[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+TEST(SoundBook, MusicLoopCarriesRingingNotesOverTheSeam) {
+    // One note held up to the loop's end; its release, the echo and the filter must continue at the start.
+    const char* json = R"({"music": {"m": {"tempo": 60, "echo": [0.23, 0.5, 0.6], "lp": 3000, "tracks": [
+        {"wave": "sine", "env": [0.01, 0, 1, 0.5], "gate": 1, "vol": 1, "notes": "r:3 A4:2"}]}}})";
+    const Pcm p = SoundBook::fromJson(json).render("m");
+    const size_t n = p.samples.size(), tenMs = 441;
+    ASSERT_EQ(n, size_t(5 * 44100));
+    EXPECT_TRUE(p.loop);
+    const int seam = std::abs(p.samples.front() - p.samples.back());
+    const int before = std::abs(p.samples[n - 1] - p.samples[n - 2]);
+    const int after = std::abs(p.samples[1] - p.samples[0]);
+    EXPECT_LE(seam, 2 * std::max(before, after) + 4);
+    const double end = rmsOf(p, n - tenMs, n), start = rmsOf(p, 0, tenMs);
+    EXPECT_GT(end, 1000.0);
+    EXPECT_NEAR(start / end, 1.0, 0.15) << "the level jumps at the seam";
+}
+
+TEST(SoundBook, MusicTrackRepeatsToFillTheLoop) {
+    const char* json = R"({"instruments": {"beep": {"wave": "sine", "note": "A5", "env": [0.002, 0.05, 0, 0.02]}},
+        "music": {"m": {"tempo": 120, "beats": 8, "tracks": [{"instrument": "beep", "notes": "x r"}]}}})";
+    const Pcm p = SoundBook::fromJson(json).render("m");
+    ASSERT_EQ(p.samples.size(), size_t(4 * 44100));
+    for (int beat = 0; beat < 8; ++beat) {
+        const size_t at = size_t(beat) * 44100 / 2;
+        const int level = peakOf(p, at, at + 44100 / 20);
+        if (beat % 2 == 0) {
+            EXPECT_GT(level, peakOf(p) / 2) << "no hit on beat " << beat;
+        } else {
+            EXPECT_LT(level, peakOf(p) / 50) << "sound on the rest at beat " << beat;
+        }
+    }
+}
+
+struct BadRecipe {
+    const char* label;
+    const char* json;
+    const char* expected;  // part of the error message
+};
+
+class BadRecipes : public ::testing::TestWithParam<BadRecipe> {};
+
+TEST_P(BadRecipes, AreRejectedWithAClearMessage) {
+    try {
+        SoundBook::fromJson(GetParam().json);
+        FAIL() << "accepted a bad recipe";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().expected), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadRecipes,
+    ::testing::Values(
+        BadRecipe{"NotJson", R"({"clips": {)", "not valid JSON"},
+        BadRecipe{"UnknownWave", R"({"clips": {"zap": {"voices": [{"wave": "sinus", "note": "A4"}]}}})",
+                  R"(clip "zap", voice 1: unknown wave "sinus")"},
+        BadRecipe{"BadNoteName", R"({"clips": {"zap": {"voices": [{"note": "H4"}]}}})", R"(bad note name "H4")"},
+        BadRecipe{"MisspelledField", R"({"clips": {"zap": {"voices": [{"note": "A4", "volume": 1}]}}})",
+                  R"(unknown field "volume")"},
+        BadRecipe{"ClickyAttack", R"({"clips": {"zap": {"voices": [{"note": "A4", "env": [0, 0.1, 1, 0.1]}]}}})",
+                  R"("env[0]" is 0)"},
+        BadRecipe{"NoPitch", R"({"clips": {"zap": {"voices": [{"wave": "square"}]}}})", R"(needs "note" or "freq")"},
+        BadRecipe{"NoVoices", R"({"clips": {"zap": {"peak": -3}}})", R"(missing "voices")"},
+        BadRecipe{"TooShortLength", R"({"clips": {"zap": {"length": 0.1, "voices": [{"note": "A4", "dur": 0.5}]}}})",
+                  "past \"length\""},
+        BadRecipe{"UnknownInstrument", R"({"music": {"m": {"tempo": 100, "tracks": [{"instrument": "tuba", "notes": "C4"}]}}})",
+                  R"(music "m", track 1: unknown instrument "tuba")"},
+        BadRecipe{"BadNoteLength", R"({"music": {"m": {"tempo": 100, "tracks": [{"notes": "C4:abc"}]}}})", "bad length in \"C4:abc\""},
+        BadRecipe{"BadNoteInTrack", R"({"music": {"m": {"tempo": 100, "tracks": [{"notes": "C4 Q4"}]}}})", R"(bad note "Q4")"},
+        BadRecipe{"UnclosedGroup", R"({"music": {"m": {"tempo": 100, "tracks": [{"notes": "(C4 D4"}]}}})", "without"},
+        BadRecipe{"MiscountedTrack",
+                  R"({"music": {"m": {"tempo": 100, "tracks": [{"notes": "C4:4"}, {"notes": "C4 D4 E4"}]}}})",
+                  "track 2: is 3 beats long, which does not divide the loop's 4"},
+        BadRecipe{"NoTempo", R"({"music": {"m": {"tracks": [{"notes": "C4"}]}}})", R"(missing "tempo")"},
+        BadRecipe{"NameUsedTwice",
+                  R"({"clips": {"a": {"voices": [{"note": "A4"}]}}, "music": {"a": {"tempo": 90, "tracks": [{"notes": "C4"}]}}})",
+                  "both a clip and a music"}),
+    [](const ::testing::TestParamInfo<BadRecipe>& info) { return info.param.label; });
+
+TEST(SoundBook, RenderRejectsUnknownNamesAndSampleRates) {
+    EXPECT_THROW(book().render("noSuchSound"), std::runtime_error);
+    EXPECT_THROW(book().render("coinSound", 0), std::runtime_error);
+    EXPECT_THROW(SoundBook().render("coinSound"), std::runtime_error);
+    EXPECT_TRUE(SoundBook().names().empty());
+}
+
+}  // namespace
+}  // namespace pimbo::audio
