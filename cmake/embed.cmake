@@ -1,5 +1,6 @@
 # Writes OUT, a C++ file that holds every file of FILES as a named text.
 # A text's name is its file name without the extension ("infos", "tuning").
+string(REPLACE "|" ";" FILES "${FILES}")
 set(body "// Generated from assets; do not edit.\n#include \"platform/builtin_texts.h\"\n#include <map>\n#include <string>\n\nnamespace pimbo {\nnamespace {\n")
 set(entries "")
 set(i 0)

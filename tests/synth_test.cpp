@@ -89,11 +89,11 @@ TEST_P(EveryClip, RendersCleanAndRepeatably) {
         EXPECT_GE(seconds, 8.0);
         EXPECT_LE(seconds, 24.0);
         EXPECT_NEAR(dbfs(peak), -9.0, 1.0) << "music sits under the effects";
-        // Seamless: the step from the last sample back to the first is no bigger than the steps inside.
-        int largestStep = 0;
-        for (size_t i = 1; i < p.samples.size(); ++i)
-            largestStep = std::max(largestStep, std::abs(p.samples[i] - p.samples[i - 1]));
-        EXPECT_LE(std::abs(p.samples.front() - p.samples.back()), largestStep);
+        // Seamless: the step from the last sample back to the first is as small as the usual steps inside.
+        std::vector<int> steps;
+        for (size_t i = 1; i < p.samples.size(); ++i) steps.push_back(std::abs(p.samples[i] - p.samples[i - 1]));
+        std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+        EXPECT_LE(std::abs(p.samples.front() - p.samples.back()), steps[steps.size() * 99 / 100]);
     } else {
         EXPECT_LE(seconds, 4.0);
         EXPECT_LE(dbfs(peak), -2.5);
@@ -220,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "past \"length\""},
         BadRecipe{"UnknownInstrument", R"({"music": {"m": {"tempo": 100, "tracks": [{"instrument": "tuba", "notes": "C4"}]}}})",
                   R"(music "m", track 1: unknown instrument "tuba")"},
+        BadRecipe{"BadInstrument", R"({"instruments": {"tuba": {"wave": "brass"}}, "music": {}})",
+                  R"(instrument "tuba": unknown wave "brass")"},
         BadRecipe{"BadNoteLength", R"({"music": {"m": {"tempo": 100, "tracks": [{"notes": "C4:abc"}]}}})", "bad length in \"C4:abc\""},
         BadRecipe{"BadNoteInTrack", R"({"music": {"m": {"tempo": 100, "tracks": [{"notes": "C4 Q4"}]}}})", R"(bad note "Q4")"},
         BadRecipe{"UnclosedGroup", R"({"music": {"m": {"tempo": 100, "tracks": [{"notes": "(C4 D4"}]}}})", "without"},

@@ -50,6 +50,8 @@ public:
     virtual void onTriggerStay(const Contact&) {}
     virtual void onTriggerExit(const Contact&) {}
     virtual void onCollisionEnter(const Contact&) {}
+    virtual void onCollisionStay(const Contact&) {}
+    virtual void onCollisionExit(const Contact&) {}
     virtual void onDestroy() {}
     virtual void onApplicationQuit() {}
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -206,10 +207,6 @@ void PhysicsWorld::sync(const std::vector<Scene*>& scenes) {
                 }
                 body = rb->body_;
                 body->SetGravityScale(rb->gravityScale);
-                if (rb->pendingImpulse_ != Vec2{}) {
-                    body->ApplyLinearImpulseToCenter(toB2(rb->pendingImpulse_), true);
-                    rb->pendingImpulse_ = {};
-                }
             }
             // A body follows its object wherever the object was put since the last step.
             auto follow = [&](b2Body* b) {
@@ -289,6 +286,11 @@ void PhysicsWorld::sync(const std::vector<Scene*>& scenes) {
                 }
                 c->builtEnabled_ = enabled;
             }
+            // An impulse given before the body existed is applied once its shapes give it its mass.
+            if (rb && rb->body_ && rb->pendingImpulse_ != Vec2{}) {
+                rb->body_->ApplyLinearImpulseToCenter(toB2(rb->pendingImpulse_), true);
+                rb->pendingImpulse_ = {};
+            }
         }
     }
 }
@@ -309,31 +311,37 @@ void PhysicsWorld::step(const std::vector<Scene*>& scenes, float dt) {
             object->transform.rotation.z = b->GetAngle() / kDegToRad - parentAngle;
         }
     }
-    findTriggerOverlaps(scenes);
+    findOverlaps(scenes);
     deliverContacts(scenes);
 }
 
-void PhysicsWorld::findTriggerOverlaps(const std::vector<Scene*>& scenes) {
+void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
+    // Box2D reports solid contacts only where a moving body takes part; everything else that
+    // touches - triggers, and solid areas moved by their transforms (a dragged soap on the pet) -
+    // is found here by testing the shapes against each other after the step.
     struct Entry {
         Collider* c;
         bool hasBody;
+        bool dynamic;
     };
     std::vector<Entry> all;
     for (Scene* s : scenes)
         for (auto& o : s->objects()) {
             if (o->destroyed() || !o->activeInHierarchy()) continue;
+            auto* rb = o->get<Rigidbody>();
             for (auto& comp : o->components())
                 if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->enabled && !c->fixtures_.empty())
-                    all.push_back({c, o->get<Rigidbody>() != nullptr});
+                    all.push_back({c, rb != nullptr, rb && rb->enabled && rb->type == BodyType::Dynamic});
         }
-    std::set<std::pair<ObjectId, ObjectId>> now;
+    std::map<std::pair<ObjectId, ObjectId>, bool> now;  // pair -> trigger contact
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = i + 1; j < all.size(); ++j) {
             Collider* a = all[i].c;
             Collider* b = all[j].c;
-            if (!a->isTrigger && !b->isTrigger) continue;
             if (&a->gameObject() == &b->gameObject()) continue;
             if (!all[i].hasBody && !all[j].hasBody) continue;  // two still areas never meet
+            bool trigger = a->isTrigger || b->isTrigger;
+            if (!trigger && (all[i].dynamic || all[j].dynamic)) continue;  // Box2D's own contact
             bool overlap = false;
             for (b2Fixture* fa : a->fixtures_) {
                 for (b2Fixture* fb : b->fixtures_) {
@@ -348,36 +356,43 @@ void PhysicsWorld::findTriggerOverlaps(const std::vector<Scene*>& scenes) {
             }
             if (overlap) {
                 ObjectId x = a->gameObject().id(), y = b->gameObject().id();
-                now.insert({std::min(x, y), std::max(x, y)});
+                now[{std::min(x, y), std::max(x, y)}] = trigger;
             }
         }
     }
     // Enter and stay, then exit; objects are looked up again by id, as a handler may remove one.
-    auto tell = [&](ObjectId self, ObjectId other, int kind) {
+    enum Kind { Enter, Stay, Exit };
+    auto tell = [&](ObjectId self, ObjectId other, Kind kind, bool trigger) {
         GameObject* so = findObject(scenes, self);
         GameObject* oo = findObject(scenes, other);
         if (!so || !oo) return;
-        Contact contact{oo, true, {}};
+        Contact contact{oo, trigger, {}};
         for (size_t k = 0; k < so->components().size(); ++k) {
             Component* comp = so->components()[k].get();
             if (!comp->enabled || !comp->started()) continue;
-            if (kind == 0) comp->onTriggerEnter(contact);
-            else if (kind == 1) comp->onTriggerStay(contact);
-            else comp->onTriggerExit(contact);
+            if (trigger) {
+                if (kind == Enter) comp->onTriggerEnter(contact);
+                else if (kind == Stay) comp->onTriggerStay(contact);
+                else comp->onTriggerExit(contact);
+            } else {
+                if (kind == Enter) comp->onCollisionEnter(contact);
+                else if (kind == Stay) comp->onCollisionStay(contact);
+                else comp->onCollisionExit(contact);
+            }
             if (so->destroyed()) return;
         }
     };
-    for (auto& p : now) {
-        int kind = triggerPairs_.count(p) ? 1 : 0;
-        tell(p.first, p.second, kind);
-        tell(p.second, p.first, kind);
+    for (auto& [p, trigger] : now) {
+        Kind kind = touching_.count(p) ? Stay : Enter;
+        tell(p.first, p.second, kind, trigger);
+        tell(p.second, p.first, kind, trigger);
     }
-    for (auto& p : triggerPairs_)
+    for (auto& [p, trigger] : touching_)
         if (!now.count(p)) {
-            tell(p.first, p.second, 2);
-            tell(p.second, p.first, 2);
+            tell(p.first, p.second, Exit, trigger);
+            tell(p.second, p.first, Exit, trigger);
         }
-    triggerPairs_ = std::move(now);
+    touching_ = std::move(now);
 }
 
 void PhysicsWorld::deliverContacts(const std::vector<Scene*>& scenes) {

@@ -3,7 +3,7 @@
 // scaled time. Contacts are gathered during a step and handed to components after it, never
 // from inside Box2D's callbacks.
 #include <memory>
-#include <set>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -100,12 +100,13 @@ public:
 private:
     void sync(const std::vector<Scene*>& scenes);
     void deliverContacts(const std::vector<Scene*>& scenes);
-    void findTriggerOverlaps(const std::vector<Scene*>& scenes);
+    void findOverlaps(const std::vector<Scene*>& scenes);
     class Listener;
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
-    std::set<std::pair<ObjectId, ObjectId>> triggerPairs_;  // overlapping now (a < b)
+    // Pairs found touching at the last step (a < b), and whether the contact is a trigger's.
+    std::map<std::pair<ObjectId, ObjectId>, bool> touching_;
 };
 
 }  // namespace pimbo::engine

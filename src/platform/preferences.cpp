@@ -72,6 +72,8 @@ bool FilePreferenceStore::save() const {
 int FilePreferenceStore::getInt(std::string_view key, int fallback) const { return lookUp(values_, key, fallback); }
 
 void FilePreferenceStore::setInt(std::string_view key, int value) {
+    // The home scene writes "mood" every frame: only a change reaches the disk.
+    if (auto it = values_.find(key); it != values_.end() && it->second == value) return;
     values_.insert_or_assign(std::string(key), value);
     if (!save()) log("preferences " + name_ + " could not be written");
 }

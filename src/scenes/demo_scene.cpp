@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/datas.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/particles.h"
@@ -81,6 +82,7 @@ public:
 
 void authorDemoScene(Scene& scene) {
     scene.camera.background = Color::rgb8(255, 236, 214);
+    data::addKeeper(scene);
 
     auto& apple = spriteObject(scene, "apple", "food0", {0, 2.6f, 0}, 5);
     apple.transform.scale = {1.6f, 1.6f, 1};

@@ -724,6 +724,13 @@ SoundBook SoundBook::fromJson(std::string_view jsonText) {
     if (top.has("instruments")) {
         instruments = top.raw("instruments");
         if (!instruments.is_object()) top.error("\"instruments\" must be an object of named voices");
+        for (const auto& item : instruments.items()) {  // report an instrument's faults under its own name
+            Fields inst(item.value(), "instrument \"" + item.key() + "\"");
+            Timbre unused;
+            parseTimbre(inst, unused);
+            parsePitch(inst, "note", "freq", 0.0);
+            inst.finish();
+        }
     }
     auto book = std::make_shared<detail::Book>();
     auto add = [&](const std::string& name, Recipe r) {

@@ -12,9 +12,9 @@
 //             "tracks": [TRACK, ...] (required), POST... }                       always loops
 //   TRACK = { "notes": "C5 E5:0.5 r:1.5 C4+E4+G4:4 x:0.5" (required), "instrument": NAME,
 //             "octave": shift, "vol": factor, any VOICE field (overrides the instrument) }
-//           "(C5 E5)*4" repeats a group. Each token is NOTE[:beats] (default 1 beat): a note name (A4 = 440 Hz, sharps '#',
-//           flats 'b'), a chord joined with '+', "r" for a rest, "x" for a hit at the voice's own
-//           pitch. A track shorter than the loop repeats; its length must divide the loop's.
+//           Each token is NOTE[:beats] (default 1 beat): a note name (A4 = 440 Hz, sharps '#', flats 'b'),
+//           a chord joined with '+', "r" for a rest, "x" for a hit at the voice's own pitch;
+//           "( ... )*N" repeats a group. A track shorter than the loop repeats; its length must divide the loop's.
 //           Notes that ring past the loop's end continue at its start, so loops are seamless.
 //   VOICE = { "wave": "sine" | "triangle" | "square" | "saw" | "noise" (default sine),
 //             "duty": square duty 0.05..0.95 (0.5), "note": "A4" or "freq": Hz (noise: sample-and-hold

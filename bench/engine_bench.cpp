@@ -1,0 +1,117 @@
+// Frame costs of the runtime, headless: a frame of the demo scene (update only, and update plus the
+// software render), and physics with a few dozen bodies (40 circles falling into a walled floor
+// past trigger zones), as a whole frame and as the bare fixed step.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "../tests/support/test_game.h"
+#include "engine/physics.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+using namespace pimbo;
+using namespace pimbo::engine;
+
+void demoFrame(benchmark::State& state, bool render) {
+    testing::TestGame t(testing::TestGameOptions{.render = render});
+    scenes::registerScenes(t.engine());
+    t.engine().loadScene("demo");
+    t.frames(120);  // past the first frame's rasterising, the burger landed
+    for (auto _ : state) t.engine().runFrame();
+    state.counters["objects"] = static_cast<double>(t.engine().activeScene()->objects().size());
+}
+
+void BM_DemoFrameUpdateOnly(benchmark::State& state) { demoFrame(state, false); }
+BENCHMARK(BM_DemoFrameUpdateOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_DemoFrameUpdateAndSoftwareRender(benchmark::State& state) { demoFrame(state, true); }
+BENCHMARK(BM_DemoFrameUpdateAndSoftwareRender)->Unit(benchmark::kMicrosecond);
+
+// Counts trigger entries, so the contact path is part of what is measured.
+class zone : public Component {
+public:
+    int entered = 0;
+    void onTriggerEnter(const Contact&) override { ++entered; }
+};
+
+constexpr int kBalls = 40;
+constexpr int kStepsPerDrop = 240;  // four seconds: falling, landing, settling
+
+struct Pile {
+    testing::TestGame t;
+    std::vector<Rigidbody*> balls;
+    std::vector<zone*> zones;
+
+    Pile() {
+        t.load("pile", [this](Scene& s) {
+            auto solid = [&](const char* name, Vec2 at, Vec2 size) {
+                GameObject& o = s.create(name);
+                o.transform.position = {at.x, at.y, 0};
+                o.add<Collider>(Collider::box(size));
+            };
+            solid("floor", {0, -4.5f}, {5.6f, 0.4f});
+            solid("leftWall", {-2.7f, 0}, {0.2f, 9});
+            solid("rightWall", {2.7f, 0}, {0.2f, 9});
+            for (int i = 0; i < 4; ++i) {
+                GameObject& o = s.create("zone" + std::to_string(i));
+                o.transform.position = {-1.8f + 1.2f * i, -1.0f, 0};
+                o.add<Collider>(Collider::box({1.0f, 0.6f}, true));
+                zones.push_back(&o.add<zone>());
+            }
+            for (int i = 0; i < kBalls; ++i) {
+                GameObject& o = s.create("ball" + std::to_string(i));
+                o.tag = "food";
+                o.add<Collider>(Collider::circle(0.22f)).bounciness = 0.2f;
+                balls.push_back(&o.add<Rigidbody>(BodyType::Dynamic));
+            }
+            drop();
+        });
+    }
+    // Back to the top in rows of eight, at rest and awake.
+    void drop() {
+        for (int i = 0; i < kBalls; ++i) {
+            GameObject& o = balls[i]->gameObject();
+            o.transform.position = {-2.1f + 0.6f * (i % 8) + 0.05f * (i / 8), 1.0f + 0.6f * (i / 8), 0};
+            balls[i]->setVelocity({0, 0});
+        }
+    }
+    std::vector<Scene*> scenes() { return {&t.engine().persistentScene(), t.engine().activeScene()}; }
+};
+
+void BM_PhysicsFrame40Bodies(benchmark::State& state) {
+    Pile pile;
+    int steps = 0;
+    for (auto _ : state) {
+        if (++steps % kStepsPerDrop == 0) {
+            state.PauseTiming();
+            pile.drop();
+            state.ResumeTiming();
+        }
+        pile.t.engine().runFrame();
+    }
+    int entered = 0;
+    for (zone* z : pile.zones) entered += z->entered;
+    state.counters["triggerEntries"] = benchmark::Counter(entered, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PhysicsFrame40Bodies)->Unit(benchmark::kMicrosecond);
+
+void BM_PhysicsStep40Bodies(benchmark::State& state) {
+    Pile pile;
+    auto scenes = pile.scenes();
+    PhysicsWorld& world = pile.t.engine().physics();
+    int steps = 0;
+    for (auto _ : state) {
+        if (++steps % kStepsPerDrop == 0) {
+            state.PauseTiming();
+            pile.drop();
+            state.ResumeTiming();
+        }
+        world.step(scenes, FrameTime::kFixedStep);
+    }
+}
+BENCHMARK(BM_PhysicsStep40Bodies)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

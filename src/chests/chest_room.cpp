@@ -1,0 +1,138 @@
+#include "chests/chest_room.h"
+
+#include <string>
+
+#include "chests/chests.h"
+#include "chests/skinreward.h"
+#include "engine/engine.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui_follow.h"
+#include "scenes/ui_builder.h"
+
+namespace pimbo::chests {
+
+using namespace engine;
+using scenes::image;
+using scenes::label;
+using scenes::uiAt;
+using scenes::uiFill;
+
+namespace {
+
+const Color kInk = Color::rgb8(59, 43, 63);
+const Color kGold = Color::rgb8(255, 210, 63);
+const Color kPink = Color::rgb8(255, 111, 168);
+constexpr int kTimerCanvasOrder = 1;  // with the room, under the arrows and bars
+constexpr int kRewardCanvasOrder = 20;  // over every bar and notice, under the loading screen
+const Vec2 kTimerBelowChest{0, -1.3f};  // world units under the chest's centre
+
+// The chest's contact area covers its picture, less the transparent margin around the box.
+void makeTappable(GameObject& chest, const std::string& tag) {
+    chest.tag = tag;
+    Vec2 size{1.8f, 1.6f};
+    if (auto* r = chest.get<SpriteRenderer>()) size = r->drawSize() * 0.85f;
+    chest.add<Collider>(Collider::box(size));
+}
+
+ParticleSystem& addSparkle(Scene& scene, GameObject& chest, const std::string& name, Color tint) {
+    GameObject& o = scene.create(name, &chest);
+    o.transform.position = {0, 0.3f, 0};
+    auto& ps = o.add<ParticleSystem>();
+    ps.sprite = scenes::sprite(scene, "particle_star");
+    ps.sortingOrder = 30;
+    ps.loop = false;
+    ps.burst = 24;
+    ps.lifetime = 1.1f;
+    ps.speedMin = {-2.6f, 2.0f};
+    ps.speedMax = {2.6f, 5.0f};
+    ps.gravity = {0, -6.0f};
+    ps.spawnArea = {1.0f, 0.3f};
+    ps.sizeStart = 0.45f;
+    ps.sizeEnd = 0.15f;
+    ps.spinMin = -240;
+    ps.spinMax = 240;
+    ps.colorStart = tint;
+    ps.colorEnd = tint.withAlpha(0);
+    return ps;
+}
+
+Text& timerLabel(Scene& scene, GameObject& timerCanvas, const std::string& name, GameObject& chest) {
+    RectTransform rt;
+    rt.anchorMin = rt.anchorMax = {0, 0};  // UiFollow places it from the canvas's lower left
+    rt.sizeDelta = {420, 90};
+    GameObject& o = scene.createUI(name, &timerCanvas, rt);
+    o.add<UiFollow>(&chest, kTimerBelowChest);
+    Text& t = label(o, "", 58, Color::white());
+    t.outline = kInk;
+    return t;
+}
+
+}  // namespace
+
+void authorChestRoom(Scene& scene) {
+    GameObject& stChest = *scene.find("stChest");
+    GameObject& leChest = *scene.find("leChest");
+    makeTappable(stChest, "standartchest");
+    makeTappable(leChest, "legendarychest");
+
+    GameObject& object = scene.create("chestobject");
+    auto& items = object.add<skinreward>();
+    useItemSprites(items, *scene.engine().services().sprites);
+    auto& c = object.add<chests>();
+    c.stChest = &stChest;
+    c.leChest = &leChest;
+    c.stchestopen = scenes::sprite(scene, "stChestOpen");
+    c.stchestclose = scenes::sprite(scene, "stChestClosed");
+    c.lechestopen = scenes::sprite(scene, "leChestOpen");
+    c.lechestclose = scenes::sprite(scene, "leChestClosed");
+    c.stSparkle = &addSparkle(scene, stChest, "stSparkle", kGold);
+    c.leSparkle = &addSparkle(scene, leChest, "leSparkle", Color::rgb8(255, 160, 220));
+    c.database = scene.find("database");
+    c.homeobject = scene.find("homeobject");
+    c.notificationobject = scene.find("notificationobject");
+
+    GameObject& timers = scenes::canvas(scene, "chestTimerCanvas", kTimerCanvasOrder);
+    c.stTimer = &timerLabel(scene, timers, "stTimer", stChest);
+    c.leTimer = &timerLabel(scene, timers, "leTimer", leChest);
+
+    // The reward panel: a dimmer over everything (it also keeps presses off the room), and a
+    // panel that grows in from below with the reward shown big on it.
+    GameObject& canvas = scenes::canvas(scene, "rewardcanvas", kRewardCanvasOrder);
+    c.rewardcanvas = &canvas;
+    GameObject& dim = uiFill(scene, "darkbackground", canvas);
+    c.darkbackground = &image(dim, "dimmer", Color::rgb8(20, 12, 28, 0));
+
+    GameObject& panel = uiAt(scene, "rewardpanel", canvas, {0.5f, 0.5f}, {0, 0}, {900, 1100});
+    c.rewardpanel = &image(panel, "rewardpanel");
+    Text& title = label(uiAt(scene, "rewardtitle", panel, {0.5f, 1}, {0, -110}, {820, 110}), "You got a prize!", 70, kPink);
+    title.outline = Color::white();
+
+    GameObject& picture = uiAt(scene, "rewardimage", panel, {0.5f, 0.5f}, {0, 70}, {520, 520});
+    c.rewardimage = &image(picture, "transparent");
+    c.rewardimage->preserveAspect = true;
+    c.rewardimage->raycastTarget = false;
+
+    Text& x = label(uiAt(scene, "rewardx", panel, {0.5f, 0.5f}, {0, -260}, {500, 150}), "x0", 130, kGold);
+    x.outline = kInk;
+    c.rewardx = &x;
+
+    GameObject& coin = uiAt(scene, "coinimage", panel, {0.5f, 0.5f}, {0, 110}, {380, 380});
+    image(coin, "coinicon").preserveAspect = true;
+    c.coinimage = &coin;
+    Text& coins = label(uiAt(scene, "cointext", panel, {0.5f, 0.5f}, {0, -200}, {820, 170}), "0", 140, kGold);
+    coins.outline = kInk;
+    c.cointext = &coins;
+
+    Text& unlocked =
+        label(uiAt(scene, "unlockedtext", panel, {0.5f, 0.5f}, {0, -260}, {820, 120}), "New item unlocked!", 72, kInk);
+    c.unlockedtext = &unlocked;
+
+    GameObject& ok = uiAt(scene, "okbutton", panel, {0.5f, 0}, {0, 140}, {320, 150});
+    image(ok, "okbutton");
+    scenes::button(ok, "chests.OkButton", [&c] { c.OkButton(); });
+    c.okbutton = &ok;
+}
+
+}  // namespace pimbo::chests

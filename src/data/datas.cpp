@@ -1,0 +1,322 @@
+#include "data/datas.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/sprites.h"
+#include "engine/ui.h"
+#include "platform/builtin_texts.h"
+#include "platform/log.h"
+#include "platform/save_folder.h"
+
+namespace pimbo::data {
+
+namespace {
+
+using platform::log;
+
+// Everything that tells one record's file apart from another's.
+struct RecordFile {
+    std::string_view file;          // in the save folder
+    std::string_view builtin;       // the built-in default text
+    std::string_view loadedLine;
+    std::string_view savedLine;
+    std::string_view firstRunLine;
+    std::string_view what;          // the record, in the lines about broken files
+};
+
+constexpr RecordFile kInfosFile{"/infos.json", "infos", "infos loaded", "infos saved", "il kez yüklendi infos", "infos"};
+constexpr RecordFile kFoodCountFile{"/foodcount.json", "foodcount", "foodcount loaded", "foodcount saved",
+                                    "il kez yüklendi foodcount", "foodcount"};
+constexpr RecordFile kHighscoresFile{"/highscores.json", "highscores", "highscores loaded", "highscores saved",
+                                     "il kez yüklendi higscores", "highscores"};
+constexpr RecordFile kBuyedItemsFile{"/buyeditems.json", "buyeditems", "buyed items loaded", "buyed items saved",
+                                     "il kez yüklendi buyeditems", "buyeditems"};
+
+// The addFoodCount lines, by food kind.
+constexpr std::string_view kFoodAddedLines[kFoodKinds] = {
+    "apple  arttıııı",  "watermelon  arttıııı", "avokado  arttıııı", "babnana  arttıııı",    "choco  arttıııı",
+    "cake  arttıııı",   "pizza  arttıııı",      "burger  arttıııı",  "energydrik  arttıııı",
+};
+
+std::string bare(std::string_view file) { return std::string(file.substr(file.front() == '/' ? 1 : 0)); }
+
+// The record as the built-in default text gives it (a fresh record if the text were ever missing).
+template <class R>
+R defaultRecord(const RecordFile& f) {
+    R r;
+    if (auto text = builtinText(f.builtin)) fromJson(*text, r);
+    return r;
+}
+
+template <class R>
+bool writeRecord(platform::SaveFolder& folder, const RecordFile& f, const R& r) {
+    if (!folder.writeText(f.file, toJson(r))) {
+        log(bare(f.file) + " could not be written; the change is kept in memory only");
+        return false;
+    }
+    log(f.savedLine);
+    return true;
+}
+
+enum class ReadResult { Read, ReplaceWithDefault, KeepFileUseDefault };
+
+// Reads a file over the built-in default, so that a missing key takes the default's value. A file
+// that cannot be used is set aside, never deleted; one line says what happened.
+template <class R>
+ReadResult readRecord(platform::SaveFolder& folder, const RecordFile& f, R& into) {
+    std::string why;
+    if (auto text = folder.readText(f.file)) {
+        R r = defaultRecord<R>(f);
+        if (fromJson(*text, r, &why)) {
+            into = std::move(r);
+            return ReadResult::Read;
+        }
+    } else {
+        why = folder.exists(f.file) ? "the file cannot be opened" : "the file is missing";
+    }
+
+    std::string line = bare(f.file) + " could not be read (" + why + "); ";
+    ReadResult result = ReadResult::ReplaceWithDefault;
+    if (auto aside = folder.keepAside(f.file, "corrupt")) {
+        line += "kept as " + bare(*aside) + "; ";
+    } else if (folder.exists(f.file)) {
+        // It could not be moved: leave it where it is rather than write over it.
+        line += "it could not be kept aside, so it is left as it is; ";
+        result = ReadResult::KeepFileUseDefault;
+    }
+    log(line + "starting " + std::string(f.what) + " from the defaults");
+    return result;
+}
+
+// A load operation: the file's record, or the default when the file cannot be used (written at
+// once when the broken file is safely aside), then the load line.
+template <class R, class Save>
+void reload(platform::SaveFolder& folder, const RecordFile& f, R& record, Save saveDefault) {
+    switch (readRecord(folder, f, record)) {
+        case ReadResult::Read: break;
+        case ReadResult::ReplaceWithDefault:
+            record = defaultRecord<R>(f);
+            saveDefault();
+            break;
+        case ReadResult::KeepFileUseDefault: record = defaultRecord<R>(f); break;
+    }
+    log(f.loadedLine);
+}
+
+// Sums in 64 bits and keeps the result within 32 bits (money and experience have no upper bound,
+// but the field cannot hold more).
+int32_t saturated(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+int32_t clampPercent(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 100)); }
+
+void setGauge(engine::Image* image, int value, const engine::Sprite* const (&pictures)[6]) {
+    if (!image) return;
+    if (const engine::Sprite* s = gaugePicture(value, pictures)) image->sprite = s;
+}
+
+void setNumber(engine::Text* label, int value) {
+    if (!label) return;
+    // Formatted into a small buffer, so an unchanged number costs no allocation and no re-render.
+    char digits[16];
+    int n = std::snprintf(digits, sizeof digits, "%d", value);
+    std::string_view text(digits, static_cast<size_t>(n));
+    if (label->text != text) label->text.assign(text);
+}
+
+}  // namespace
+
+// ---- Opening the save state ---------------------------------------------------------------------
+
+void datas::start() {
+    platform::SaveFolder& folder = *engine().services().saveFolder;
+
+    // Each record: load its file; on the first run create the file from the default, then load it.
+    auto open = [&](const RecordFile& f, auto& record, auto load, auto save, auto beforeSave) {
+        if (folder.exists(f.file)) {
+            (this->*load)();
+            return;
+        }
+        record = defaultRecord<std::decay_t<decltype(record)>>(f);
+        beforeSave();
+        (this->*save)();
+        if (folder.exists(f.file)) (this->*load)();
+        log(f.firstRunLine);
+    };
+    auto nothing = [] {};
+
+    open(kInfosFile, infos, &datas::loadInfosFromJson, &datas::saveInfosToJson, nothing);
+    open(kFoodCountFile, foodCount, &datas::loadFoodCountFromJson, &datas::saveFoodCountToJson, nothing);
+    open(kHighscoresFile, hscores, &datas::loadHighscoresFromJson, &datas::saveHighscoresToJson, nothing);
+    // The save takes its values from the matrix, so the matrix must exist first.
+    open(kBuyedItemsFile, bitems, &datas::loadBuyedItemsFromJson, &datas::saveBuyedItemsToJson,
+         [this] { buildMatrix(); });
+
+    for (int kind = 0; kind < kFoodKinds; ++kind) foodList.push_back(*foodCount.count(kind));
+}
+
+void datas::update() {
+    if (gosterge) panelSet();
+}
+
+// ---- Loads and saves ----------------------------------------------------------------------------
+
+void datas::loadInfosFromJson() {
+    reload(*engine().services().saveFolder, kInfosFile, infos, [this] { saveInfosToJson(); });
+}
+
+void datas::saveInfosToJson() { writeRecord(*engine().services().saveFolder, kInfosFile, infos); }
+
+void datas::loadFoodCountFromJson() {
+    reload(*engine().services().saveFolder, kFoodCountFile, foodCount, [this] { saveFoodCountToJson(); });
+}
+
+void datas::saveFoodCountToJson() { writeRecord(*engine().services().saveFolder, kFoodCountFile, foodCount); }
+
+void datas::loadHighscoresFromJson() {
+    reload(*engine().services().saveFolder, kHighscoresFile, hscores, [this] { saveHighscoresToJson(); });
+}
+
+void datas::saveHighscoresToJson() { writeRecord(*engine().services().saveFolder, kHighscoresFile, hscores); }
+
+void datas::loadBuyedItemsFromJson() {
+    reload(*engine().services().saveFolder, kBuyedItemsFile, bitems, [this] {
+        buildMatrix();  // the save writes the matrix
+        saveBuyedItemsToJson();
+    });
+    buildMatrix();
+}
+
+void datas::saveBuyedItemsToJson() {
+    // Only the first n columns of a row with n fields are read.
+    for (size_t r = 0; r < kItemGroups.size() && r < buyeditemslist.size(); ++r) {
+        const auto& row = buyeditemslist[r];
+        int n = std::min(kItemGroups[r].count, static_cast<int>(row.size()));
+        for (int c = 0; c < n; ++c) bitems.cell(static_cast<int>(r), c) = row[static_cast<size_t>(c)];
+    }
+    writeRecord(*engine().services().saveFolder, kBuyedItemsFile, bitems);
+}
+
+void datas::buildMatrix() {
+    buyeditemslist.clear();
+    for (size_t r = 0; r < kItemGroups.size(); ++r) {
+        std::vector<int> row;
+        row.reserve(static_cast<size_t>(kItemGroups[r].count));
+        for (int c = 0; c < kItemGroups[r].count; ++c) row.push_back(bitems.cell(static_cast<int>(r), c));
+        buyeditemslist.push_back(std::move(row));
+    }
+}
+
+// ---- Operations ---------------------------------------------------------------------------------
+
+void datas::increaseXp(int xp) {
+    infos.xpinfo = saturated(int64_t{infos.xpinfo} + xp);
+    int64_t threshold = int64_t{infos.levelinfo} * 10 + 100;  // with the level before this call
+    if (infos.xpinfo >= threshold) {
+        infos.xpinfo = saturated(infos.xpinfo - threshold);
+        increaseLevel();
+    }
+    saveInfosToJson();
+    log("xp: " + std::to_string(infos.xpinfo));
+}
+
+void datas::increaseLevel() {
+    infos.levelinfo = saturated(int64_t{infos.levelinfo} + 1);
+    saveInfosToJson();
+    log("level: " + std::to_string(infos.levelinfo));
+}
+
+void datas::increaseMoney(int moneyfigure) {
+    infos.moneyinfo = std::max(0, saturated(int64_t{infos.moneyinfo} + moneyfigure));
+    saveInfosToJson();
+}
+
+void datas::decreaseMoney(int moneyfigure) {
+    infos.moneyinfo = std::max(0, saturated(int64_t{infos.moneyinfo} - moneyfigure));
+    saveInfosToJson();
+}
+
+void datas::increaseEnergy(int energypercent) {
+    infos.energyinfo = clampPercent(int64_t{infos.energyinfo} + energypercent);
+    saveInfosToJson();
+}
+
+void datas::decreaseEnergy(int energypercent) {
+    infos.energyinfo = clampPercent(int64_t{infos.energyinfo} - energypercent);
+    saveInfosToJson();
+}
+
+void datas::increaseHunger(int hungerPoint) {
+    infos.hungerinfo = clampPercent(int64_t{infos.hungerinfo} + hungerPoint);
+    saveInfosToJson();
+}
+
+void datas::addFoodCount(int whichfood) {
+    if (int32_t* count = foodCount.count(whichfood)) {
+        *count = saturated(int64_t{*count} + 1);
+        log(kFoodAddedLines[whichfood]);
+    }
+    saveFoodCountToJson();
+}
+
+void datas::reduceFoodCount(int whichfood) {
+    if (int32_t* count = foodCount.count(whichfood); count && *count > 0) --*count;
+    saveFoodCountToJson();
+}
+
+// ---- Status panel -------------------------------------------------------------------------------
+
+const engine::Sprite* gaugePicture(int value, const engine::Sprite* const (&pictures)[6]) {
+    if (value >= 80 && value <= 100) return pictures[0];
+    if (value >= 60 && value < 80) return pictures[1];
+    if (value >= 40 && value < 60) return pictures[2];
+    if (value >= 20 && value < 40) return pictures[3];
+    if (value >= 1 && value < 20) return pictures[4];
+    if (value == 0) return pictures[5];
+    return nullptr;
+}
+
+void datas::panelSet() {
+    setNumber(levelText, infos.levelinfo);
+    setNumber(moneyText, infos.moneyinfo);
+    const engine::Sprite* energy[6] = {energy100, energy80, energy60, energy40, energy20, energy0};
+    const engine::Sprite* hunger[6] = {hunger100, hunger80, hunger60, hunger40, hunger20, hunger0};
+    setGauge(energyButton, infos.energyinfo, energy);
+    setGauge(hungerButton, infos.hungerinfo, hunger);
+}
+
+// ---- Finding and authoring the keeper -----------------------------------------------------------
+
+datas* datas::of(engine::Scene& scene) {
+    engine::GameObject* database = scene.find("database");
+    return database ? database->get<datas>() : nullptr;
+}
+
+datas& addKeeper(engine::Scene& scene) { return scene.create("database").add<datas>(); }
+
+void useGaugeSprites(datas& k, const engine::SpriteRegistry& sprites) {
+    k.energy100 = sprites.get("energy100");
+    k.energy80 = sprites.get("energy80");
+    k.energy60 = sprites.get("energy60");
+    k.energy40 = sprites.get("energy40");
+    k.energy20 = sprites.get("energy20");
+    k.energy0 = sprites.get("energy0");
+    k.hunger100 = sprites.get("hunger100");
+    k.hunger80 = sprites.get("hunger80");
+    k.hunger60 = sprites.get("hunger60");
+    k.hunger40 = sprites.get("hunger40");
+    k.hunger20 = sprites.get("hunger20");
+    k.hunger0 = sprites.get("hunger0");
+}
+
+}  // namespace pimbo::data

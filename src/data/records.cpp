@@ -1,0 +1,212 @@
+#include "data/records.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <variant>
+
+namespace pimbo::data {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// One field of a record: its key and where it lives.
+template <class R>
+struct Field {
+    std::string_view key;
+    std::variant<int32_t R::*, std::string R::*> member;
+};
+
+const Field<information> kInformationFields[] = {
+    {"levelinfo", &information::levelinfo},
+    {"xpinfo", &information::xpinfo},
+    {"moneyinfo", &information::moneyinfo},
+    {"energyinfo", &information::energyinfo},
+    {"hungerinfo", &information::hungerinfo},
+    {"getdirtytimeinfo", &information::getdirtytimeinfo},
+    {"countinghungerboolinfo", &information::countinghungerboolinfo},
+    {"increaseTime1Energy", &information::increaseTime1Energy},
+    {"increaseTime2Energy", &information::increaseTime2Energy},
+    {"increaseTime1Hunger", &information::increaseTime1Hunger},
+    {"increaseTime2Hunger", &information::increaseTime2Hunger},
+    {"stchestDate", &information::stchestDate},
+    {"lechestDate", &information::lechestDate},
+};
+
+// In food order: the index of an entry is its food kind.
+const Field<foodcount> kFoodCountFields[] = {
+    {"applecount", &foodcount::applecount},         {"watermeloncount", &foodcount::watermeloncount},
+    {"avokadocount", &foodcount::avokadocount},     {"bananacount", &foodcount::bananacount},
+    {"chocolatecount", &foodcount::chocolatecount}, {"cakecount", &foodcount::cakecount},
+    {"pizzacount", &foodcount::pizzacount},         {"burgercount", &foodcount::burgercount},
+    {"energydrinkcount", &foodcount::energydrinkcount},
+};
+static_assert(std::size(kFoodCountFields) == kFoodKinds);
+
+const Field<highscores> kHighscoreFields[] = {
+    {"game1highscore", &highscores::game1highscore}, {"game2highscore", &highscores::game2highscore},
+    {"game3highscore", &highscores::game3highscore}, {"game4highscore", &highscores::game4highscore},
+    {"game5highscore", &highscores::game5highscore}, {"game6highscore", &highscores::game6highscore},
+};
+
+std::string dump(const Json& j) {
+    // Compact (no spaces or line breaks); texts stay UTF-8; a broken byte never stops a save.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Parses a whole text that must be one JSON object.
+bool parseObject(std::string_view text, Json& out, std::string* why) {
+    try {
+        out = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        if (why) {
+            std::string what = e.what();
+            // "[json.exception.parse_error.101] parse error at ...": the bracketed tag says nothing more.
+            if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos)
+                what.erase(0, close + 2);
+            *why = what;
+        }
+        return false;
+    }
+    if (!out.is_object()) {
+        if (why) *why = "not a JSON object";
+        return false;
+    }
+    return true;
+}
+
+bool readInt(const Json& value, std::string_view key, int32_t& out, std::string* why) {
+    bool fits = false;
+    if (value.is_number_unsigned()) {
+        fits = value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    } else if (value.is_number_integer()) {
+        auto v = value.get<int64_t>();
+        fits = v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+    }
+    if (!fits) {
+        if (why) *why = std::string(key) + " is " + dump(value) + ", not a whole number of 32 bits";
+        return false;
+    }
+    out = static_cast<int32_t>(value.get<int64_t>());
+    return true;
+}
+
+bool readText(const Json& value, std::string_view key, std::string& out, std::string* why) {
+    if (!value.is_string()) {
+        if (why) *why = std::string(key) + " is " + dump(value) + ", not a text";
+        return false;
+    }
+    out = value.get<std::string>();
+    return true;
+}
+
+template <class R, size_t N>
+std::string writeFields(const R& r, const Field<R> (&fields)[N]) {
+    Json j = Json::object();
+    for (const auto& f : fields)
+        std::visit([&](auto member) { j[std::string(f.key)] = r.*member; }, f.member);
+    return dump(j);
+}
+
+template <class R, size_t N>
+bool readFields(std::string_view text, R& into, const Field<R> (&fields)[N], std::string* why) {
+    Json j;
+    if (!parseObject(text, j, why)) return false;
+    R r = into;  // keys that are missing keep what was there
+    for (const auto& f : fields) {
+        auto it = j.find(std::string(f.key));
+        if (it == j.end()) continue;
+        bool ok = std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<decltype(member), int32_t R::*>)
+                    return readInt(*it, f.key, r.*member, why);
+                else
+                    return readText(*it, f.key, r.*member, why);
+            },
+            f.member);
+        if (!ok) return false;
+    }
+    into = std::move(r);
+    return true;
+}
+
+const std::unordered_map<std::string_view, size_t>& itemIndexByKey() {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, size_t> m;
+        const auto& keys = buyeditems::keys();
+        for (size_t i = 0; i < keys.size(); ++i) m.emplace(keys[i], i);
+        return m;
+    }();
+    return index;
+}
+
+}  // namespace
+
+int32_t* foodcount::count(int whichfood) {
+    if (whichfood < 0 || whichfood >= kFoodKinds) return nullptr;
+    return &(this->*std::get<int32_t foodcount::*>(kFoodCountFields[whichfood].member));
+}
+
+const int32_t* foodcount::count(int whichfood) const { return const_cast<foodcount*>(this)->count(whichfood); }
+
+int buyeditems::offset(int row) {
+    static const auto starts = [] {
+        std::array<int, kItemGroups.size()> s{};
+        int at = 0;
+        for (size_t r = 0; r < kItemGroups.size(); ++r) {
+            s[r] = at;
+            at += kItemGroups[r].count;
+        }
+        return s;
+    }();
+    return starts[static_cast<size_t>(row)];
+}
+
+const std::array<std::string, kItemCount>& buyeditems::keys() {
+    static const auto names = [] {
+        std::array<std::string, kItemCount> n;
+        size_t i = 0;
+        for (const auto& g : kItemGroups)
+            for (int number = 1; number <= g.count; ++number) n[i++] = std::string(g.name) + std::to_string(number);
+        return n;
+    }();
+    return names;
+}
+
+std::string toJson(const information& r) { return writeFields(r, kInformationFields); }
+std::string toJson(const foodcount& r) { return writeFields(r, kFoodCountFields); }
+std::string toJson(const highscores& r) { return writeFields(r, kHighscoreFields); }
+
+std::string toJson(const buyeditems& r) {
+    Json j = Json::object();
+    const auto& keys = buyeditems::keys();
+    for (size_t i = 0; i < keys.size(); ++i) j[keys[i]] = r.fields[i];
+    return dump(j);
+}
+
+bool fromJson(std::string_view text, information& into, std::string* why) {
+    return readFields(text, into, kInformationFields, why);
+}
+bool fromJson(std::string_view text, foodcount& into, std::string* why) {
+    return readFields(text, into, kFoodCountFields, why);
+}
+bool fromJson(std::string_view text, highscores& into, std::string* why) {
+    return readFields(text, into, kHighscoreFields, why);
+}
+
+bool fromJson(std::string_view text, buyeditems& into, std::string* why) {
+    Json j;
+    if (!parseObject(text, j, why)) return false;
+    buyeditems r = into;
+    const auto& index = itemIndexByKey();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        auto known = index.find(it.key());
+        if (known == index.end()) continue;
+        if (!readInt(it.value(), it.key(), r.fields[known->second], why)) return false;
+    }
+    into = r;
+    return true;
+}
+
+}  // namespace pimbo::data

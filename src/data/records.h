@@ -1,0 +1,114 @@
+#pragma once
+// The four save records and their file form: one compact JSON object per file, keys in field
+// order, integers as plain numbers, texts as strings, UTF-8.
+//
+//   std::string text = toJson(infos);               // {"levelinfo":1,"xpinfo":0,...}
+//   std::string why;
+//   if (!fromJson(text, infos, &why)) log(why);     // infos is left as it was
+//
+// Reading fills the fields whose keys it knows and ignores every other key; a key that is missing
+// leaves its field as it was before the read (so read over a default record to get defaults).
+// A text that is not a JSON object, or a known key with a value of the wrong type (a text where a
+// number belongs, a fraction, a number outside 32 bits), makes the whole read fail.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pimbo::data {
+
+// "/infos.json": stats, needs and timestamps.
+struct information {
+    int32_t levelinfo = 0;
+    int32_t xpinfo = 0;
+    int32_t moneyinfo = 0;
+    int32_t energyinfo = 0;
+    int32_t hungerinfo = 0;
+    std::string getdirtytimeinfo;        // unpadded "d-M-yyyy H:m:s"
+    std::string countinghungerboolinfo;  // "true" or "false"
+    std::string increaseTime1Energy;     // "dd-MM-yyyy HH:mm:ss" from here on
+    std::string increaseTime2Energy;
+    std::string increaseTime1Hunger;
+    std::string increaseTime2Hunger;
+    std::string stchestDate;
+    std::string lechestDate;
+    friend bool operator==(const information&, const information&) = default;
+};
+
+// The food kinds; their order indexes counts, prices, fullness points and pictures.
+inline constexpr int kFoodKinds = 9;
+
+// "/foodcount.json": pieces owned of each food kind, in food order.
+struct foodcount {
+    int32_t applecount = 0;
+    int32_t watermeloncount = 0;
+    int32_t avokadocount = 0;
+    int32_t bananacount = 0;
+    int32_t chocolatecount = 0;
+    int32_t cakecount = 0;
+    int32_t pizzacount = 0;
+    int32_t burgercount = 0;
+    int32_t energydrinkcount = 0;
+    // The count of food kind 0 … 8; nullptr for any other number.
+    int32_t* count(int whichfood);
+    const int32_t* count(int whichfood) const;
+    friend bool operator==(const foodcount&, const foodcount&) = default;
+};
+
+// "/highscores.json": the best score of each mini-game.
+struct highscores {
+    int32_t game1highscore = 0;
+    int32_t game2highscore = 0;
+    int32_t game3highscore = 0;
+    int32_t game4highscore = 0;
+    int32_t game5highscore = 0;
+    int32_t game6highscore = 0;
+    friend bool operator==(const highscores&, const highscores&) = default;
+};
+
+// The item groups of "/buyeditems.json", one row of the bought-items matrix each. A group's fields
+// are its name followed by 1 … count ("hat1" … "hat6"); the file lists the groups in this order.
+struct ItemGroup {
+    std::string_view name;
+    int count;
+};
+inline constexpr std::array<ItemGroup, 18> kItemGroups{{
+    {"facialhair", 10},   {"makeup", 8},        {"glasses", 10},      {"hat", 6},           {"uppercloth", 9},
+    {"bottomcloth", 4},   {"bedroomwall", 7},   {"bathroomwall", 7},  {"kitchenwall", 7},   {"playroomwall", 7},
+    {"bedroomfloor", 6},  {"bathroomfloor", 6}, {"kitchenfloor", 6},  {"playroomfloor", 6}, {"bed", 3},
+    {"lamp", 4},          {"soap", 3},          {"fridge", 3},
+}};
+inline constexpr int kItemCount = [] {
+    int n = 0;
+    for (const auto& g : kItemGroups) n += g.count;
+    return n;
+}();
+static_assert(kItemCount == 112);
+
+// "/buyeditems.json": the ownership state of every item, in file order.
+struct buyeditems {
+    std::array<int32_t, kItemCount> fields{};
+
+    // The field of group `row`, column `column` (its number minus one): cell(3, 5) is "hat6".
+    int32_t& cell(int row, int column) { return fields[static_cast<size_t>(offset(row) + column)]; }
+    int32_t cell(int row, int column) const { return fields[static_cast<size_t>(offset(row) + column)]; }
+    // Where group `row` starts among the fields.
+    static int offset(int row);
+    // The field names in file order: "facialhair1" … "fridge3".
+    static const std::array<std::string, kItemCount>& keys();
+
+    friend bool operator==(const buyeditems&, const buyeditems&) = default;
+};
+
+std::string toJson(const information& r);
+std::string toJson(const foodcount& r);
+std::string toJson(const highscores& r);
+std::string toJson(const buyeditems& r);
+
+// True when `text` was read; otherwise `into` is unchanged and `why` (when given) says what is wrong.
+bool fromJson(std::string_view text, information& into, std::string* why = nullptr);
+bool fromJson(std::string_view text, foodcount& into, std::string* why = nullptr);
+bool fromJson(std::string_view text, highscores& into, std::string* why = nullptr);
+bool fromJson(std::string_view text, buyeditems& into, std::string* why = nullptr);
+
+}  // namespace pimbo::data

@@ -1,0 +1,41 @@
+#pragma once
+// Where the six mini-games' frames differ, as data: one entry per game, read by the one frame.
+#include <string>
+
+namespace pimbo::games {
+
+enum class GameKind { Timed, KnockOut };
+
+// How the coin reward is kept from going below its floor.
+enum class CoinFloor {
+    ZeroAfterDoubling,  // a negative result becomes 0 after the doubling
+    OneBeforeDoubling,  // a result below 1 is raised to 1 before the doubling
+    OneAfterDoubling,   // a result below 1 is raised to 1 after the doubling
+};
+
+struct MiniGameRules {
+    int number;                 // 1 ... 6
+    std::string scene;          // "game1" ... : loaded by play again
+    std::string controller;     // the controller's name, used in its log lines and button actions
+    GameKind kind;
+    int musicSource;            // soundeffectSRC number of the game's music
+    int loseSource;
+    int endSoundSource;         // highscoreSound and gameoverSound
+    int doubleMoneySource;
+    float tiktakBelow;          // timed games: the clock value under which the tick-tock plays
+    int tiktakSource;
+    float keepPlayClock;        // timed games: the clock after keep playing
+    std::string secondChanceLog;
+    bool secondChanceHidesInGamePanel;
+    bool logsNewHighScore;      // logs "ife girdi"
+    CoinFloor coinFloor;
+    int playAgainEnergy;        // play again needs at least this much energy
+    bool playAgainUnpauses;
+    bool logsTouchAndPause;     // logs "touch" and "pause game"
+    bool pauseTogglesInGamePanel;
+};
+
+// The rules of game `number` (1 ... 6).
+const MiniGameRules& rulesOf(int number);
+
+}  // namespace pimbo::games

@@ -1,0 +1,55 @@
+#include "home/changerooms.h"
+
+#if __has_include("chests/chests.h")
+#include "chests/chests.h"
+#define PIMBO_HAS_CHESTS 1
+#endif
+#include "engine/game_object.h"
+#include "engine/physics.h"
+#include "engine/tweening.h"
+
+namespace pimbo::home {
+
+using namespace engine;
+
+void changerooms::start() {
+    roomnum = 0;
+    soap->setActive(true);
+}
+
+void changerooms::OnClickRightButton() {
+    if (roomnum < 0 || roomnum > 2) return;
+    ++roomnum;
+    moveXTo(*background, -kRoomSpacing * static_cast<float>(roomnum), kSlideSeconds);
+}
+
+void changerooms::OnClickLeftButton() {
+    if (roomnum < 1 || roomnum > 3) return;
+    --roomnum;
+    moveXTo(*background, -kRoomSpacing * static_cast<float>(roomnum), kSlideSeconds);
+}
+
+bool changerooms::chestsTouchable() const {
+#ifdef PIMBO_HAS_CHESTS
+    auto* c = chestobject ? chestobject->get<chests::chests>() : nullptr;
+    return !c || (c->stTouchable && c->leTouchable);
+#else
+    return true;
+#endif
+}
+
+void changerooms::update() {
+    if (roomnum == 0) Lbut->setActive(false);
+    if (roomnum == 3) Rbut->setActive(false);
+    if (roomnum == 1 || roomnum == 2) {
+        Lbut->setActive(true);
+        Rbut->setActive(true);
+    }
+    soap->setActive(roomnum == 1);
+    sleepButton->setActive(roomnum == 0);
+    bool capsule = roomnum != 2 && chestsTouchable();
+    petCapsuleCollider->enabled = capsule;
+    petCircleCollider->enabled = !capsule;
+}
+
+}  // namespace pimbo::home

@@ -1,0 +1,38 @@
+#pragma once
+// Slides the home's four rooms under the camera with the arrows and decides what each room
+// offers: the sleep button in the bedroom, the soap in the bathroom, the fridge in the kitchen, the
+// chests in the chest room. It also swaps the pet's contact areas.
+#include "engine/component.h"
+
+namespace pimbo::engine {
+class Collider;
+class GameObject;
+}  // namespace pimbo::engine
+
+namespace pimbo::home {
+
+class changerooms : public engine::Component {
+public:
+    static constexpr float kRoomSpacing = 7.0f;
+    static constexpr float kSlideSeconds = 0.25f;
+
+    int roomnum = 0;
+    engine::GameObject* background = nullptr;
+    engine::GameObject* Rbut = nullptr;
+    engine::GameObject* Lbut = nullptr;
+    engine::GameObject* soap = nullptr;
+    engine::GameObject* sleepButton = nullptr;
+    engine::Collider* petCapsuleCollider = nullptr;
+    engine::Collider* petCircleCollider = nullptr;
+    engine::GameObject* chestobject = nullptr;
+
+    void start() override;
+    void update() override;
+    void OnClickRightButton();
+    void OnClickLeftButton();
+
+private:
+    bool chestsTouchable() const;
+};
+
+}  // namespace pimbo::home

@@ -1,0 +1,77 @@
+#include "home/dragdrop.h"
+
+#include "data/datas.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "home/changerooms.h"
+#include "home/foodshowroom.h"
+#include "home/homescript.h"
+
+namespace pimbo::home {
+
+using namespace engine;
+
+void dragdrop::start() {
+    database = scene().find("database");
+    homeobject = scene().find("homeobject");
+    foodshowroomobject = scene().find("foodshowroom");
+    roomobject = scene().find("background");
+    foodPos.z = -1;
+    if (food >= 0 && food <= 8) {
+        hungerPoint = kHungerPoints[food];
+        whichfood = food;
+    } else {
+        hungerPoint = whichfood = 0;
+    }
+}
+
+void dragdrop::giveBack() {
+    if (gone_) return;
+    gone_ = true;
+    if (!database) database = scene().find("database");
+    if (auto* keeper = database ? database->get<data::datas>() : nullptr; keeper && food >= 0 && food <= 8) {
+        ++*keeper->foodCount.count(food);
+        keeper->saveFoodCountToJson();
+    }
+    scene().destroy(gameObject());
+}
+
+void dragdrop::update() {
+    if (gone_ || !roomobject) return;
+    if (roomobject->get<changerooms>()->roomnum != 2) giveBack();
+}
+
+void dragdrop::onPress(const PointerEvent&) { foodPos.z = -2; }
+
+void dragdrop::onDrag(const PointerEvent& e) {
+    if (gone_) return;
+    gameObject().setWorldPosition(scene().camera.screenToWorld(e.screen, foodPos.z + 11));
+}
+
+void dragdrop::onTriggerEnter(const Contact& c) {
+    if (gone_ || c.other->tag != "Player") return;
+    auto* home = homeobject->get<homescript>();
+    const auto& info = database->get<data::datas>()->infos;
+    if (gameObject().tag == "food") {
+        if (info.hungerinfo >= 100) {
+            home->dontWantEat();
+            return;
+        }
+        home->goHungerCalculation = true;
+    } else if (gameObject().tag == "energydrink") {
+        if (info.energyinfo >= 100) {
+            home->dontWantEat();
+            return;
+        }
+    } else {
+        return;
+    }
+    home->EatAnimation(whichfood, hungerPoint);
+    if (auto* room = foodshowroomobject->get<foodshowroom>()) room->livefood = 0;
+    gone_ = true;
+    scene().destroy(gameObject());
+}
+
+void dragdrop::onApplicationQuit() { giveBack(); }
+
+}  // namespace pimbo::home

@@ -1,0 +1,179 @@
+#include "home/petmotion.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/sprite_renderer.h"
+#include "platform/random.h"
+
+namespace pimbo::home {
+
+using namespace engine;
+
+namespace {
+constexpr float kTau = 6.2831853f;
+float wave(float t, float period) { return std::sin(t * kTau / period); }
+}  // namespace
+
+petmotion::petmotion(const scenes::PetRig& rig) : rig_(rig) {
+    addState({"idle", [this](float t) { poseIdle(t); }});
+    addState({"eat", [this](float t) { poseEat(t); }});
+    addState({"shower", [this](float t) { poseShower(t); }});
+    addState({"fallasleep", [this](float t) { poseSleep(t, std::min(1.0f, t / 0.8f)); }, 0.8f, "sleeping"});
+    addState({"sleeping", [this](float t) { poseSleep(t, 1.0f); }});
+    addState({"wakeup", [this](float t) { poseWake(t); }, 0.9f, "idle"});
+    // The mini-games: running about, and a quick chomp at every catch.
+    addState({"run", [this](float t) { poseRun(t); }});
+    addState({"chomp", [this](float t) { poseChomp(t); }, 0.3f, "run"});
+
+    addTriggerTransition("*", "fallasleep", "sleep");
+    addTriggerTransition("*", "wakeup", "unsleep");
+    auto awake = [](const Animator& a) {
+        const auto& s = a.currentState();
+        return s != "fallasleep" && s != "sleeping" && s != "wakeup";
+    };
+    // Restoring a sleeping pet at scene start needs no trigger.
+    addTransition({"*", "sleeping", [awake](const Animator& a) { return a.getBool("sleepbool") && awake(a); }, ""});
+    addTransition({"sleeping", "idle", [](const Animator& a) { return !a.getBool("sleepbool"); }, ""});
+    addTransition({"idle", "eat", [](const Animator& a) { return a.getBool("eat"); }, ""});
+    addTransition({"eat", "idle", [](const Animator& a) { return !a.getBool("eat"); }, ""});
+    addTransition({"idle", "shower", [](const Animator& a) { return a.getBool("shower"); }, ""});
+    addTransition({"shower", "idle", [](const Animator& a) { return !a.getBool("shower"); }, ""});
+    addTriggerTransition("*", "chomp", "eating");
+    addTransition({"idle", "run", [](const Animator& a) { return a.getBool("running"); }, ""});
+    addTransition({"run", "idle", [](const Animator& a) { return !a.getBool("running"); }, ""});
+}
+
+void petmotion::start() {
+    for (auto& [name, o] : rig_.layers) rest_[name] = {o->transform.position, o->transform.scale, o->transform.rotation};
+    Animator::start();
+}
+
+void petmotion::restore() {
+    // The held food shows only while eating.
+    if (auto* food = rig_.sprite("foodSprite")) food->enabled = false;
+    for (auto& [name, r] : rest_) {
+        GameObject* o = rig_.layers[name];
+        o->transform.position = r.position;
+        o->transform.scale = r.scale;
+        o->transform.rotation = r.rotation;
+    }
+}
+
+void petmotion::turn(const std::string& layer, float degrees) {
+    if (auto* o = rig_.layer(layer)) o->transform.rotation.z = rest_[layer].rotation.z + degrees;
+}
+void petmotion::shift(const std::string& layer, Vec2 by) {
+    if (auto* o = rig_.layer(layer)) {
+        o->transform.position.x = rest_[layer].position.x + by.x;
+        o->transform.position.y = rest_[layer].position.y + by.y;
+    }
+}
+void petmotion::stretch(const std::string& layer, Vec2 f) {
+    if (auto* o = rig_.layer(layer)) {
+        o->transform.scale.x = rest_[layer].scale.x * f.x;
+        o->transform.scale.y = rest_[layer].scale.y * f.y;
+    }
+}
+
+void petmotion::poseIdle(float t) {
+    restore();
+    // Breathing: the trunk swells a little and the head rides on it; the arms swing gently.
+    float breath = wave(t, 3.2f);
+    stretch("body", {1.0f - 0.012f * breath, 1.0f + 0.022f * breath});
+    shift("head", {0, 0.025f * breath});
+    turn("head", 2.5f * wave(t, 6.4f));
+    turn("arm2", -4.0f * wave(t, 3.2f) - 2.0f);
+    turn("arm1", 4.0f * wave(t, 3.2f) + 2.0f);
+}
+
+void petmotion::poseEat(float t) {
+    restore();
+    // Chewing: the head nods and the mouth squashes three times a second; the food shrinks away.
+    float chew = std::fabs(wave(t, 0.66f));
+    shift("head", {0, -0.04f * chew});
+    turn("head", 4.0f * wave(t, 1.3f));
+    stretch("mouth", {1.0f + 0.18f * chew, 1.0f - 0.3f * chew});
+    turn("arm2", -28.0f);
+    turn("arm1", 28.0f);
+    if (auto* food = rig_.layer("foodSprite")) {
+        food->get<SpriteRenderer>()->enabled = true;
+        float left = std::clamp(1.0f - (t - 1.0f) / 2.2f, 0.25f, 1.0f);
+        food->transform.scale = {left, left, 1};
+    }
+}
+
+void petmotion::poseShower(float t) {
+    restore();
+    // A happy wiggle with both arms up.
+    float w = wave(t, 0.45f);
+    turn("body", 5.0f * w);
+    stretch("body", {1.0f + 0.03f * w, 1.0f - 0.03f * w});
+    turn("arm2", -60.0f - 12.0f * w);
+    turn("arm1", 60.0f + 12.0f * w);
+    turn("head", -6.0f * w);
+}
+
+void petmotion::poseSleep(float t, float depth) {
+    restore();
+    // Curled and sunk a little, breathing slowly, the head drooping to one side.
+    float breath = wave(t, 4.5f);
+    shift("body", {0, -0.12f * depth});
+    stretch("body", {1.0f + 0.04f * depth, 1.0f - 0.05f * depth + 0.02f * breath});
+    turn("head", 12.0f * depth + 1.5f * breath);
+    shift("head", {0.05f * depth, -0.12f * depth});
+    turn("arm2", 18.0f * depth);
+    turn("arm1", -18.0f * depth);
+}
+
+void petmotion::poseRun(float t) {
+    restore();
+    // Quick steps: legs and arms swing against each other, the body bounces.
+    float step = wave(t, 0.36f);
+    turn("leg2", 22.0f * step);
+    turn("leg1", -22.0f * step);
+    turn("arm2", -30.0f * step - 10.0f);
+    turn("arm1", -30.0f * step + 10.0f);
+    shift("body", {0, 0.05f * std::fabs(step)});
+    turn("head", 3.0f * step);
+}
+
+void petmotion::poseChomp(float t) {
+    poseRun(t);
+    float k = std::sin(std::min(1.0f, t / 0.3f) * 3.14159f);
+    stretch("mouth", {1.0f + 0.35f * k, 1.0f - 0.4f * k});
+    stretch("head", {1.0f + 0.06f * k, 1.0f - 0.05f * k});
+}
+
+void petmotion::poseWake(float t) {
+    restore();
+    // A stretch: arms up, tall trunk, then back.
+    float k = std::sin(std::min(1.0f, t / 0.9f) * 3.14159f);
+    stretch("body", {1.0f - 0.04f * k, 1.0f + 0.07f * k});
+    turn("arm2", -120.0f * k);
+    turn("arm1", 120.0f * k);
+    shift("head", {0, 0.08f * k});
+}
+
+void petmotion::update() {
+    Animator::update();
+    // Blinking: for a moment the eyes close, whatever face the pet shows while awake.
+    if (!blinkHead) return;
+    auto* head = rig_.sprite("head");
+    if (!head || (head->sprite != openHeadHappy && head->sprite != openHeadSad)) return;
+    float dt = engine().time().deltaTime;
+    if (blinkLeft_ > 0) {
+        blinkLeft_ -= dt;
+        head->sprite = blinkHead;
+        return;
+    }
+    blinkIn_ -= dt;
+    if (blinkIn_ <= 0) {
+        blinkLeft_ = 0.12f;
+        blinkIn_ = engine().services().random->range(2.0f, 5.0f);
+        head->sprite = blinkHead;
+    }
+}
+
+}  // namespace pimbo::home

@@ -1,0 +1,53 @@
+#pragma once
+// The pet's animation state machine: it breathes and blinks when idle, chews while "eat" is set,
+// wiggles under the shower ("shower"), settles down to sleep ("sleep", "sleepbool") and stretches
+// when it wakes ("unsleep"); in the mini-games it runs ("running") and chomps ("eating"). Every pose
+// is worked out from the time spent in its state, and only the layers move: the pet's own object
+// stays where its game puts it.
+#include <map>
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/math.h"
+#include "scenes/pet_rig.h"
+
+namespace pimbo::engine {
+struct Sprite;
+}
+
+namespace pimbo::home {
+
+class petmotion : public engine::Animator {
+public:
+    explicit petmotion(const scenes::PetRig& rig);
+
+    void start() override;
+    void update() override;
+
+    // Set by the scene: the blink shows this head picture for a moment.
+    const engine::Sprite* blinkHead = nullptr;
+    const engine::Sprite* openHeadHappy = nullptr;
+    const engine::Sprite* openHeadSad = nullptr;
+
+private:
+    struct Rest {
+        engine::Vec3 position, scale, rotation;
+    };
+    void restore();
+    void turn(const std::string& layer, float degrees);
+    void shift(const std::string& layer, engine::Vec2 by);
+    void stretch(const std::string& layer, engine::Vec2 factor);
+    void poseIdle(float t);
+    void poseEat(float t);
+    void poseShower(float t);
+    void poseSleep(float t, float depth);
+    void poseWake(float t);
+    void poseRun(float t);
+    void poseChomp(float t);
+
+    scenes::PetRig rig_;
+    std::map<std::string, Rest> rest_;
+    float blinkIn_ = 2.5f, blinkLeft_ = 0;
+};
+
+}  // namespace pimbo::home

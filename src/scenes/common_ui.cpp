@@ -1,0 +1,101 @@
+#include "scenes/common_ui.h"
+
+#include "data/datas.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/sprites.h"
+#include "flow/carrythemusic.h"
+#include "flow/changescenes.h"
+#include "scenes/ui_builder.h"
+
+namespace pimbo::scenes {
+
+using namespace engine;
+
+namespace {
+const Color kInk = Color::rgb8(59, 43, 63);
+}
+
+void authorStatusPanel(Scene& scene, data::datas& keeper, std::function<void()> onEnergyTap) {
+    GameObject& layer = canvas(scene, "statusCanvas", 5);
+    GameObject& panel = uiAt(scene, "gosterge", layer, {0.5f, 1}, {0, -112}, {1040, 190});
+    image(panel, "statuspanel");
+    keeper.gosterge = &panel;
+
+    GameObject& badge = uiAt(scene, "levelbadge", panel, {0, 0.5f}, {105, 0}, {170, 170});
+    image(badge, "levelbadge");
+    keeper.levelText = &label(uiAt(scene, "levelText", badge, {0.5f, 0.5f}, {0, -6}, {90, 70}), "1", 44, kInk);
+
+    GameObject& energy = uiAt(scene, "energyButton", panel, {0, 0.5f}, {335, 0}, {270, 140});
+    keeper.energyButton = &image(energy, "energy100");
+    if (onEnergyTap) button(energy, "homescript.openEnergyDrinkShop(1)", std::move(onEnergyTap));
+    GameObject& hunger = uiAt(scene, "hungerButton", panel, {0, 0.5f}, {615, 0}, {270, 140});
+    keeper.hungerButton = &image(hunger, "hunger100");
+
+    image(uiAt(scene, "coinicon", panel, {0, 0.5f}, {815, 0}, {96, 96}), "coinicon");
+    auto& money = label(uiAt(scene, "moneyText", panel, {0, 0.5f}, {935, 0}, {150, 80}), "0", 48, kInk);
+    money.align = TextAlign::Left;
+    keeper.moneyText = &money;
+    data::useGaugeSprites(keeper, *scene.engine().services().sprites);
+}
+
+GameObject& authorNavigation(Scene& scene) {
+    const auto& sprites = *scene.engine().services().sprites;
+    GameObject& bar = canvas(scene, "navigationCanvas", 8);
+    auto& nav = bar.add<flow::changescenes>();
+    nav.database = scene.find("database");
+    GameObject& strip = uiAt(scene, "navbar", bar, {0.5f, 0}, {0, 100}, {1080, 200});
+    image(strip, "navbar");
+    struct Entry {
+        const char* name;
+        const char* sprite;
+        const char* action;
+        float x;
+    };
+    const Entry entries[] = {{"homeButton", "nav_home", "changescenes.LoadHome", 180},
+                             {"gamesButton", "nav_games", "changescenes.LoadGames", 540},
+                             {"shopButton", "nav_shop", "changescenes.LoadShop", 900}};
+    Image* images[3];
+    for (int i = 0; i < 3; ++i) {
+        GameObject& b = uiAt(scene, entries[i].name, strip, {0, 0}, {entries[i].x, 110}, {170, 170});
+        images[i] = &image(b, entries[i].sprite);
+        flow::changescenes* n = &nav;
+        std::function<void()> go = i == 0 ? std::function<void()>([n] { n->LoadHome(); })
+                                 : i == 1 ? std::function<void()>([n] { n->LoadGames(); })
+                                          : std::function<void()>([n] { n->LoadShop(); });
+        button(b, entries[i].action, go);
+    }
+    nav.homeButton = images[0];
+    nav.gamesButton = images[1];
+    nav.shopButton = images[2];
+    nav.homeButtonSelected = sprites.get("nav_home_selected");
+    nav.gamesButtonSelected = sprites.get("nav_games_selected");
+    nav.shopButtonSelected = sprites.get("nav_shop_selected");
+
+    GameObject& loading = canvas(scene, "loadingCanvas", 40);
+    GameObject& panel = uiFill(scene, "loadingpanel", loading);
+    image(panel, "loadingpanel");
+    label(uiAt(scene, "loadingText", panel, {0.5f, 0}, {0, 1060}, {800, 90}), "Loading...", 60, kInk);
+    GameObject& back = uiAt(scene, "loadingbar", panel, {0.5f, 0}, {0, 900}, {800, 70});
+    image(back, "loadingbar_back");
+    RectTransform fillRect;
+    fillRect.anchorMin = {0, 0};
+    fillRect.anchorMax = {1, 1};
+    fillRect.sizeDelta = {0, 0};
+    fillRect.pivot = {0, 0.5f};  // the fill grows from its left edge
+    GameObject& fill = scene.createUI("loadingtimerbar", &back, fillRect);
+    image(fill, "loadingbar_fill", Color::rgb8(255, 111, 168));
+    fill.transform.scale = {0, 1, 1};
+    nav.loadingpanel = &loading;
+    nav.loadingtimerbar = &fill;
+    loading.setActive(false);
+    return bar;
+}
+
+void addMusic(Scene& scene, const std::string& clip) {
+    GameObject& o = scene.create("music");
+    auto& m = o.add<flow::carrythemusic>();
+    m.musicsource = &o.add<AudioSource>(clip, 0.55f, true);
+}
+
+}  // namespace pimbo::scenes

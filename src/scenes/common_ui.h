@@ -1,0 +1,28 @@
+#pragma once
+// Pieces the main scenes share: the status panel, the navigation bar with its loading panel, and
+// the music object.
+#include <functional>
+#include <string>
+
+namespace pimbo::engine {
+class GameObject;
+class Scene;
+}  // namespace pimbo::engine
+
+namespace pimbo::data {
+class datas;
+}
+
+namespace pimbo::scenes {
+
+// The status panel at the top (level, energy, fullness, coins), refreshed by the keeper every frame.
+// `onEnergyTap`, when set, is what a tap on the energy gauge does.
+void authorStatusPanel(engine::Scene& scene, data::datas& keeper, std::function<void()> onEnergyTap = {});
+
+// The navigation bar (home, games, shop) and the loading panel, on `changescenes`.
+engine::GameObject& authorNavigation(engine::Scene& scene);
+
+// The music object; only the first one made in a run survives, and it plays on across scenes.
+void addMusic(engine::Scene& scene, const std::string& clip);
+
+}  // namespace pimbo::scenes

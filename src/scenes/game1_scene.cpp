@@ -1,0 +1,158 @@
+#include "scenes/game1_scene.h"
+
+#include <string>
+
+#include "data/datas.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/sprite_renderer.h"
+#include "engine/tuning.h"
+#include "games/game1/game1.h"
+#include "platform/random.h"
+#include "home/petmotion.h"
+#include "scenes/minigame_ui.h"
+#include "scenes/pet_rig.h"
+#include "scenes/ui_builder.h"
+
+namespace pimbo::scenes {
+
+using namespace engine;
+
+namespace {
+
+constexpr int kItemOrder = 200;
+constexpr int kEffectOrder = 400;
+
+// The backdrop takes the camera's cycling background colour as its tint.
+class backdroptint : public Component {
+public:
+    SpriteRenderer* backdrop = nullptr;
+    void update() override { backdrop->color = scene().camera.background; }
+};
+
+Template fallingItem(const std::string& name, const std::string& spriteName, const std::string& tag, float gravity) {
+    return [=](Scene& scene) -> GameObject& {
+        GameObject& o = spriteObject(scene, name, spriteName, {}, kItemOrder);
+        o.tag = tag;
+        o.transform.scale = {1.1f, 1.1f, 1};
+        auto& body = o.add<Rigidbody>(BodyType::Dynamic);
+        body.gravityScale = gravity;
+        body.setAngularVelocity(scene.engine().services().random->range(-60.0f, 60.0f));
+        o.add<Collider>(Collider::circle(0.38f, true));
+        return o;
+    };
+}
+
+Template explosionTemplate() {
+    return [](Scene& scene) -> GameObject& {
+        GameObject& o = spriteObject(scene, "bombexplosion", "explosion", {}, kEffectOrder);
+        o.transform.scale = {0.75f, 0.75f, 1};
+        GameObject& sparks = scene.create("bombexplosionSparks", &o);
+        auto& ps = sparks.add<ParticleSystem>();
+        ps.sprite = sprite(scene, "particle_spark");
+        ps.loop = false;
+        ps.burst = 18;
+        ps.lifetime = 0.6f;
+        ps.speedMin = {-3.5f, -1.5f};
+        ps.speedMax = {3.5f, 3.5f};
+        ps.gravity = {0, -4};
+        ps.sizeStart = 0.35f;
+        ps.sizeEnd = 0.1f;
+        ps.spinMin = -200;
+        ps.spinMax = 200;
+        ps.colorStart = Color::rgb8(255, 210, 63);
+        ps.colorEnd = Color::rgb8(255, 90, 95, 0);
+        ps.sortingOrder = kEffectOrder + 1;
+        return o;
+    };
+}
+
+Template indicatorTemplate() {
+    return [](Scene& scene) -> GameObject& {
+        GameObject& o = spriteObject(scene, "plusobject", "plusfood", {}, kEffectOrder + 5);
+        o.transform.scale = {0.55f, 0.55f, 1};
+        o.setActive(false);
+        return o;
+    };
+}
+
+}  // namespace
+
+void authorGame1Scene(Scene& scene) {
+    const Tuning& tuning = *scene.engine().services().tuning;
+    const auto& sprites = *scene.engine().services().sprites;
+    data::addKeeper(scene);
+
+    GameObject& backdrop = spriteObject(scene, "game1background", "game1background", {0, 0, 5}, -10);
+    backdrop.get<SpriteRenderer>()->size = {5.7f, 10.1f};
+    backdrop.add<backdroptint>().backdrop = backdrop.get<SpriteRenderer>();
+
+    // The ground the pet lands on after a bomb's push.
+    GameObject& ground = scene.create("ground");
+    ground.transform.position = {0, -4.4f, 0};
+    ground.add<Collider>(Collider::box({14, 1.7f}));
+
+    PetRig pet = buildPet(scene, {0, tuning.number("game1", "petFeetY", -3.5f)}, 0.75f, 100);
+    GameObject& rig = *pet.root;
+    auto& body = rig.add<Rigidbody>(BodyType::Dynamic);
+    body.fixedRotation = true;
+    auto& capsule = rig.add<Collider>(Collider::capsule({2.0f, 3.1f}));
+    capsule.offset = {0, 1.6f};
+    capsule.density = 2.0f;  // a bomb's push of 30 sends it about 2.5 units aside
+    for (const char* mark : kDirtMarks) pet.layer(mark)->setActive(false);
+    pet.layer("foodSprite")->setActive(false);
+    auto& motion = rig.add<home::petmotion>(pet);
+    motion.setBool("running", true);
+    motion.blinkHead = sprites.get("pimboHeadSleepy");
+    motion.openHeadHappy = sprites.get("pimboHeadHappy");
+
+    auto& game = rig.add<games::game1>();
+    game.rb = &body;
+    game.pimbo = &rig;
+    game.anim = &motion;
+    game.maincamera = &scene.camera;
+    game.database = scene.find("database");
+    game.timertime = tuning.number("game1", "timertime", 60.0f);
+    game.minx = tuning.number("game1", "minx", -2.3f);
+    game.maxx = tuning.number("game1", "maxx", 2.3f);
+    game.spawntime = tuning.number("game1", "spawntime", 1.0f);
+    game.bombspawntime = tuning.number("game1", "bombspawntime", 8.0f);
+    game.extratimespawntime = tuning.number("game1", "extratimespawntime", 12.0f);
+    game.duration = tuning.number("game1", "duration", 2.0f);
+    if (const auto* colors = tuning.value("game1", "colorList"); colors && colors->is_array())
+        for (const auto& c : *colors)
+            if (c.is_string())
+                if (auto parsed = parseHtmlColor("#" + c.get<std::string>())) game.colorList.push_back(*parsed);
+    if (game.colorList.empty()) game.colorList.push_back(Color::rgb8(255, 236, 214));
+    scene.camera.background = game.colorList.front();
+
+    GameObject& spawner = scene.create("foodspawner");
+    spawner.transform.position = {0, tuning.number("game1", "spawnY", 3.4f), 0};
+    game.foodspawner = &spawner;
+    float gravity = tuning.number("game1", "itemGravityScale", 0.3f);
+    for (int i = 0; i < 8; ++i)
+        game.foodtemplates.push_back(fallingItem("food", "food" + std::to_string(i), "food", gravity));
+    game.bombtemplate = fallingItem("bomb", "bomb", "bomb", gravity * 1.2f);
+    game.extratimetemplate = fallingItem("extratime", "extratime", "extratime", gravity);
+    game.bombexplosion = explosionTemplate();
+    game.plusobjecttemplate = indicatorTemplate();
+    game.plusfood = sprites.get("plusfood");
+    game.plusbomb = sprites.get("plusbomb");
+    game.plusextratime = sprites.get("plusextratime");
+
+    for (int n = 1; n <= 6; ++n) {
+        GameObject& source = scene.create("soundeffectSRC" + std::to_string(n));
+        game.soundeffectSRC[static_cast<size_t>(n)] = &source.add<AudioSource>();
+    }
+    auto* music = game.soundeffectSRC[6];
+    music->clip = "game1Music";
+    music->loop = true;
+    music->volume = 0.5f;
+
+    authorMiniGameUi(scene, game, FrameUiNames{},
+                     {"Catch the food!", "Drag to move. Catch food, grab clocks, dodge the bombs."});
+}
+
+}  // namespace pimbo::scenes

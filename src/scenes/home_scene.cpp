@@ -1,0 +1,383 @@
+#include "scenes/home_scene.h"
+
+#include <string>
+
+#include "data/datas.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/sprite_renderer.h"
+#include "engine/tuning.h"
+#include "home/changerooms.h"
+#include "home/dragdrop.h"
+#include "home/dragdropsoap.h"
+#include "home/emotes.h"
+#include "home/foodshowroom.h"
+#include "home/homescript.h"
+#include "home/petmotion.h"
+#include "scenes/common_ui.h"
+#include "scenes/pet_rig.h"
+#include "scenes/rooms.h"
+#include "scenes/ui_builder.h"
+
+namespace pimbo::scenes {
+
+using namespace engine;
+using home::homescript;
+
+namespace {
+
+const char* const kFoodNames[9] = {"Apple", "Watermelon", "Avokado", "Banana", "Chocolate",
+                                   "Cake",  "Pizza",      "Burger",  "Energydrink"};
+const char* const kFoodButtonNames[9] = {"appleButton",     "watermelonButton", "avokadoButton",
+                                         "bananaButton",    "chocolateButton",  "cakeButton",
+                                         "pizzaButton",     "burgerButton",     "energydrinkButton"};
+const Color kInk = Color::rgb8(59, 43, 63);
+
+// The sleep button shows a moon while the pet is awake and a sun while it sleeps.
+class sleepbuttonface : public Component {
+public:
+    Image* face = nullptr;
+    const homescript* home = nullptr;
+    const Sprite* moon = nullptr;
+    const Sprite* sun = nullptr;
+    void update() override { face->sprite = home->inSleep ? sun : moon; }
+};
+
+// A draggable food made from its template when the player takes it out of the fridge.
+Template draggableFood(int kind) {
+    return [kind](Scene& scene) -> GameObject& {
+        GameObject& o = spriteObject(scene, std::string("draggable") + kFoodNames[kind], "food" + std::to_string(kind),
+                                     {0, 0, -1}, kHeldOrder);
+        o.tag = kind == 8 ? "energydrink" : "food";
+        o.transform.scale = {1.25f, 1.25f, 1};
+        o.add<Rigidbody>(BodyType::Kinematic);
+        o.add<Collider>(Collider::circle(0.38f, true));
+        o.add<home::dragdrop>().food = kind;
+        return o;
+    };
+}
+
+struct HomeParts {
+    PetRig pet;
+    GameObject* database = nullptr;
+    GameObject* background = nullptr;
+    homescript* home = nullptr;
+    home::changerooms* rooms = nullptr;
+};
+
+void authorPet(Scene& scene, HomeParts& parts) {
+    const Tuning& tuning = *scene.engine().services().tuning;
+    parts.pet = buildPet(scene, {0, tuning.number("homescene", "petFeetY", -2.65f)}, 0.9f, kPetOrder);
+    GameObject& rig = *parts.pet.root;
+    // Two contact areas: the whole pet, and its mouth for feeding in the kitchen.
+    auto& capsule = rig.add<Collider>(Collider::capsule({2.0f, 3.1f}));
+    capsule.offset = {0, 1.6f};
+    auto& circle = rig.add<Collider>(Collider::circle(0.62f));
+    circle.offset = {0, 1.62f};
+    circle.enabled = false;
+    parts.rooms->petCapsuleCollider = &capsule;
+    parts.rooms->petCircleCollider = &circle;
+
+    for (const char* mark : kDirtMarks) parts.pet.layer(mark)->setActive(false);
+    if (auto* food = parts.pet.sprite("foodSprite")) {
+        food->sprite = nullptr;
+        food->size = {};
+        food->pivot = {0.5f, 0.5f};
+    }
+}
+
+void authorBubble(Scene& scene, HomeParts& parts) {
+    GameObject& bubble = scene.create("emotebubble");
+    bubble.transform.position = {1, 2, 0};
+    bubble.transform.scale = {0.012f, 0.012f, 0};
+    bubble.transform.rotation = {45, 45, 0};
+    // Sized so that at the grown scale of 0.12 the bubble is 2.3 units wide.
+    GameObject& cloud = spriteObject(scene, "emotebubblecloud", "bubble", {0, 0, 0}, kHeldOrder + 20, &bubble);
+    auto* cloudSprite = cloud.get<SpriteRenderer>();
+    cloudSprite->size = {19.2f, 17.4f};
+    cloudSprite->color.a = 0;
+    GameObject& picture = spriteObject(scene, "emotebubblepicture", "playgameSprite", {1.37f, 1.27f, 0}, kHeldOrder + 21, &bubble);
+    auto* pictureSprite = picture.get<SpriteRenderer>();
+    pictureSprite->size = {11.0f, 11.0f};
+    pictureSprite->color.a = 0;
+    bubble.setActive(false);
+
+    GameObject& o = scene.create("emotes");
+    auto& e = o.add<home::emotes>();
+    e.emotebubble = &bubble;
+    e.bubbleCloud = cloudSprite;
+    e.bubblePicture = pictureSprite;
+    const auto& sprites = *scene.engine().services().sprites;
+    e.cleanSprite = sprites.get("cleanSprite");
+    e.eatSprite = sprites.get("eatSprite");
+    e.playgameSprite = sprites.get("playgameSprite");
+    e.sleepSprite = sprites.get("sleepSprite");
+    e.energydrinkSprite = sprites.get("energydrinkSprite");
+    e.database = parts.database;
+    e.homeobject = &parts.home->gameObject();
+}
+
+void authorSoap(Scene& scene, HomeParts& parts) {
+    const Tuning& tuning = *scene.engine().services().tuning;
+    GameObject& soap = *scene.find("soap");
+    soap.add<Rigidbody>(BodyType::Kinematic);
+    soap.add<Collider>(Collider::box({0.95f, 0.65f}));
+    auto& s = soap.add<home::dragdropsoap>();
+    // The resting place rides on the room strip, like the soap itself.
+    Vec3 onStrip = soap.parent()->transform.position + soap.transform.position;
+    soap.setParent(parts.background);
+    soap.transform.position = onStrip;
+    s.soapBed = onStrip;
+    s.timeGoingBed = tuning.number("dragdropsoap", "timeGoingBed", 0.6f);
+    s.lerpTime = tuning.number("dragdropsoap", "lerpTime", 1.0f);
+    s.transparentColor = parseHtmlColor("#" + tuning.text("dragdropsoap", "transparentColor", "FFFFFF00")).value_or(Color{1, 1, 1, 0});
+    s.headdirtyobject = parts.pet.layer("headdirtyobject");
+    s.bodyupperdirtyobject = parts.pet.layer("bodyupperdirtyobject");
+    s.bodylowerdirtyobject = parts.pet.layer("bodylowerdirtyobject");
+    s.arm2upperdirtyobject = parts.pet.layer("arm2upperdirtyobject");
+    s.arm2lowerdirtyobject = parts.pet.layer("arm2lowerdirtyobject");
+    s.arm1upperdirtyobject = parts.pet.layer("arm1upperdirtyobject");
+    s.arm1lowerdirtyobject = parts.pet.layer("arm1lowerdirtyobject");
+    s.leg2upperdirtyobject = parts.pet.layer("leg2upperdirtyobject");
+    s.leg2lowerdirtyobject = parts.pet.layer("leg2lowerdirtyobject");
+    s.leg1upperdirtyobject = parts.pet.layer("leg1upperdirtyobject");
+    s.leg1lowerdirtyobject = parts.pet.layer("leg1lowerdirtyobject");
+    s.homeobject = &parts.home->gameObject();
+
+    GameObject& bubbles = scene.create("bubbles", &soap);
+    auto& ps = bubbles.add<ParticleSystem>();
+    ps.sprite = sprite(scene, "particle_bubble");
+    ps.loop = false;
+    ps.burst = 14;
+    ps.lifetime = 1.6f;
+    ps.speedMin = {-0.8f, 0.2f};
+    ps.speedMax = {0.8f, 1.2f};
+    ps.spawnArea = {0.9f, 0.5f};
+    ps.sizeStart = 0.22f;
+    ps.sizeEnd = 0.5f;
+    ps.wobble = 0.4f;
+    ps.sortingOrder = kHeldOrder + 5;
+    s.bubbles = &ps;
+    parts.rooms->soap = &soap;
+    parts.home->soap = &soap;
+}
+
+void authorFridge(Scene& scene, HomeParts& parts) {
+    const Tuning& tuning = *scene.engine().services().tuning;
+    GameObject& o = scene.create("foodshowroom");
+    auto& room = o.add<home::foodshowroom>();
+    room.database = parts.database;
+    room.roomobject = parts.background;
+    room.minX = tuning.number("foodshowroom", "minX", -1.5f);
+    room.maxX = tuning.number("foodshowroom", "maxX", 1.5f);
+    room.minY = tuning.number("foodshowroom", "minY", -1.0f);
+    room.maxY = tuning.number("foodshowroom", "maxY", 0.0f);
+    for (int i = 0; i < 9; ++i) room.draggables[i] = draggableFood(i);
+
+    // The carousel, low on the screen above the navigation bar.
+    GameObject& carousel = canvas(scene, "foodCanvas", 4);
+    room.foodCanvas = &carousel;
+    GameObject& strip = uiAt(scene, "carouselpanel", carousel, {0.5f, 0}, {0, 400}, {1000, 300});
+    image(strip, "carouselpanel");
+    for (int i = 0; i < 9; ++i) {
+        GameObject& entry = uiAt(scene, kFoodButtonNames[i], strip, {0.5f, 0.5f}, {0, 14}, {170, 170});
+        image(entry, "food" + std::to_string(i)).preserveAspect = true;
+        button(entry, "foodshowroom.OnClickFood(" + std::to_string(i) + ")", [&room, i] { room.OnClickFood(i); });
+        entry.setActive(false);
+        room.foodButtons[i] = &entry;
+    }
+    GameObject& plus = uiAt(scene, "foodPlus", strip, {0.5f, 0.5f}, {0, 10}, {170, 170});
+    image(plus, "plusbutton");
+    button(plus, "foodshowroom.OpenShop", [&room] { room.OpenShop(); });
+    plus.setActive(false);
+    room.foodPlus = &plus;
+    GameObject& left = uiAt(scene, "foodshowroom.Lbut", strip, {0.5f, 0.5f}, {-390, 9}, {140, 140});
+    image(left, "arrowleft");
+    button(left, "foodshowroom.OnClickLeftButton", [&room] { room.OnClickLeftButton(); });
+    GameObject& right = uiAt(scene, "foodshowroom.Rbut", strip, {0.5f, 0.5f}, {390, 9}, {140, 140});
+    image(right, "arrowright");
+    button(right, "foodshowroom.OnClickRightButton", [&room] { room.OnClickRightButton(); });
+    room.Lbut = &left;
+    room.Rbut = &right;
+    GameObject& counter = uiAt(scene, "foodCounter", strip, {0.5f, 0}, {0, 44}, {400, 70});
+    room.foodCounter = &label(counter, "", 46);
+    room.foodCounter->outline = kInk.withAlpha(0.9f);
+
+    // The food shop: nine foods with their prices, and the coins.
+    GameObject& shop = canvas(scene, "foodShopCanvas", 6);
+    room.foodShopCanvas = &shop;
+    image(uiFill(scene, "foodShopDimmer", shop), "dimmer", Color{0, 0, 0, 0.45f});
+    GameObject& panel = uiAt(scene, "foodshoppanel", shop, {0.5f, 0.5f}, {0, 60}, {1000, 1400});
+    image(panel, "foodshoppanel");
+    label(uiAt(scene, "foodShopTitle", panel, {0.5f, 1}, {-90, -105}, {600, 110}), "Food shop", 70, kInk);
+    GameObject& coins = uiAt(scene, "foodShopCoins", panel, {1, 1}, {-250, -105}, {220, 90});
+    image(uiAt(scene, "foodShopCoinIcon", coins, {0, 0.5f}, {0, 0}, {80, 80}), "coinicon");
+    room.moneyText = &label(uiAt(scene, "foodshowroom.moneyText", coins, {0.5f, 0.5f}, {40, 0}, {160, 80}), "0", 50, kInk);
+    room.moneyText->align = TextAlign::Left;
+    for (int i = 0; i < 9; ++i) {
+        float x = 60 + 300.0f * static_cast<float>(i % 3), y = 270 + 360.0f * static_cast<float>(i / 3);
+        // Slot (x, y) from the panel's top left corner; each slot is 280 x 330.
+        GameObject& slot = uiAt(scene, std::string("foodShopSlot") + std::to_string(i), panel, {0, 1},
+                                {x + 140 - 0, -(y + 165)}, {280, 330});
+        image(uiAt(scene, std::string("foodShopFood") + std::to_string(i), slot, {0.5f, 1}, {0, -95}, {160, 160}),
+              "food" + std::to_string(i))
+            .preserveAspect = true;
+        GameObject& buy = uiAt(scene, std::string("foodShopBuy") + std::to_string(i), slot, {0.5f, 0}, {0, 70}, {260, 110});
+        image(buy, "buybutton");
+        homescript* home = parts.home;
+        button(buy, "homescript.BuyingFood(" + std::to_string(i) + ")", [home, i] { home->BuyingFood(i); });
+        label(uiAt(scene, std::string("foodShopPrice") + std::to_string(i), buy, {0.5f, 0.5f}, {30, 6}, {150, 80}),
+              std::to_string(homescript::kFoodPrices[i]), 46);
+    }
+    GameObject& close = uiAt(scene, "foodShopClose", panel, {1, 1}, {-20, -20}, {130, 130});
+    image(close, "closebutton");
+    button(close, "foodshowroom.CloseShop", [&room] { room.CloseShop(); });
+    shop.setActive(false);
+    carousel.setActive(false);
+}
+
+void authorNotices(Scene& scene, HomeParts& parts) {
+    homescript& home = *parts.home;
+    GameObject& layer = canvas(scene, "coinshopcanvas", 7);
+    home.coinshopcanvas = &layer;
+    image(uiFill(scene, "coinshopDimmer", layer), "dimmer", Color{0, 0, 0, 0.45f});
+
+    GameObject& coins = uiAt(scene, "coinshoppanel2", layer, {0.5f, 0.5f}, {0, 120}, {860, 300});
+    image(coins, "notice");
+    home.coinshoppanel2 = &coins;
+    label(uiAt(scene, "coinshoppanel2title", coins, {0.5f, 1}, {-20, -95}, {700, 80}), "Not enough coins!", 50, kInk);
+    label(uiAt(scene, "coinshoppanel2youneed", coins, {0.5f, 0}, {-120, 110}, {360, 70}), "You need", 42, kInk);
+    image(uiAt(scene, "coinshoppanel2coin", coins, {0.5f, 0}, {90, 110}, {70, 70}), "coinicon");
+    home.coinshoppanel2youneedtext =
+        &label(uiAt(scene, "coinshoppanel2youneedtext", coins, {0.5f, 0}, {220, 110}, {180, 70}), "0", 48, kInk);
+    home.coinshoppanel2youneedtext->align = TextAlign::Left;
+    GameObject& closeCoins = uiAt(scene, "coinshoppanel2close", coins, {1, 1}, {-10, -10}, {120, 120});
+    image(closeCoins, "closebutton");
+    button(closeCoins, "homescript.closeCoinShop2", [&home] { home.closeCoinShop2(); });
+    coins.setActive(false);
+
+    GameObject& energy = uiAt(scene, "energydrinkshoppanel", layer, {0.5f, 0.5f}, {0, 120}, {860, 300});
+    image(energy, "notice");
+    home.energydrinkshoppanel = &energy;
+    GameObject& energyText = uiAt(scene, "energytext", energy, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    label(energyText, "Low on energy? Give your pimbo an energy drink or put it to bed.", 40, kInk);
+    home.energytext = &energyText;
+    GameObject& noEnergyText = uiAt(scene, "noenergytext", energy, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    label(noEnergyText, "Not enough energy to play! Your pimbo needs at least 5.", 40, kInk);
+    home.noenergytext = &noEnergyText;
+    GameObject& closeEnergy = uiAt(scene, "energydrinkshoppanelclose", energy, {1, 1}, {-10, -10}, {120, 120});
+    image(closeEnergy, "closebutton");
+    button(closeEnergy, "homescript.closeEnergyDrinkShop", [&home] { home.closeEnergyDrinkShop(); });
+    energyText.setActive(false);
+    noEnergyText.setActive(false);
+    energy.setActive(false);
+    layer.setActive(false);
+}
+
+}  // namespace
+
+void authorHomeScene(Scene& scene) {
+    const auto& sprites = *scene.engine().services().sprites;
+    const Tuning& tuning = *scene.engine().services().tuning;
+    scene.camera.background = Color::rgb8(255, 236, 214);
+    HomeParts parts;
+
+    auto& keeper = data::addKeeper(scene);
+    parts.database = &keeper.gameObject();
+
+    addMusic(scene, "homeMusic");
+
+    // The rooms on their sliding strip.
+    GameObject& background = scene.create("background");
+    parts.background = &background;
+    buildRooms(scene, background);
+    parts.rooms = &background.add<home::changerooms>();
+    parts.rooms->background = &background;
+
+    GameObject& homeObject = scene.create("homeobject");
+    parts.home = &homeObject.add<homescript>();
+    homescript& home = *parts.home;
+    home.database = parts.database;
+    home.soundeffectSRC = &homeObject.add<AudioSource>();
+    home.howMinutesPer1Hunger = tuning.integer("homescript", "howMinutesPer1Hunger", 12);
+    home.howMinutesPer1Energy = tuning.integer("homescript", "howMinutesPer1Energy", 1);
+    home.lampGlow = scene.find("lampglow");
+
+    authorPet(scene, parts);
+    home.pimboHead = parts.pet.sprite("head");
+    home.pimboMouth = parts.pet.sprite("mouth");
+    home.pimbotears = parts.pet.sprite("pimbotears");
+    home.foodSprite = parts.pet.sprite("foodSprite");
+    home.pimboHeadHappy = sprites.get("pimboHeadHappy");
+    home.pimboMouthHappy = sprites.get("pimboMouthHappy");
+    home.pimboHeadSad = sprites.get("pimboHeadSad");
+    home.pimboMouthSad = sprites.get("pimboMouthSad");
+    home.pimbotearsSad = sprites.get("pimbotearsSad");
+    home.pimboHeadSleepy = sprites.get("pimboHeadSleepy");
+    home.pimboMouthSleepy = sprites.get("pimboMouthSleepy");
+    auto& motion = parts.pet.root->add<home::petmotion>(parts.pet);
+    motion.blinkHead = home.pimboHeadSleepy;
+    motion.openHeadHappy = home.pimboHeadHappy;
+    motion.openHeadSad = home.pimboHeadSad;
+    home.anim = &motion;
+
+    GameObject& zzz = scene.create("zzz", parts.pet.root);
+    zzz.transform.position = {0.9f, 2.9f, 0};
+    auto& z = zzz.add<ParticleSystem>();
+    z.sprite = sprite(scene, "particle_z");
+    z.rate = 1.1f;
+    z.lifetime = 2.6f;
+    z.speedMin = {0.15f, 0.35f};
+    z.speedMax = {0.35f, 0.6f};
+    z.spawnArea = {0.1f, 0.1f};
+    z.sizeStart = 0.25f;
+    z.sizeEnd = 0.6f;
+    z.wobble = 0.25f;
+    z.colorStart = Color::rgb8(201, 179, 255);
+    z.colorEnd = Color::rgb8(255, 255, 255, 0);
+    z.sortingOrder = kHeldOrder + 10;
+    home.zzz = &z;
+
+    authorSoap(scene, parts);
+    authorBubble(scene, parts);
+    authorFridge(scene, parts);
+
+    // The night, over the world and under the controls.
+    GameObject& night = canvas(scene, "nightCanvas", 1);
+    GameObject& nightImage = uiFill(scene, "nightImage", night);
+    home.nightImage = &image(nightImage, "night", Color{1, 1, 1, 0.72f});
+    home.nightImage->raycastTarget = false;
+    nightImage.setActive(false);
+
+    // Room arrows.
+    GameObject& controls = canvas(scene, "homeCanvas", 2);
+    home.homeCanvas = &controls;
+    GameObject& left = uiAt(scene, "changerooms.Lbut", controls, {0, 0.5f}, {95, 40}, {150, 150});
+    image(left, "arrowleft");
+    button(left, "changerooms.OnClickLeftButton", [r = parts.rooms] { r->OnClickLeftButton(); });
+    GameObject& right = uiAt(scene, "changerooms.Rbut", controls, {1, 0.5f}, {-95, 40}, {150, 150});
+    image(right, "arrowright");
+    button(right, "changerooms.OnClickRightButton", [r = parts.rooms] { r->OnClickRightButton(); });
+    parts.rooms->Lbut = &left;
+    parts.rooms->Rbut = &right;
+
+    // The sleep button stays reachable while the pet sleeps.
+    GameObject& sleepLayer = canvas(scene, "sleepCanvas", 3);
+    home.sleepCanvas = &sleepLayer;
+    GameObject& sleepButton = uiAt(scene, "sleepButton", sleepLayer, {1, 0}, {-150, 360}, {210, 210});
+    auto& face = sleepButton.add<sleepbuttonface>();
+    face.face = &image(sleepButton, "sleepbutton");
+    face.home = &home;
+    face.moon = sprites.get("sleepbutton");
+    face.sun = sprites.get("wakebutton");
+    button(sleepButton, "homescript.sleepButton", [&home] { home.sleepButton(); });
+    parts.rooms->sleepButton = &sleepButton;
+
+    authorStatusPanel(scene, keeper, [&home] { home.openEnergyDrinkShop(1); });
+    authorNotices(scene, parts);
+    authorNavigation(scene);
+}
+
+}  // namespace pimbo::scenes

@@ -1,0 +1,101 @@
+#include "scenes/hub_scene.h"
+
+#include <string>
+
+#include "data/datas.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/sprite_renderer.h"
+#include "flow/changescenes.h"
+#include "games/gamesmanager.h"
+#include "home/petmotion.h"
+#include "scenes/common_ui.h"
+#include "scenes/pet_rig.h"
+#include "scenes/rooms.h"
+#include "scenes/ui_builder.h"
+
+namespace pimbo::scenes {
+
+using namespace engine;
+
+namespace {
+const Color kInk = Color::rgb8(59, 43, 63);
+const char* const kGameTitles[6] = {"Catch the food", "Fly high", "Jump up", "Colour flip", "Climb", "Pop it"};
+}  // namespace
+
+void authorHubScene(Scene& scene) {
+    auto& keeper = data::addKeeper(scene);
+    GameObject& database = keeper.gameObject();
+    auto& hub = database.add<games::gamesmanager>();
+    hub.database = &database;
+    hub.soundeffectSRC = &database.add<AudioSource>();
+    addMusic(scene, "homeMusic");
+
+    GameObject& back = canvas(scene, "hubCanvas", 0);
+    image(uiFill(scene, "hubbackground", back), "hubbackground").raycastTarget = false;
+    auto& title = label(uiAt(scene, "hubTitle", back, {0.5f, 1}, {0, -295}, {900, 120}), "Games", 80);
+    title.outline = kInk.withAlpha(0.85f);
+
+    authorStatusPanel(scene, keeper, [&hub] { hub.openEnergyDrinkShop(1); });
+    // The gauge's tap opens the hub's notice here.
+    if (auto* energy = scene.find("energyButton"))
+        if (auto* b = energy->get<Button>()) b->action = "gamesmanager.openEnergyDrinkShop(1)";
+    GameObject& nav = authorNavigation(scene);
+    auto* changer = nav.get<flow::changescenes>();
+
+    // Six tiles, two a row, each with its high score in the band at its foot.
+    for (int n = 1; n <= 6; ++n) {
+        int col = (n - 1) % 2, row = (n - 1) / 2;
+        GameObject& tile = uiAt(scene, "gameButton" + std::to_string(n), back, {0.5f, 1},
+                                {col == 0 ? -225.0f : 225.0f, -610.0f - 425.0f * static_cast<float>(row)}, {400, 400});
+        image(tile, "gamebutton" + std::to_string(n));
+        button(tile, "changescenes.LoadGame" + std::to_string(n), [changer, &hub, n] {
+            hub.playSound("buttonSound");
+            changer->LoadGame(n);
+        });
+        auto& name = label(uiAt(scene, "gameTitle" + std::to_string(n), tile, {0.5f, 1}, {0, -44}, {380, 60}),
+                           kGameTitles[n - 1], 34);
+        name.outline = kInk.withAlpha(0.8f);
+        hub.gamehs[n - 1] = &label(uiAt(scene, "game" + std::to_string(n) + "hs", tile, {0.5f, 0}, {0, 51}, {380, 80}),
+                                   "highscore: 0", 34, kInk);
+    }
+
+    // The energy notice.
+    GameObject& noticeLayer = canvas(scene, "energyCanvas", 30);
+    GameObject& notice = uiFill(scene, "energydrinkshoppanel", noticeLayer);
+    image(notice, "dimmer", Color{0, 0, 0, 0.45f});
+    GameObject& card = uiAt(scene, "energynoticeCard", notice, {0.5f, 0.5f}, {0, 0}, {860, 300});
+    image(card, "notice");
+    GameObject& energyText = uiAt(scene, "energytext", card, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    label(energyText, "Every game costs 5 energy. Let your pimbo sleep or give it an energy drink.", 38, kInk);
+    GameObject& noEnergyText = uiAt(scene, "noenergytext", card, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    label(noEnergyText, "Not enough energy to play! Your pimbo needs at least 5.", 40, kInk);
+    GameObject& close = uiAt(scene, "energynoticeClose", card, {1, 1}, {-10, -10}, {120, 120});
+    image(close, "closebutton");
+    button(close, "gamesmanager.closeEnergyDrinkShop", [&hub] { hub.closeEnergyDrinkShop(); });
+    hub.energydrinkshoppanel = &notice;
+    hub.energytext = &energyText;
+    hub.noenergytext = &noEnergyText;
+    energyText.setActive(false);
+    noEnergyText.setActive(false);
+    notice.setActive(false);
+}
+
+void authorShopScene(Scene& scene) {
+    const auto& sprites = *scene.engine().services().sprites;
+    scene.camera.background = Color::rgb8(255, 236, 214);
+    auto& keeper = data::addKeeper(scene);
+    addMusic(scene, "homeMusic");
+    GameObject& strip = scene.create("background");
+    buildRooms(scene, strip);
+    PetRig pet = buildPet(scene, {0, -2.65f}, 0.9f, kPetOrder);
+    for (const char* mark : kDirtMarks) pet.layer(mark)->setActive(false);
+    pet.layer("foodSprite")->setActive(false);
+    auto& motion = pet.root->add<home::petmotion>(pet);
+    motion.blinkHead = sprites.get("pimboHeadSleepy");
+    motion.openHeadHappy = sprites.get("pimboHeadHappy");
+    authorStatusPanel(scene, keeper);
+    authorNavigation(scene);
+}
+
+}  // namespace pimbo::scenes

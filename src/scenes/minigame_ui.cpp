@@ -1,0 +1,173 @@
+#include "scenes/minigame_ui.h"
+
+#include "engine/engine.h"
+#include "engine/sprites.h"
+#include "games/minigame.h"
+#include "scenes/ui_builder.h"
+
+namespace pimbo::scenes {
+
+using namespace engine;
+using games::GameKind;
+using games::minigame;
+
+namespace {
+const Color kInk = Color::rgb8(59, 43, 63);
+
+// A bar whose horizontal scale is its fill: it grows from its left edge.
+GameObject& fillBar(Scene& scene, const std::string& name, GameObject& back, const std::string& sprite, Color tint) {
+    RectTransform r;
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    r.pivot = {0, 0.5f};
+    GameObject& fill = scene.createUI(name, &back, r);
+    image(fill, sprite, tint);
+    return fill;
+}
+
+GameObject& pillButton(Scene& scene, const std::string& name, GameObject& parent, Vec2 at, const std::string& sprite,
+                       Color tint, const std::string& text, const std::string& action, std::function<void()> onClick,
+                       Vec2 size = {520, 170}) {
+    GameObject& b = uiAt(scene, name, parent, {0.5f, 0.5f}, at, size);
+    image(b, sprite, tint);
+    button(b, action, std::move(onClick));
+    if (!text.empty()) {
+        auto& t = label(uiAt(scene, name + "Text", b, {0.5f, 0.5f}, {0, 8}, {size.x - 60, size.y - 40}), text, 50);
+        t.outline = kInk.withAlpha(0.6f);
+    }
+    return b;
+}
+}  // namespace
+
+void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, const FrameUiTexts& texts) {
+    const auto& sprites = *scene.engine().services().sprites;
+    const std::string who = c.rules().controller + ".";
+    const bool timed = c.rules().kind == GameKind::Timed;
+    minigame* g = &c;
+
+    // Playing: score, clock, pause.
+    GameObject& hud = canvas(scene, "hudCanvas", 5);
+    auto& score = label(uiAt(scene, names.score, hud, {0.5f, 1}, {0, -120}, {600, 150}), "0", 110);
+    score.outline = kInk.withAlpha(0.85f);
+    c.scoreLabel = &score;
+    GameObject* inGame = &hud;
+    if (!names.inGamePanel.empty()) {
+        inGame = &uiFill(scene, names.inGamePanel, hud);
+        c.inGamePanel = inGame;
+    }
+    if (timed) {
+        GameObject& back = uiAt(scene, "timerbarback", *inGame, {0.5f, 1}, {-60, -235}, {800, 54});
+        image(back, "clockbar_back");
+        c.timerbar = &fillBar(scene, "timerbar", back, "clockbar_fill", Color::white());
+    }
+    GameObject& pause = uiAt(scene, "pausebutton", hud, {1, 1}, {-95, -235}, {130, 130});
+    c.pausebuttonimage = &image(pause, "pausesprite");
+    button(pause, who + "pauseGame", [g] { g->pauseGame(); });
+    c.pausebutton = &pause;
+    c.pausesprite = sprites.get("pausesprite");
+    c.continuesprite = sprites.get("continuesprite");
+
+    // Waiting for the first touch.
+    GameObject& startLayer = canvas(scene, "startCanvas", 10);
+    GameObject& start = uiFill(scene, names.startPanel, startLayer);
+    image(start, "dimmer", Color{0.23f, 0.17f, 0.25f, 0.35f});
+    GameObject& card = uiAt(scene, names.startPanel + "Card", start, {0.5f, 0.5f}, {0, 80}, {900, 760});
+    image(card, "startpanel");
+    label(uiAt(scene, names.startPanel + "Title", card, {0.5f, 1}, {0, -90}, {820, 120}), texts.title, 66, kInk);
+    label(uiAt(scene, names.startPanel + "Help", card, {0.5f, 0}, {0, 150}, {780, 110}), texts.howToPlay, 40, kInk);
+    label(uiAt(scene, names.startPanel + "Tap", card, {0.5f, 0}, {0, 58}, {700, 80}), "Tap to start", 48,
+          Color::rgb8(255, 111, 168));
+    c.startPanel = &start;
+
+    // Paused.
+    GameObject& pauseLayer = canvas(scene, "pauseCanvas", 11);
+    GameObject& paused = uiFill(scene, "pausepanel", pauseLayer);
+    image(paused, "dimmer", Color{0, 0, 0, 0.45f});
+    GameObject& pauseCard = uiAt(scene, "pausepanelCard", paused, {0.5f, 0.5f}, {0, 0}, {800, 900});
+    image(pauseCard, "pausepanel");
+    label(uiAt(scene, "pausepanelTitle", pauseCard, {0.5f, 1}, {0, -100}, {700, 110}), "Paused", 70, kInk);
+    pillButton(scene, "continueButton", pauseCard, {0, 130}, "button_pill", Color::rgb8(92, 201, 123), "Continue",
+               who + "pauseGame", [g] { g->pauseGame(); });
+    pillButton(scene, "pauseAgainButton", pauseCard, {0, -60}, "button_pill", Color::rgb8(79, 168, 238), "Play again",
+               who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); });
+    pillButton(scene, "pauseMenuButton", pauseCard, {0, -250}, "button_pill", Color::rgb8(255, 159, 90), "Games",
+               who + "mainMenu", [g] { g->mainMenu(); });
+    c.pausepanel = &paused;
+
+    // The second chance.
+    GameObject& chanceLayer = canvas(scene, "secondchanceCanvas", 12);
+    GameObject& chance = uiFill(scene, "secondchancepanel", chanceLayer);
+    image(chance, "dimmer", Color{0, 0, 0, 0.45f});
+    GameObject& chanceCard = uiAt(scene, "secondchanceCard", chance, {0.5f, 0.5f}, {0, 0}, {900, 1000});
+    image(chanceCard, "secondchancepanel");
+    label(uiAt(scene, "secondchanceTitle", chanceCard, {0.5f, 1}, {0, -110}, {800, 110}), "Keep playing?", 68, kInk);
+    label(uiAt(scene, "secondchanceHelp", chanceCard, {0.5f, 0.5f}, {0, 60}, {760, 100}),
+          "Watch a short ad for a second chance", 38, kInk);
+    GameObject& barBack = uiAt(scene, "secondchancebar", chanceCard, {0.5f, 0.5f}, {0, -40}, {700, 56});
+    image(barBack, "secondchancebar_back");
+    c.secondchancetimerbar = &fillBar(scene, "secondchancetimerbar", barBack, "secondchancebar_fill", Color::white());
+    c.keepplaybutton = &pillButton(scene, "keepplaybutton", chanceCard, {0, -190}, "keepplaybutton", Color::white(),
+                                   "", who + "showAdKeepPlay", [g] { g->showAdKeepPlay(); });
+    label(uiAt(scene, "keepplaybuttonText", *c.keepplaybutton, {0.5f, 0.5f}, {0, 8}, {240, 100}), "Continue", 44)
+        .outline = kInk.withAlpha(0.6f);
+    GameObject& skip = uiAt(scene, "skipbutton", chanceCard, {0.5f, 0.5f}, {0, -360}, {420, 110});
+    button(skip, who + "skipToEndgame", [g] { g->skipToEndgame(); });
+    label(uiFill(scene, "skipbuttonText", skip), "No thanks", 44, kInk.withAlpha(0.8f));
+    c.secondchancepanel = &chance;
+
+    if (!timed) {
+        GameObject& againLayer = canvas(scene, "startingagainCanvas", 12);
+        GameObject& again = uiFill(scene, "startingagainpanel", againLayer);
+        auto& count = label(uiAt(scene, "startingagaintext", again, {0.5f, 0.5f}, {0, 120}, {600, 400}), "3", 300);
+        count.outline = kInk.withAlpha(0.8f);
+        c.startingagainpanel = &again;
+        c.startingagaintext = &count;
+    }
+
+    // The end.
+    GameObject& endLayer = canvas(scene, "endCanvas", 13);
+    GameObject& end = uiFill(scene, names.endPanel, endLayer);
+    c.endPanelImage = &image(end, "dimmer", Color{0, 0, 0, 0});
+    GameObject& endCard = uiAt(scene, names.endPanel + "Card", end, {0.5f, 0.5f}, {0, 40}, {900, 1300});
+    image(endCard, "endpanel");
+    GameObject& trophy = uiAt(scene, "endgameImage", endCard, {0.5f, 1}, {0, 150}, {420, 420});
+    image(trophy, "endgameImage");
+    trophy.setActive(false);
+    c.endgameImage = &trophy;
+    c.lastscoreLabel = &label(uiAt(scene, names.lastScore, endCard, {0.5f, 1}, {0, -300}, {760, 100}), "score: 0", 56, kInk);
+    c.highscoreLabel = &label(uiAt(scene, names.highScore, endCard, {0.5f, 1}, {0, -420}, {760, 100}), "highscore: 0", 50, kInk);
+    image(uiAt(scene, "endcoin", endCard, {0.5f, 1}, {-150, -540}, {90, 90}), "coinicon");
+    c.coinLabel = &label(uiAt(scene, names.coins, endCard, {0.5f, 1}, {40, -540}, {300, 100}), "+0", 64, kInk);
+    c.watchad2xbutton = &pillButton(scene, "watchad2xbutton", endCard, {0, -150}, "doublemoneybutton", Color::white(), "",
+                                    who + "showAdDoubleMoney", [g] { g->showAdDoubleMoney(); });
+    GameObject& x2text = uiAt(scene, "watchad2xtext", endCard, {0.5f, 0.5f}, {0, -260}, {700, 70});
+    label(x2text, "Watch an ad to double your coins", 36, kInk);
+    c.watchad2xtext = &x2text;
+    pillButton(scene, "playagainbutton", endCard, {-200, -430}, "button_pill", Color::rgb8(92, 201, 123), "Again",
+               who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); }, {380, 150});
+    pillButton(scene, "mainmenubutton", endCard, {200, -430}, "button_pill", Color::rgb8(79, 168, 238), "Games",
+               who + "mainMenu", [g] { g->mainMenu(); }, {380, 150});
+    c.endPanel = &end;
+
+    // The energy notice.
+    GameObject& noticeLayer = canvas(scene, "energyCanvas", 14);
+    GameObject& notice = uiFill(scene, "energydrinkshoppanel", noticeLayer);
+    image(notice, "dimmer", Color{0, 0, 0, 0.45f});
+    GameObject& noticeCard = uiAt(scene, "energynoticeCard", notice, {0.5f, 0.5f}, {0, 0}, {860, 300});
+    image(noticeCard, "notice");
+    GameObject& energyText = uiAt(scene, "energytext", noticeCard, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    label(energyText, "Low on energy? Give your pimbo an energy drink or put it to bed.", 40, kInk);
+    GameObject& noEnergyText = uiAt(scene, "noenergytext", noticeCard, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    label(noEnergyText, "Not enough energy to play again! Your pimbo needs a rest.", 40, kInk);
+    GameObject& close = uiAt(scene, "energynoticeClose", noticeCard, {1, 1}, {-10, -10}, {120, 120});
+    image(close, "closebutton");
+    button(close, who + "closeEnergyDrinkShop", [g] { g->closeEnergyDrinkShop(); });
+    energyText.setActive(false);
+    noEnergyText.setActive(false);
+    c.energydrinkshoppanel = &notice;
+    c.energytext = &energyText;
+    c.noenergytext = &noEnergyText;
+}
+
+}  // namespace pimbo::scenes

@@ -1,0 +1,128 @@
+#include "services/notification_banner.h"
+
+#include <algorithm>
+
+#include "engine/ease.h"
+#include "engine/engine.h"
+#include "engine/sprites.h"
+#include "engine/ui.h"
+#include "scenes/ui_builder.h"
+
+namespace pimbo::services {
+
+using namespace engine;
+
+namespace {
+const Color kInk = Color::rgb8(59, 43, 63);  // #3b2b3f, the game's dark plum
+constexpr int kBannerSortOrder = 50;
+}  // namespace
+
+void NotificationBanner::start() {
+    if (card) card->setActive(false);
+    check();  // what came due while the game was closed shows at once
+}
+
+void NotificationBanner::update() {
+    // Unscaled time: a paused mini-game (time scale 0) must not freeze the banner half-way in.
+    const float dt = engine().time().unscaledDeltaTime;
+    sinceCheck_ += dt;
+    if (sinceCheck_ >= kCheckSeconds) {
+        sinceCheck_ = 0;
+        check();
+    }
+    if (!showing()) return;
+
+    shownFor_ += dt;
+    const float t = shownFor_;
+    if (t >= kShowSeconds) {
+        shownFor_ = -1;
+        if (card) card->setActive(false);
+        if (!queue_.empty()) {
+            present(queue_.front());
+            queue_.pop_front();
+        }
+        return;
+    }
+    if (t < kSlideSeconds)
+        place(hiddenY + (shownY - hiddenY) * applyEase(Ease::OutQuad, t / kSlideSeconds));
+    else if (t < kShowSeconds - kSlideSeconds)
+        place(shownY);
+    else
+        place(shownY + (hiddenY - shownY) * applyEase(Ease::InQuad, (t - (kShowSeconds - kSlideSeconds)) / kSlideSeconds));
+}
+
+void NotificationBanner::onDestroy() {
+    auto* service = engine().service<platform::LocalNotifications>();
+    if (!service) return;
+    for (const auto& n : queue_) service->schedule(n, n.id);  // due already: the next look takes them
+    queue_.clear();
+}
+
+void NotificationBanner::dismiss() {
+    if (!showing()) return;
+    // Slide out from where the card is: the way out mirrors the way in, so (total − t) matches it.
+    if (shownFor_ < kSlideSeconds)
+        shownFor_ = kShowSeconds - shownFor_;
+    else
+        shownFor_ = std::max(shownFor_, kShowSeconds - kSlideSeconds);
+}
+
+void NotificationBanner::check() {
+    auto* service = engine().service<platform::LocalNotifications>();
+    if (!service) return;
+    for (auto& n : service->takeDue(engine().services().clock->now())) queue_.push_back(std::move(n));
+    if (!showing() && !queue_.empty()) {
+        present(queue_.front());
+        queue_.pop_front();
+    }
+}
+
+void NotificationBanner::present(const platform::Notification& n) {
+    if (title) title->text = n.title;
+    if (text) text->text = n.text;
+    if (icon) {
+        const auto* sprites = engine().services().sprites;
+        icon->sprite = sprites && sprites->has(n.smallIcon) ? sprites->get(n.smallIcon) : nullptr;
+        icon->color = icon->sprite ? Color::white() : Color::clear();
+    }
+    shownFor_ = 0;
+    place(hiddenY);
+    if (card) card->setActive(true);
+    if (auto* desktop = engine().service<platform::DesktopNotifier>()) desktop->show(n);
+}
+
+void NotificationBanner::place(float y) {
+    if (card && card->rect) card->rect->anchoredPosition.y = y;
+}
+
+NotificationBanner& addNotificationBanner(Scene& scene) {
+    using scenes::uiAt;
+    GameObject& layer = scenes::canvas(scene, "notificationBannerCanvas", kBannerSortOrder);
+    auto& banner = layer.add<NotificationBanner>();
+
+    // The notice card's body is its upper 256 of 300 px (a speech tail below): centre things on it.
+    GameObject& card = uiAt(scene, "notificationBanner", layer, {0.5f, 1}, {0, banner.hiddenY}, {860, 300});
+    scenes::image(card, "notice");
+    scenes::button(card, "NotificationBanner.dismiss", [b = &banner] { b->dismiss(); });
+    GameObject& icon = uiAt(scene, "notificationBannerIcon", card, {0.5f, 0.5f}, {-300, 18}, {150, 150});
+    auto& iconImage = scenes::image(icon, "icon_0");
+    iconImage.preserveAspect = true;
+    iconImage.raycastTarget = false;
+
+    auto& title = scenes::label(uiAt(scene, "notificationBannerTitle", card, {0.5f, 0.5f}, {92, 62}, {590, 100}), "",
+                                42, kInk);
+    title.align = TextAlign::Left;
+    auto& text = scenes::label(uiAt(scene, "notificationBannerText", card, {0.5f, 0.5f}, {92, -40}, {590, 80}), "",
+                               34, kInk);
+    text.align = TextAlign::Left;
+    text.bold = false;
+
+    banner.card = &card;
+    banner.icon = &iconImage;
+    banner.title = &title;
+    banner.text = &text;
+    card.setActive(false);
+    return banner;
+}
+
+}  // namespace pimbo::services

@@ -1,0 +1,64 @@
+#include "services/notifications.h"
+
+#include "engine/engine.h"
+
+namespace pimbo::services {
+
+namespace {
+
+constexpr long long kSecondsPerMinute = 60;
+constexpr long long kSecondsPerDay = 24 * 60 * 60;
+
+platform::Notification message(const char* title, const char* text, const char* largeIcon,
+                               platform::LocalDateTime fireTime) {
+    platform::Notification n;
+    n.channel = kNotificationChannelId;
+    n.title = title;
+    n.text = text;
+    n.smallIcon = "icon_0";
+    n.largeIcon = largeIcon;
+    n.fireTime = fireTime;
+    return n;
+}
+
+}  // namespace
+
+// A game without the service (a scene authored in a test) schedules nothing, silently: the log is
+// the game's own diagnostic record, and scenario checks read it line by line.
+platform::LocalNotifications* notifications::service() const {
+    return engine().service<platform::LocalNotifications>();
+}
+
+platform::LocalDateTime notifications::now() const { return engine().services().clock->now(); }
+
+void notifications::start() {
+    if (auto* s = service())
+        s->registerChannel({kNotificationChannelId, "Default Channel", "Generic notifications",
+                            platform::kImportanceDefault});
+}
+
+void notifications::SendEnergy100Notif(int firetime) {
+    if (auto* s = service())
+        s->schedule(message("Energy is FULL!", "Come and play games", "icon_1",
+                            platform::addSeconds(now(), firetime * kSecondsPerMinute)),
+                    kEnergy100NotifId);
+}
+
+void notifications::CancelEnergy100Notif() {
+    auto* s = service();
+    if (s && s->isScheduled(kEnergy100NotifId)) s->cancel(kEnergy100NotifId);
+}
+
+void notifications::SendChest1ReadyNotif(int firetime) {
+    if (auto* s = service())
+        s->schedule(message("Chest is READY to open!", "Come and get your daily prize", "icon_2",
+                            platform::addSeconds(now(), firetime * kSecondsPerDay)));
+}
+
+void notifications::SendChest2ReadyNotif(int firetime) {
+    if (auto* s = service())
+        s->schedule(message("Legendary Chest is READY to open!", "Come and get your weekly prize", "icon_3",
+                            platform::addSeconds(now(), firetime * kSecondsPerDay)));
+}
+
+}  // namespace pimbo::services

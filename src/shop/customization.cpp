@@ -1,0 +1,473 @@
+#include "shop/customization.h"
+
+#include "data/datas.h"
+#include "engine/color.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui.h"
+#include "platform/log.h"
+#include "platform/save_folder.h"
+
+namespace pimbo::shop {
+
+using engine::Color;
+using engine::GameObject;
+using engine::SpriteRenderer;
+
+namespace {
+
+const std::string kWhiteText = "FFFFFFFF";
+
+std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A save file's name without its leading "/", as the log lines write it.
+std::string bare(std::string_view file) { return std::string(file.starts_with('/') ? file.substr(1) : file); }
+
+}  // namespace
+
+// ---- The pet's part -------------------------------------------------------------------------
+
+void PetLook::buildPetCatalogues() {
+    const engine::Sprite* t = transparent;
+    bodyparts = {head, arm2, arm1, body, armpit2, armpit1, leg2, leg1};
+    handsfeet = {hand2, hand1, feet2, feet1};
+
+    facialhairList = {t,           facialhair1, facialhair2, facialhair3, facialhair4, facialhair5,
+                      facialhair6, facialhair7, facialhair8, facialhair9, facialhair10};
+    makeupList = {t, makeup1, makeup2, makeup3, makeup4, makeup5, makeup6, makeup7, makeup8};
+    glassesList = {t,        glasses1, glasses2, glasses3, glasses4, glasses5,
+                   glasses6, glasses7, glasses8, glasses9, glasses10};
+    hatList = {t, hat1, hat2, hat3, hat4, hat5, hat6};
+    haticList = {t, t, t, t, hatic4, hatic5, t};
+
+    upperclothbodyList = {t,
+                          upperclothbody1,
+                          upperclothbody2,
+                          upperclothbody3,
+                          upperclothbody4,
+                          upperclothbody5,
+                          upperclothbody6,
+                          upperclothbody7,
+                          upperclothbody8,
+                          upperclothbody9};
+    upperclothbodyicList = {t, t, t, t, t, t, t, t, upperclothbodyic8, t};
+    // Upper cloths 3 and 7 have no sleeves or armpit pieces.
+    upperclotharm2List = {t, upperarm2cloth1, upperarm2cloth2, t, upperarm2cloth4, upperarm2cloth5, upperarm2cloth6,
+                          t, upperarm2cloth8, upperarm2cloth9};
+    upperclotharm1List = {t, upperarm1cloth1, upperarm1cloth2, t, upperarm1cloth4, upperarm1cloth5, upperarm1cloth6,
+                          t, upperarm1cloth8, upperarm1cloth9};
+    const engine::Sprite* p2 = upperarmpit2cloth;
+    const engine::Sprite* p1 = upperarmpit1cloth;
+    upperclotharmpit2List = {t, p2, p2, t, p2, p2, p2, t, p2, p2};
+    upperclotharmpit1List = {t, p1, p1, t, p1, p1, p1, t, p1, p1};
+
+    // Bottom cloth 3 has no leg pieces.
+    bottomclothbodyList = {t, bottomclothbody1, bottomclothbody2, bottomclothbody3, bottomclothbody4};
+    bottomclothleg2List = {t, bottomleg2cloth1, bottomleg2cloth2, t, bottomleg2cloth4};
+    bottomclothleg1List = {t, bottomleg1cloth1, bottomleg1cloth2, t, bottomleg1cloth4};
+}
+
+void PetLook::applyColor(std::string& text, std::string_view key, const std::vector<SpriteRenderer*>& layers) {
+    std::optional<Color> color = engine::parseHtmlColor("#" + text);
+    if (!color) {
+        SpriteRenderer* first = nullptr;
+        for (auto* l : layers)
+            if (l && !first) first = l;
+        std::string shown = first ? engine::toHexText(first->color) : kWhiteText;
+        platform::log(bare(kLookFile) + ": " + std::string(key) + " " + inQuotes(text) +
+                      " is not a colour; its layers keep their look");
+        text = shown;
+        return;
+    }
+    for (auto* l : layers)
+        if (l) l->color = *color;
+}
+
+void PetLook::applySprite(int& index, std::string_view key, std::initializer_list<LayerFromList> layers) {
+    for (const auto& l : layers) {
+        if (index >= 0 && static_cast<size_t>(index) < l.list->size()) continue;
+        platform::log(bare(kLookFile) + ": " + std::string(key) + " " + std::to_string(index) +
+                      " is outside its list of " + std::to_string(l.list->size()) + "; its layers keep their look");
+        index = 0;
+        return;
+    }
+    for (const auto& l : layers)
+        if (l.layer) l.layer->sprite = (*l.list)[static_cast<size_t>(index)];
+}
+
+void PetLook::applyPetColors(customizations& r) {
+    applyColor(r.bodypartsColor, "bodypartsColor", bodyparts);
+    applyColor(r.eyesColor, "eyesColor", {eyes});
+    applyColor(r.mouthColor, "mouthColor", {mouth});
+    applyColor(r.handsfeetColor, "handsfeetColor", handsfeet);
+    applyColor(r.facialhairColor, "facialhairColor", {facialhair});
+    applyColor(r.makeupColor, "makeupColor", {makeup});
+    applyColor(r.glassesColor, "glassesColor", {glasses});
+    applyColor(r.hatColor, "hatColor", {hat});
+    applyColor(r.haticColor, "haticColor", {hatic});
+    applyColor(r.upperclothColor, "upperclothColor",
+               {upperclothesbody, upperclothesarm2, upperclothesarm1, upperclothesarmpit2, upperclothesarmpit1});
+    applyColor(r.upperclothicColor, "upperclothicColor", {upperclothesbodyic});
+    applyColor(r.bottomclothColor, "bottomclothColor", {bottomclothesbody, bottomclothesleg2, bottomclothesleg1});
+}
+
+void PetLook::applyPetSprites(customizations& r) {
+    applySprite(r.facialhairSprite, "facialhairSprite", {{facialhair, &facialhairList}});
+    applySprite(r.makeupSprite, "makeupSprite", {{makeup, &makeupList}});
+    applySprite(r.glassesSprite, "glassesSprite", {{glasses, &glassesList}});
+    applySprite(r.hatSprite, "hatSprite", {{hat, &hatList}});
+    applySprite(r.haticSprite, "haticSprite", {{hatic, &haticList}});
+    applySprite(r.upperclothSprite, "upperclothSprite",
+                {{upperclothesbody, &upperclothbodyList},
+                 {upperclothesarm2, &upperclotharm2List},
+                 {upperclothesarm1, &upperclotharm1List},
+                 {upperclothesarmpit2, &upperclotharmpit2List},
+                 {upperclothesarmpit1, &upperclotharmpit1List}});
+    applySprite(r.upperclothicSprite, "upperclothicSprite", {{upperclothesbodyic, &upperclothbodyicList}});
+    applySprite(r.bottomclothSprite, "bottomclothSprite",
+                {{bottomclothesbody, &bottomclothbodyList},
+                 {bottomclothesleg2, &bottomclothleg2List},
+                 {bottomclothesleg1, &bottomclothleg1List}});
+}
+
+void PetLook::mouthOuterFollows() {
+    if (mouth && mouthDıs) mouthDıs->color = mouth->color;
+}
+
+// ---- Scene start, load and save -------------------------------------------------------------
+
+void customization::buildCatalogues() {
+    buildPetCatalogues();
+    uppercloth = {upperclothesbody, upperclothesarm2, upperclothesarm1, upperclothesarmpit2, upperclothesarmpit1};
+    bottomcloth = {bottomclothesbody, bottomclothesleg2, bottomclothesleg1};
+    wallList = {wall0, wall1, wall2, wall3, wall4, wall5, wall6, wall7};
+    floorList = {floor0, floor1, floor2, floor3, floor4, floor5, floor6};
+    bedList = {bed0, bed1, bed2, bed3};
+    // Lamp 4 has a foot and no body.
+    lampbodyList = {lampbody0, lampbody1, lampbody2, lampbody3, transparent};
+    lampfootList = {lampfoot0, lampfoot1, lampfoot2, lampfoot3, lampfoot4};
+    soapList = {soap0, soap1, soap2, soap3};
+    fridgeList = {fridge0, fridge1, fridge2, fridge3};
+}
+
+void customization::start() {
+    buildCatalogues();
+    platform::SaveFolder* folder = engine().services().saveFolder;
+    if (folder && folder->exists(kLookFile)) {
+        loadCustomizationFromJson();
+        return;
+    }
+    customizationlist = defaultLook();
+    saveCustomizationToJson();
+    loadCustomizationFromJson();
+    platform::log("il kez yüklendi custo");
+}
+
+void customization::saveCustomizationToJson() {
+    platform::SaveFolder* folder = engine().services().saveFolder;
+    if (folder && folder->writeText(kLookFile, toJson(customizationlist)))
+        platform::log("customization saved");
+    else
+        platform::log(bare(kLookFile) + " could not be written; the change is kept in memory only");
+}
+
+customizations customization::replaceBadFile(const std::string& why) {
+    platform::SaveFolder* folder = engine().services().saveFolder;
+    std::string line = bare(kLookFile) + " could not be read (" + why + "); ";
+    bool writeDefault = true;
+    if (auto aside = folder ? folder->keepAside(kLookFile, "corrupt") : std::nullopt) {
+        line += "kept as " + bare(*aside) + "; ";
+    } else if (folder && folder->exists(kLookFile)) {
+        // It could not be moved: leave it where it is rather than write over it.
+        line += "it could not be kept aside, so it is left as it is; ";
+        writeDefault = false;
+    }
+    platform::log(line + "starting the look from the defaults");
+    customizationlist = defaultLook();
+    if (writeDefault) saveCustomizationToJson();
+    return customizationlist;
+}
+
+void customization::loadCustomizationFromJson() {
+    platform::SaveFolder* folder = engine().services().saveFolder;
+    customizations fresh = defaultLook();  // keys missing from the file keep the default's values
+    std::string why;
+    std::optional<std::string> text = folder ? folder->readText(kLookFile) : std::nullopt;
+    if (!text)
+        why = folder && folder->exists(kLookFile) ? "the file cannot be opened" : "the file is missing";
+    else
+        fromJson(*text, fresh, &why);
+    if (!why.empty()) fresh = replaceBadFile(why);
+
+    customizationlist = std::move(fresh);
+    customizations& r = customizationlist;
+    applyPetColors(r);
+    applyColor(r.bedroomwallColor, "bedroomwallColor", {bedroomwall});
+    applyColor(r.bathroomwallColor, "bathroomwallColor", {bathroomwall});
+    applyColor(r.kitchenwallColor, "kitchenwallColor", {kitchenwall});
+    applyColor(r.chestroomwallColor, "chestroomwallColor", {playroomwall});
+    applyColor(r.bedroomfloorColor, "bedroomfloorColor", {bedroomfloor});
+    applyColor(r.bathroomfloorColor, "bathroomfloorColor", {bathroomfloor});
+    applyColor(r.kitchenfloorColor, "kitchenfloorColor", {kitchenfloor});
+    applyColor(r.chestroomfloorColor, "chestroomfloorColor", {playroomfloor});
+    applyColor(r.bedColor, "bedColor", {bed});
+    applyColor(r.lampbodyColor, "lampbodyColor", {lampbody});
+    applyColor(r.lampfootColor, "lampfootColor", {lampfoot});
+    applyColor(r.soapColor, "soapColor", {soap});
+    applyColor(r.fridgeColor, "fridgeColor", {fridge});
+    applyPetSprites(r);
+    applyRooms();
+    mouthOuterFollows();
+    platform::log("customizations loaded");
+}
+
+void customization::applyRooms() {
+    customizations& r = customizationlist;
+    applySprite(r.bedroomwallSprite, "bedroomwallSprite", {{bedroomwall, &wallList}});
+    applySprite(r.bathroomwallSprite, "bathroomwallSprite", {{bathroomwall, &wallList}});
+    applySprite(r.kitchenwallSprite, "kitchenwallSprite", {{kitchenwall, &wallList}});
+    applySprite(r.chestroomwallSprite, "chestroomwallSprite", {{playroomwall, &wallList}});
+    applySprite(r.bedroomfloorSprite, "bedroomfloorSprite", {{bedroomfloor, &floorList}});
+    applySprite(r.bathroomfloorSprite, "bathroomfloorSprite", {{bathroomfloor, &floorList}});
+    applySprite(r.kitchenfloorSprite, "kitchenfloorSprite", {{kitchenfloor, &floorList}});
+    applySprite(r.chestroomfloorSprite, "chestroomfloorSprite", {{playroomfloor, &floorList}});
+    applySprite(r.bedSprite, "bedSprite", {{bed, &bedList}});
+    applySprite(r.lampbodySprite, "lampbodySprite", {{lampbody, &lampbodyList}});
+    applySprite(r.lampfootSprite, "lampfootSprite", {{lampfoot, &lampfootList}});
+    applySprite(r.soapSprite, "soapSprite", {{soap, &soapList}});
+    applySprite(r.fridgeSprite, "fridgeSprite", {{fridge, &fridgeList}});
+}
+
+// ---- Ownership --------------------------------------------------------------------------------
+
+bool customization::isBought(int row, int index) const {
+    if (index < 1 || row < 0) return false;
+    const data::datas* keeper = gameObject().get<data::datas>();
+    if (!keeper) return false;
+    const auto& matrix = keeper->buyeditemslist;
+    if (static_cast<size_t>(row) >= matrix.size()) return false;
+    const auto& cells = matrix[static_cast<size_t>(row)];
+    if (static_cast<size_t>(index - 1) >= cells.size()) return false;
+    return cells[static_cast<size_t>(index - 1)] == 2;
+}
+
+// ---- Colour changes ---------------------------------------------------------------------------
+
+void customization::changeColor(std::string_view operation, GameObject& clickedbutton,
+                                std::string customizations::*field, const std::vector<SpriteRenderer*>& layers,
+                                SaveRule rule) {
+    const engine::Image* image = clickedbutton.get<engine::Image>();
+    if (!image) image = clickedbutton.getInChildren<engine::Image>();
+    if (!image) {
+        platform::log(std::string(operation) + ": the button " + inQuotes(clickedbutton.name()) +
+                      " has no image to take a colour from; nothing changed");
+        return;
+    }
+    const Color color = image->color;
+    for (auto* l : layers)
+        if (l) l->color = color;
+    customizationlist.*field = engine::toHexText(color);
+
+    // Hats 4 and 5 stay white; their colour goes on the inner layer.
+    if (field == &customizations::hatColor && (customizationlist.hatSprite == 4 || customizationlist.hatSprite == 5)) {
+        if (hat) hat->color = Color::white();
+        customizationlist.hatColor = kWhiteText;
+    }
+
+    bool save = false;
+    switch (rule.kind) {
+        case SaveRule::Always: save = true; break;
+        case SaveRule::WhenBought: save = isBought(rule.row, customizationlist.*rule.index); break;
+        case SaveRule::WhenDefaultOrBought: {
+            int index = customizationlist.*rule.index;
+            save = index == 0 || isBought(rule.row, index);
+            break;
+        }
+    }
+    if (save) saveCustomizationToJson();
+}
+
+// The colour operations: layers, record field, and when the file is written.
+void customization::changeBodyPartsColor(GameObject& b) {
+    changeColor("changeBodyPartsColor", b, &customizations::bodypartsColor, bodyparts, always());
+}
+void customization::changeEyesColor(GameObject& b) {
+    changeColor("changeEyesColor", b, &customizations::eyesColor, {eyes}, always());
+}
+void customization::changeMouthColor(GameObject& b) {
+    changeColor("changeMouthColor", b, &customizations::mouthColor, {mouth}, always());
+}
+void customization::changeHandsFeetColor(GameObject& b) {
+    changeColor("changeHandsFeetColor", b, &customizations::handsfeetColor, handsfeet, always());
+}
+void customization::changeFacialHairColor(GameObject& b) {
+    changeColor("changeFacialHairColor", b, &customizations::facialhairColor, {facialhair},
+                whenBought(0, &customizations::facialhairSprite));
+}
+void customization::changeMakeupColor(GameObject& b) {
+    changeColor("changeMakeupColor", b, &customizations::makeupColor, {makeup},
+                whenBought(1, &customizations::makeupSprite));
+}
+void customization::changeGlassesColor(GameObject& b) {
+    changeColor("changeGlassesColor", b, &customizations::glassesColor, {glasses},
+                whenBought(2, &customizations::glassesSprite));
+}
+void customization::changeHatColor(GameObject& b) {
+    changeColor("changeHatColor", b, &customizations::hatColor, {hat}, whenBought(3, &customizations::hatSprite));
+}
+void customization::changeHaticColor(GameObject& b) {
+    changeColor("changeHaticColor", b, &customizations::haticColor, {hatic},
+                whenBought(3, &customizations::haticSprite));
+}
+void customization::changeUpperClothColor(GameObject& b) {
+    changeColor("changeUpperClothColor", b, &customizations::upperclothColor, uppercloth,
+                whenBought(4, &customizations::upperclothSprite));
+}
+void customization::changeUpperClothIcColor(GameObject& b) {
+    changeColor("changeUpperClothIcColor", b, &customizations::upperclothicColor, {upperclothesbodyic},
+                whenBought(4, &customizations::upperclothSprite));
+}
+void customization::changeBottomClothColor(GameObject& b) {
+    changeColor("changeBottomClothColor", b, &customizations::bottomclothColor, bottomcloth,
+                whenBought(5, &customizations::bottomclothSprite));
+}
+void customization::changeBedRoomWallColor(GameObject& b) {
+    changeColor("changeBedRoomWallColor", b, &customizations::bedroomwallColor, {bedroomwall},
+                whenDefaultOrBought(6, &customizations::bedroomwallSprite));
+}
+void customization::changeBathRoomWallColor(GameObject& b) {
+    changeColor("changeBathRoomWallColor", b, &customizations::bathroomwallColor, {bathroomwall},
+                whenDefaultOrBought(7, &customizations::bathroomwallSprite));
+}
+void customization::changeKitchenWallColor(GameObject& b) {
+    changeColor("changeKitchenWallColor", b, &customizations::kitchenwallColor, {kitchenwall},
+                whenDefaultOrBought(8, &customizations::kitchenwallSprite));
+}
+void customization::changePlayroomWallColor(GameObject& b) {
+    changeColor("changePlayroomWallColor", b, &customizations::chestroomwallColor, {playroomwall},
+                whenDefaultOrBought(9, &customizations::chestroomwallSprite));
+}
+void customization::changeBedRoomFloorColor(GameObject& b) {
+    changeColor("changeBedRoomFloorColor", b, &customizations::bedroomfloorColor, {bedroomfloor},
+                whenDefaultOrBought(10, &customizations::bedroomfloorSprite));
+}
+void customization::changeBathRoomFloorColor(GameObject& b) {
+    changeColor("changeBathRoomFloorColor", b, &customizations::bathroomfloorColor, {bathroomfloor},
+                whenDefaultOrBought(11, &customizations::bathroomfloorSprite));
+}
+void customization::changeKitchenFloorColor(GameObject& b) {
+    changeColor("changeKitchenFloorColor", b, &customizations::kitchenfloorColor, {kitchenfloor},
+                whenDefaultOrBought(12, &customizations::kitchenfloorSprite));
+}
+void customization::changePlayRoomFloorColor(GameObject& b) {
+    changeColor("changePlayRoomFloorColor", b, &customizations::chestroomfloorColor, {playroomfloor},
+                whenDefaultOrBought(13, &customizations::chestroomfloorSprite));
+}
+void customization::changeBedColor(GameObject& b) {
+    changeColor("changeBedColor", b, &customizations::bedColor, {bed},
+                whenDefaultOrBought(14, &customizations::bedSprite));
+}
+void customization::changeLampbodyColor(GameObject& b) {
+    changeColor("changeLampbodyColor", b, &customizations::lampbodyColor, {lampbody},
+                whenDefaultOrBought(15, &customizations::lampbodySprite));
+}
+void customization::changeLampfootColor(GameObject& b) {
+    changeColor("changeLampfootColor", b, &customizations::lampfootColor, {lampfoot},
+                whenDefaultOrBought(15, &customizations::lampfootSprite));
+}
+void customization::changeSoapColor(GameObject& b) {
+    changeColor("changeSoapColor", b, &customizations::soapColor, {soap},
+                whenDefaultOrBought(16, &customizations::soapSprite));
+}
+void customization::changeFridgeColor(GameObject& b) {
+    changeColor("changeFridgeColor", b, &customizations::fridgeColor, {fridge},
+                whenDefaultOrBought(17, &customizations::fridgeSprite));
+}
+
+// ---- Item changes -----------------------------------------------------------------------------
+
+void customization::changeItem(std::string_view operation, int index, std::initializer_list<LayerFromList> layers,
+                               std::initializer_list<int customizations::*> fields) {
+    const size_t size = layers.begin()->list->size();
+    if (index < 0 || static_cast<size_t>(index) >= size) {
+        platform::log(std::string(operation) + "(" + std::to_string(index) + "): outside its list of " +
+                      std::to_string(size) + "; nothing changed");
+        return;
+    }
+    for (const auto& l : layers)
+        if (l.layer) l.layer->sprite = (*l.list)[static_cast<size_t>(index)];
+    for (auto field : fields) customizationlist.*field = index;
+}
+
+void customization::changeFacialHair(int i) {
+    changeItem("changeFacialHair", i, {{facialhair, &facialhairList}}, {&customizations::facialhairSprite});
+}
+void customization::changeMakeup(int i) {
+    changeItem("changeMakeup", i, {{makeup, &makeupList}}, {&customizations::makeupSprite});
+}
+void customization::changeGlasses(int i) {
+    changeItem("changeGlasses", i, {{glasses, &glassesList}}, {&customizations::glassesSprite});
+}
+void customization::changeHat(int i) {
+    changeItem("changeHat", i, {{hat, &hatList}, {hatic, &haticList}},
+               {&customizations::hatSprite, &customizations::haticSprite});
+    if (customizationlist.hatSprite == i && (i == 4 || i == 5)) {
+        if (hat) hat->color = Color::white();
+        customizationlist.hatColor = kWhiteText;
+    }
+}
+void customization::changeUpperCloth(int i) {
+    changeItem("changeUpperCloth", i,
+               {{upperclothesbody, &upperclothbodyList},
+                {upperclothesbodyic, &upperclothbodyicList},
+                {upperclothesarm2, &upperclotharm2List},
+                {upperclothesarm1, &upperclotharm1List},
+                {upperclothesarmpit2, &upperclotharmpit2List},
+                {upperclothesarmpit1, &upperclotharmpit1List}},
+               {&customizations::upperclothSprite, &customizations::upperclothicSprite});
+}
+void customization::changeBottomCloth(int i) {
+    changeItem("changeBottomCloth", i,
+               {{bottomclothesbody, &bottomclothbodyList},
+                {bottomclothesleg2, &bottomclothleg2List},
+                {bottomclothesleg1, &bottomclothleg1List}},
+               {&customizations::bottomclothSprite});
+}
+void customization::changeBedroomWall(int i) {
+    changeItem("changeBedroomWall", i, {{bedroomwall, &wallList}}, {&customizations::bedroomwallSprite});
+}
+void customization::changeBathroomWall(int i) {
+    changeItem("changeBathroomWall", i, {{bathroomwall, &wallList}}, {&customizations::bathroomwallSprite});
+}
+void customization::changeKitchenWall(int i) {
+    changeItem("changeKitchenWall", i, {{kitchenwall, &wallList}}, {&customizations::kitchenwallSprite});
+}
+void customization::changePlayroomWall(int i) {
+    changeItem("changePlayroomWall", i, {{playroomwall, &wallList}}, {&customizations::chestroomwallSprite});
+}
+void customization::changeBedroomFloor(int i) {
+    changeItem("changeBedroomFloor", i, {{bedroomfloor, &floorList}}, {&customizations::bedroomfloorSprite});
+}
+void customization::changeBathroomFloor(int i) {
+    changeItem("changeBathroomFloor", i, {{bathroomfloor, &floorList}}, {&customizations::bathroomfloorSprite});
+}
+void customization::changeKitchenFloor(int i) {
+    changeItem("changeKitchenFloor", i, {{kitchenfloor, &floorList}}, {&customizations::kitchenfloorSprite});
+}
+void customization::changePlayroomFloor(int i) {
+    changeItem("changePlayroomFloor", i, {{playroomfloor, &floorList}}, {&customizations::chestroomfloorSprite});
+}
+void customization::changeBed(int i) { changeItem("changeBed", i, {{bed, &bedList}}, {&customizations::bedSprite}); }
+void customization::changeLamp(int i) {
+    changeItem("changeLamp", i, {{lampbody, &lampbodyList}, {lampfoot, &lampfootList}},
+               {&customizations::lampbodySprite, &customizations::lampfootSprite});
+}
+void customization::changeSoap(int i) {
+    changeItem("changeSoap", i, {{soap, &soapList}}, {&customizations::soapSprite});
+}
+void customization::changeFridge(int i) {
+    changeItem("changeFridge", i, {{fridge, &fridgeList}}, {&customizations::fridgeSprite});
+}
+
+}  // namespace pimbo::shop

@@ -1,0 +1,128 @@
+#include "shop/customizations.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/builtin_texts.h"
+#include "platform/log.h"
+
+namespace pimbo::shop {
+
+using R = customizations;
+
+const std::array<LookColorField, 25> kLookColorFields{{
+    {"bodypartsColor", &R::bodypartsColor},
+    {"eyesColor", &R::eyesColor},
+    {"mouthColor", &R::mouthColor},
+    {"handsfeetColor", &R::handsfeetColor},
+    {"facialhairColor", &R::facialhairColor},
+    {"makeupColor", &R::makeupColor},
+    {"glassesColor", &R::glassesColor},
+    {"hatColor", &R::hatColor},
+    {"haticColor", &R::haticColor},
+    {"upperclothColor", &R::upperclothColor},
+    {"upperclothicColor", &R::upperclothicColor},
+    {"bottomclothColor", &R::bottomclothColor},
+    {"bedroomwallColor", &R::bedroomwallColor},
+    {"bathroomwallColor", &R::bathroomwallColor},
+    {"kitchenwallColor", &R::kitchenwallColor},
+    {"chestroomwallColor", &R::chestroomwallColor},
+    {"bedroomfloorColor", &R::bedroomfloorColor},
+    {"bathroomfloorColor", &R::bathroomfloorColor},
+    {"kitchenfloorColor", &R::kitchenfloorColor},
+    {"chestroomfloorColor", &R::chestroomfloorColor},
+    {"bedColor", &R::bedColor},
+    {"lampbodyColor", &R::lampbodyColor},
+    {"lampfootColor", &R::lampfootColor},
+    {"soapColor", &R::soapColor},
+    {"fridgeColor", &R::fridgeColor},
+}};
+
+const std::array<LookIndexField, 21> kLookIndexFields{{
+    {"facialhairSprite", &R::facialhairSprite},
+    {"makeupSprite", &R::makeupSprite},
+    {"glassesSprite", &R::glassesSprite},
+    {"hatSprite", &R::hatSprite},
+    {"haticSprite", &R::haticSprite},
+    {"upperclothSprite", &R::upperclothSprite},
+    {"upperclothicSprite", &R::upperclothicSprite},
+    {"bottomclothSprite", &R::bottomclothSprite},
+    {"bedroomwallSprite", &R::bedroomwallSprite},
+    {"bathroomwallSprite", &R::bathroomwallSprite},
+    {"kitchenwallSprite", &R::kitchenwallSprite},
+    {"chestroomwallSprite", &R::chestroomwallSprite},
+    {"bedroomfloorSprite", &R::bedroomfloorSprite},
+    {"bathroomfloorSprite", &R::bathroomfloorSprite},
+    {"kitchenfloorSprite", &R::kitchenfloorSprite},
+    {"chestroomfloorSprite", &R::chestroomfloorSprite},
+    {"bedSprite", &R::bedSprite},
+    {"lampbodySprite", &R::lampbodySprite},
+    {"lampfootSprite", &R::lampfootSprite},
+    {"soapSprite", &R::soapSprite},
+    {"fridgeSprite", &R::fridgeSprite},
+}};
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+std::string toJson(const customizations& r) {
+    Json j = Json::object();
+    for (const auto& f : kLookColorFields) j[std::string(f.key)] = r.*f.member;
+    for (const auto& f : kLookIndexFields) j[std::string(f.key)] = r.*f.member;
+    return dump(j);
+}
+
+bool fromJson(std::string_view text, customizations& into, std::string* why) {
+    auto fail = [&](std::string what) {
+        if (why) *why = std::move(what);
+        return false;
+    };
+    Json j;
+    try {
+        j = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at ...": the bracketed tag says nothing more.
+        if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos) what.erase(0, close + 2);
+        return fail(what);
+    }
+    if (!j.is_object()) return fail("not a JSON object");
+
+    customizations r = into;  // keys that are missing keep what was there
+    for (const auto& f : kLookColorFields) {
+        auto it = j.find(std::string(f.key));
+        if (it == j.end()) continue;
+        if (!it->is_string()) return fail(std::string(f.key) + " is " + dump(*it) + ", not a colour text");
+        r.*f.member = it->get<std::string>();
+    }
+    for (const auto& f : kLookIndexFields) {
+        auto it = j.find(std::string(f.key));
+        if (it == j.end()) continue;
+        bool fits = false;
+        if (it->is_number_unsigned())
+            fits = it->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+        else if (it->is_number_integer())
+            fits = it->get<int64_t>() >= std::numeric_limits<int>::min() &&
+                   it->get<int64_t>() <= std::numeric_limits<int>::max();
+        if (!fits) return fail(std::string(f.key) + " is " + dump(*it) + ", not a whole number");
+        r.*f.member = static_cast<int>(it->get<int64_t>());
+    }
+    into = std::move(r);
+    return true;
+}
+
+customizations defaultLook() {
+    customizations look;
+    auto text = builtinText(kDefaultLookText);
+    std::string why = "missing";
+    if (!text || !fromJson(*text, look, &why))
+        platform::log("the built-in default look cannot be read (" + why + "); starting from white");
+    return look;
+}
+
+}  // namespace pimbo::shop

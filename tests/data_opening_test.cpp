@@ -1,0 +1,261 @@
+// Opening the save state: the first start, later starts, and save files that cannot be used.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/datas.h"
+#include "platform/builtin_texts.h"
+#include "support/test_game.h"
+
+namespace pimbo::data {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::vector<std::string> kFiles = {"/infos.json", "/foodcount.json", "/highscores.json", "/buyeditems.json"};
+
+const Lines kFirstStart = {
+    "infos saved",      "infos loaded",      "il kez yüklendi infos",
+    "foodcount saved",  "foodcount loaded",  "il kez yüklendi foodcount",
+    "highscores saved", "highscores loaded", "il kez yüklendi higscores",
+    "buyed items saved", "buyed items loaded", "il kez yüklendi buyeditems",
+};
+const Lines kLaterStart = {"infos loaded", "foodcount loaded", "highscores loaded", "buyed items loaded"};
+
+datas& loadKeeperScene(testing::TestGame& t, const std::string& name) {
+    datas* k = nullptr;
+    t.load(name, [&](engine::Scene& s) { k = &addKeeper(s); });
+    return *k;
+}
+
+std::string fileText(testing::TestGame& t, const std::string& name) { return t.folder.readText(name).value_or("<none>"); }
+
+// Which of the four files exist at each line of the log: shows the order of creation.
+class FileWatchSink final : public platform::LogSink {
+public:
+    explicit FileWatchSink(const platform::SaveFolder& folder) : folder_(folder) {}
+    void write(std::string_view line) override {
+        std::set<std::string> present;
+        for (const auto& f : kFiles)
+            if (folder_.exists(f)) present.insert(f);
+        seen.emplace_back(line, present);
+    }
+    std::vector<std::pair<std::string, std::set<std::string>>> seen;
+
+private:
+    const platform::SaveFolder& folder_;
+};
+
+TEST(DataOpening, FirstStartCreatesTheFourFilesInOrderFromTheDefaults) {
+    testing::TestGame t;
+    FileWatchSink watch(t.folder);
+    datas* k = nullptr;
+    {
+        platform::ScopedLogSink scope(watch);
+        k = &loadKeeperScene(t, "first");
+    }
+    Lines lines;
+    for (const auto& [line, files] : watch.seen) lines.push_back(line);
+    ASSERT_EQ(lines, kFirstStart);
+
+    // Each file exists from its save line on, and none before its turn.
+    for (size_t r = 0; r < kFiles.size(); ++r) {
+        std::set<std::string> before(kFiles.begin(), kFiles.begin() + static_cast<long>(r));
+        std::set<std::string> after = before;
+        after.insert(kFiles[r]);
+        EXPECT_EQ(watch.seen[r * 3].second, after) << lines[r * 3];
+        if (r > 0) {
+            EXPECT_EQ(watch.seen[r * 3 - 1].second, before) << lines[r * 3 - 1];
+        }
+    }
+
+    EXPECT_EQ(fileText(t, "/infos.json"), builtinText("infos").value());
+    EXPECT_EQ(fileText(t, "/foodcount.json"), builtinText("foodcount").value());
+    EXPECT_EQ(fileText(t, "/highscores.json"), builtinText("highscores").value());
+    EXPECT_EQ(fileText(t, "/buyeditems.json"), builtinText("buyeditems").value());
+
+    const std::vector<size_t> rowLengths = {10, 8, 10, 6, 9, 4, 7, 7, 7, 7, 6, 6, 6, 6, 3, 4, 3, 3};
+    ASSERT_EQ(k->buyeditemslist.size(), rowLengths.size());
+    for (size_t r = 0; r < rowLengths.size(); ++r) {
+        ASSERT_EQ(k->buyeditemslist[r].size(), rowLengths[r]) << "row " << r;
+        for (size_t c = 0; c < rowLengths[r]; ++c)
+            EXPECT_EQ(k->buyeditemslist[r][c], k->bitems.cell(static_cast<int>(r), static_cast<int>(c)));
+    }
+    std::vector<int> counts;
+    for (int kind = 0; kind < kFoodKinds; ++kind) counts.push_back(*k->foodCount.count(kind));
+    EXPECT_EQ(k->foodList, counts);
+    EXPECT_EQ(k->infos.levelinfo, 1);
+}
+
+struct FileStamp {
+    ino_t inode;
+    fs::file_time_type modified;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::map<std::string, FileStamp> stampFolder(const fs::path& dir) {
+    std::map<std::string, FileStamp> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat st {};
+        ::stat(entry.path().c_str(), &st);
+        out[entry.path().filename()] = {st.st_ino, fs::last_write_time(entry.path())};
+    }
+    return out;
+}
+
+TEST(DataOpening, LaterStartsOnlyLoadAndWriteNothing) {
+    testing::TestGame t;
+    datas& first = loadKeeperScene(t, "first");
+    first.increaseMoney(15);  // something that differs from the defaults
+    auto before = stampFolder(t.folder.dir());
+    t.log.clear();
+
+    datas& second = loadKeeperScene(t, "second");
+    EXPECT_EQ(t.log.lines(), kLaterStart);
+    EXPECT_EQ(stampFolder(t.folder.dir()), before);  // every save replaces the file: a new inode
+    EXPECT_EQ(second.infos.moneyinfo, 75);
+    EXPECT_EQ(second.buyeditemslist.size(), 18u);
+    EXPECT_EQ(second.foodList.size(), 9u);
+}
+
+TEST(DataOpening, KeeperStartsBeforeComponentsAuthoredEarlier) {
+    struct reader : engine::Component {
+        size_t rows = 99;
+        void start() override { rows = datas::of(scene())->buyeditemslist.size(); }
+    };
+    testing::TestGame t;
+    reader* r = nullptr;
+    t.load("s", [&](engine::Scene& s) {
+        r = &s.create("reader").add<reader>();
+        addKeeper(s);
+    });
+    EXPECT_EQ(r->rows, 18u);
+}
+
+TEST(DataOpening, UnknownKeysAreReadQuietlyAndDroppedAtTheNextSave) {
+    testing::TestGame t;
+    loadKeeperScene(t, "first");
+    std::string withExtra = fileText(t, "/infos.json");
+    withExtra.insert(1, R"("petname":"bob","oldcounter":3,)");
+    ASSERT_TRUE(t.folder.writeText("/infos.json", withExtra));
+    t.log.clear();
+
+    datas& k = loadKeeperScene(t, "second");
+    EXPECT_EQ(t.log.lines(), kLaterStart);
+    k.increaseMoney(0);
+    EXPECT_EQ(fileText(t, "/infos.json"), builtinText("infos").value());
+}
+
+TEST(DataOpening, KeysMissingFromAFileTakeTheDefaultValues) {
+    testing::TestGame t;
+    loadKeeperScene(t, "first");
+    ASSERT_TRUE(t.folder.writeText("/infos.json", R"({"levelinfo":7,"moneyinfo":3})"));
+    ASSERT_TRUE(t.folder.writeText("/buyeditems.json", R"({"fridge3":2})"));
+    t.log.clear();
+
+    datas& k = loadKeeperScene(t, "second");
+    EXPECT_EQ(t.log.lines(), kLaterStart);
+    information expected;
+    ASSERT_TRUE(fromJson(builtinText("infos").value(), expected));
+    expected.levelinfo = 7;
+    expected.moneyinfo = 3;
+    EXPECT_EQ(k.infos, expected);
+    buyeditems items;
+    ASSERT_TRUE(fromJson(builtinText("buyeditems").value(), items));
+    items.cell(17, 2) = 2;
+    EXPECT_EQ(k.bitems, items);
+    EXPECT_EQ(k.buyeditemslist[17][2], 2);
+}
+
+struct BrokenFile {
+    std::string file;     // "/foodcount.json"
+    std::string record;   // "foodcount", as the log names it
+    std::string content;  // what is found in the file
+    std::string why;      // a part of the reason in the log line
+    std::string savedLine, loadedLine;
+};
+
+void PrintTo(const BrokenFile& b, std::ostream* os) { *os << b.file << " holding " << b.content; }
+
+class DataOpeningBroken : public ::testing::TestWithParam<BrokenFile> {};
+
+TEST_P(DataOpeningBroken, IsKeptAsideAndTheRecordStartsFromTheDefault) {
+    const BrokenFile& b = GetParam();
+    testing::TestGame t;
+    loadKeeperScene(t, "first");
+    std::string good = fileText(t, b.file);
+    ASSERT_TRUE(t.folder.writeText(b.file, b.content));
+    t.log.clear();
+
+    datas& k = loadKeeperScene(t, "second");
+    std::string bare = b.file.substr(1);
+    std::string aside = bare + ".corrupt-20240305-120000";  // the test clock's time
+
+    Lines expected;
+    for (const auto& line : kLaterStart) {
+        if (line != b.loadedLine) {
+            expected.push_back(line);
+            continue;
+        }
+        ASSERT_GT(t.log.lines().size(), expected.size());
+        const std::string& complaint = t.log.lines()[expected.size()];
+        EXPECT_TRUE(complaint.starts_with(bare + " could not be read (")) << complaint;
+        EXPECT_NE(complaint.find(b.why), std::string::npos) << complaint;
+        EXPECT_TRUE(complaint.ends_with("; kept as " + aside + "; starting " + b.record + " from the defaults"))
+            << complaint;
+        expected.insert(expected.end(), {complaint, b.savedLine, b.loadedLine});
+    }
+    EXPECT_EQ(t.log.lines(), expected);
+
+    // Nothing is lost, the default is in place, and the matrix is whole.
+    EXPECT_EQ(fileText(t, "/" + aside), b.content);
+    EXPECT_EQ(fileText(t, b.file), builtinText(b.record).value());
+    EXPECT_EQ(fileText(t, b.file), good);  // the first start left the defaults
+    EXPECT_EQ(k.buyeditemslist.size(), 18u);
+    EXPECT_EQ(k.infos.levelinfo, 1);
+
+    // The next start is clean.
+    t.log.clear();
+    loadKeeperScene(t, "third");
+    EXPECT_EQ(t.log.lines(), kLaterStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, DataOpeningBroken,
+    ::testing::Values(
+        BrokenFile{"/infos.json", "infos", "this is not json", "parse error", "infos saved", "infos loaded"},
+        BrokenFile{"/buyeditems.json", "buyeditems", R"({"facialhair1":1,"facialhair2":1,"facialhair3":0,"fac)",
+                   "parse error", "buyed items saved", "buyed items loaded"},
+        BrokenFile{"/foodcount.json", "foodcount", R"({"applecount":"two","bananacount":1})",
+                   "applecount is \"two\"", "foodcount saved", "foodcount loaded"},
+        BrokenFile{"/highscores.json", "highscores", "", "parse error", "highscores saved", "highscores loaded"},
+        BrokenFile{"/infos.json", "infos", "[1,2,3]", "not a JSON object", "infos saved", "infos loaded"}));
+
+TEST(DataOpening, AFailedWriteIsLoggedAndTheGameGoesOn) {
+    testing::TestGame t;
+    // A folder where the file belongs: the file is never there, and no write can replace it.
+    fs::create_directory(t.folder.dir() / "infos.json");
+    datas& k = loadKeeperScene(t, "first");
+    const std::string failed = "infos.json could not be written; the change is kept in memory only";
+    Lines expected = kFirstStart;
+    expected.erase(expected.begin(), expected.begin() + 3);
+    expected.insert(expected.begin(), {failed, "il kez yüklendi infos"});
+    EXPECT_EQ(t.log.lines(), expected);
+    EXPECT_EQ(k.infos.moneyinfo, 60);
+
+    t.log.clear();
+    k.increaseMoney(5);
+    EXPECT_EQ(t.log.lines(), Lines{failed});
+    EXPECT_EQ(k.infos.moneyinfo, 65);
+    t.frames(3);
+    EXPECT_TRUE(fs::is_directory(t.folder.dir() / "infos.json"));
+}
+
+}  // namespace
+}  // namespace pimbo::data

@@ -1,0 +1,254 @@
+// Tweens: each ends exactly on its target, whatever the frame times; they run on scaled time, die
+// with their object, and killAll clears them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/color.h"
+#include "engine/engine.h"
+#include "engine/sprite_renderer.h"
+#include "engine/tweening.h"
+#include "engine/ui.h"
+#include "support/test_game.h"
+
+namespace pimbo {
+namespace {
+
+using namespace engine;
+
+// One object that carries every kind of tweened value: a world sprite, and a UI image under a canvas.
+struct Things {
+    GameObject* world = nullptr;
+    SpriteRenderer* sprite = nullptr;
+    GameObject* panel = nullptr;
+    Image* image = nullptr;
+    Text* text = nullptr;
+    AudioSource* audio = nullptr;
+};
+
+void author(Scene& s, Things& th) {
+    th.world = &s.create("thing");
+    th.world->transform.position = {0.3f, -1.7f, 2};
+    th.sprite = &th.world->add<SpriteRenderer>();
+    th.sprite->color = Color::rgb8(10, 200, 30, 255);
+    th.audio = &th.world->add<AudioSource>("buttonSound", 0.8f);
+    RectTransform full;
+    full.anchorMin = {0, 0};
+    full.anchorMax = {1, 1};
+    full.sizeDelta = {0, 0};
+    GameObject& canvas = s.createUI("canvas", nullptr, full);
+    canvas.add<Canvas>();
+    RectTransform r;
+    r.anchoredPosition = {13, -47};
+    th.panel = &s.createUI("panel", &canvas, r);
+    th.image = &th.panel->add<Image>();
+    th.image->color = Color::rgb8(255, 0, 0, 128);
+    th.text = &th.panel->add<Text>("hi", 40);
+}
+
+struct Kind {
+    std::string name;
+    std::function<TweenId(Things&, float seconds)> start;
+    std::function<void(const Things&)> expectOnTarget;
+};
+
+const Vec3 kPos{1.2345f, -3.3333f, 0.7f};
+const Vec3 kScale{0.123f, 2.71f, 1};
+const Vec3 kRot{0, 180, -33.3f};
+const Vec2 kAnchored{-600.5f, 1500.25f};
+const Color kColor{0.1f, 0.7f, 0.33f, 0.9f};
+
+std::vector<Kind> kinds() {
+    return {
+        {"position", [](Things& t, float s) { return moveTo(*t.world, kPos, s); },
+         [](const Things& t) { EXPECT_EQ(t.world->transform.position, kPos); }},
+        {"positionX", [](Things& t, float s) { return moveXTo(*t.world, 7.77f, s, Ease::OutBack); },
+         [](const Things& t) { EXPECT_EQ(t.world->transform.position.x, 7.77f); }},
+        {"scale", [](Things& t, float s) { return scaleTo(*t.world, kScale, s, Ease::InOutQuad); },
+         [](const Things& t) { EXPECT_EQ(t.world->transform.scale, kScale); }},
+        {"rotation", [](Things& t, float s) { return rotateTo(*t.world, kRot, s, Ease::Linear); },
+         [](const Things& t) { EXPECT_EQ(t.world->transform.rotation, kRot); }},
+        {"anchored", [](Things& t, float s) { return anchoredMoveTo(*t.panel, kAnchored, s); },
+         [](const Things& t) { EXPECT_EQ(t.panel->rect->anchoredPosition, kAnchored); }},
+        {"spriteOpacity", [](Things& t, float s) { return fadeTo(*t.sprite, 0.0f, s); },
+         [](const Things& t) { EXPECT_EQ(t.sprite->color.a, 0.0f); }},
+        {"imageOpacity", [](Things& t, float s) { return fadeTo(*t.image, 0.37f, s, Ease::InOutSine); },
+         [](const Things& t) { EXPECT_EQ(t.image->color.a, 0.37f); }},
+        {"textOpacity", [](Things& t, float s) { return fadeTo(*t.text, 0.61f, s); },
+         [](const Things& t) { EXPECT_EQ(t.text->color.a, 0.61f); }},
+        {"spriteColor", [](Things& t, float s) { return colorTo(*t.sprite, kColor, s, Ease::OutCubic); },
+         [](const Things& t) {
+             EXPECT_EQ(t.sprite->color.r, kColor.r);
+             EXPECT_EQ(t.sprite->color.g, kColor.g);
+             EXPECT_EQ(t.sprite->color.b, kColor.b);
+             EXPECT_EQ(t.sprite->color.a, kColor.a);
+         }},
+        {"imageColor", [](Things& t, float s) { return colorTo(*t.image, kColor, s); },
+         [](const Things& t) {
+             EXPECT_EQ(t.image->color.r, kColor.r);
+             EXPECT_EQ(t.image->color.a, kColor.a);
+         }},
+        {"volume", [](Things& t, float s) { return volumeTo(*t.audio, 0.05f, s); },
+         [](const Things& t) { EXPECT_EQ(t.audio->volume, 0.05f); }},
+    };
+}
+
+struct Case {
+    Kind kind;
+    float timeScale;  // odd scales give odd frame times
+    float seconds;
+};
+
+class TweenEnd : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TweenEnd, EndsExactlyOnItsTargetAndThenStops) {
+    const Case& c = GetParam();
+    testing::TestGame t;
+    Things th;
+    t.load("s", [&](Scene& s) { author(s, th); });
+    t.engine().time().timeScale = c.timeScale;
+    TweenId id = c.kind.start(th, c.seconds);
+    // Frames until the scaled time covers the duration, less one: still running.
+    const int frames = static_cast<int>(std::ceil(c.seconds / (c.timeScale / 60.0f) - 1e-4));
+    t.frames(frames - 1);
+    EXPECT_TRUE(t.engine().tweens().isRunning(id));
+    t.frames(1);
+    EXPECT_FALSE(t.engine().tweens().isRunning(id));
+    c.kind.expectOnTarget(th);
+    t.frames(5);  // and stays there
+    c.kind.expectOnTarget(th);
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    for (const Kind& k : kinds()) {
+        out.push_back({k, 1.0f, 0.5f});
+        out.push_back({k, 0.731f, 0.37f});
+        out.push_back({k, 1.9f, 1.0f / 7.0f});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TweenEnd, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return i.param.kind.name + "_" + std::to_string(i.index % 3);
+                         });
+
+TEST(Tween, ZeroDurationLandsInTheNextFrameAndCallsDoneOnce) {
+    testing::TestGame t;
+    Things th;
+    t.load("s", [&](Scene& s) { author(s, th); });
+    int done = 0;
+    moveTo(*th.world, kPos, 0.0f, Ease::OutQuad, [&] { ++done; });
+    t.frames(1);
+    EXPECT_EQ(th.world->transform.position, kPos);
+    t.frames(3);
+    EXPECT_EQ(done, 1);
+}
+
+TEST(Tween, OutQuadIsTheDefaultEase) {
+    testing::TestGame t;
+    Things th;
+    t.load("s", [&](Scene& s) { author(s, th); });
+    th.world->transform.position = {0, 0, 0};
+    moveTo(*th.world, {10, 0, 0}, 1.0f);
+    t.frames(30);  // half way in time: out-quad is at 3/4 of the way
+    EXPECT_NEAR(th.world->transform.position.x, 7.5f, 1e-3);
+}
+
+TEST(Tween, TimeScaleZeroFreezesIt) {
+    testing::TestGame t;
+    Things th;
+    t.load("s", [&](Scene& s) { author(s, th); });
+    th.world->transform.position = {0, 0, 0};
+    moveTo(*th.world, {10, 0, 0}, 1.0f, Ease::Linear);
+    t.frames(15);
+    const float x = th.world->transform.position.x;
+    EXPECT_NEAR(x, 2.5f, 1e-3);
+    t.engine().time().timeScale = 0;
+    t.frames(200);
+    EXPECT_EQ(th.world->transform.position.x, x);
+    t.engine().time().timeScale = 1;
+    t.frames(44);
+    EXPECT_LT(th.world->transform.position.x, 10.0f);
+    t.frames(2);
+    EXPECT_EQ(th.world->transform.position.x, 10.0f);
+}
+
+// BUG: a tween adds up its frame times in single precision with no tolerance, and sixty frames of
+// 1/60 s sum to 0.9999997: a one-second tween lands in the 61st frame, a frame after a one-second
+// wait begun with it has ended (waits allow for this; tweens do not).
+TEST(Tween, DISABLED_OneSecondTweenLandsInTheSixtiethFrame) {
+    testing::TestGame t;
+    Things th;
+    t.load("s", [&](Scene& s) { author(s, th); });
+    TweenId id = moveTo(*th.world, kPos, 1.0f);
+    t.frames(60);
+    EXPECT_FALSE(t.engine().tweens().isRunning(id));
+    EXPECT_EQ(th.world->transform.position, kPos);
+}
+
+TEST(Tween, KillAllClearsEveryRunningTween) {
+    testing::TestGame t;
+    Things th;
+    t.load("s", [&](Scene& s) { author(s, th); });
+    int done = 0;
+    moveTo(*th.world, kPos, 1.0f, Ease::OutQuad, [&] { ++done; });
+    fadeTo(*th.image, 0.0f, 1.0f, Ease::OutQuad, [&] { ++done; });
+    anchoredMoveTo(*th.panel, kAnchored, 2.0f);
+    t.frames(10);
+    const Vec3 pos = th.world->transform.position;
+    const Vec2 anchored = th.panel->rect->anchoredPosition;
+    t.engine().tweens().killAll();
+    EXPECT_EQ(t.engine().tweens().count(), 0u);
+    t.frames(200);
+    EXPECT_EQ(th.world->transform.position, pos);
+    EXPECT_EQ(th.panel->rect->anchoredPosition, anchored);
+    EXPECT_EQ(done, 0) << "a killed tween does not complete";
+    // New tweens run again after it.
+    moveTo(*th.world, kPos, 0.2f);
+    t.frames(12);
+    EXPECT_EQ(th.world->transform.position, kPos);
+}
+
+TEST(Tween, KillAllFromACompletionCallbackStopsTheRestOfThatFrame) {
+    testing::TestGame t;
+    Things th;
+    t.load("s", [&](Scene& s) { author(s, th); });
+    Engine& e = t.engine();
+    th.world->transform.position = {0, 0, 0};
+    moveTo(*th.world, {1, 0, 0}, 0.1f, Ease::Linear, [&e] { e.tweens().killAll(); });
+    scaleTo(*th.world, {5, 5, 1}, 1.0f);
+    t.frames(60);
+    EXPECT_EQ(th.world->transform.position, (Vec3{1, 0, 0}));
+    EXPECT_LT(th.world->transform.scale.x, 5.0f);
+    EXPECT_EQ(e.tweens().count(), 0u);
+}
+
+TEST(Tween, DiesWithItsObject) {
+    testing::TestGame t;
+    Things th;
+    GameObject* other = nullptr;
+    Scene& s = t.load("s", [&](Scene& s) {
+        author(s, th);
+        other = &s.create("other");
+    });
+    int done = 0;
+    TweenId mine = moveTo(*th.world, kPos, 1.0f, Ease::OutQuad, [&] { ++done; });
+    TweenId childUi = anchoredMoveTo(*th.panel, kAnchored, 1.0f, Ease::OutQuad, [&] { ++done; });
+    TweenId theirs = moveTo(*other, kPos, 0.5f);
+    t.frames(5);
+    s.destroy(*th.world);
+    s.destroyNow(*th.panel->parent());  // the canvas: its child's tween goes with it
+    EXPECT_FALSE(t.engine().tweens().isRunning(childUi));
+    t.frames(1);
+    EXPECT_FALSE(t.engine().tweens().isRunning(mine));
+    EXPECT_TRUE(t.engine().tweens().isRunning(theirs));
+    t.frames(60);  // would write into freed objects if they still ran
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(other->transform.position, kPos);
+}
+
+}  // namespace
+}  // namespace pimbo
