@@ -358,7 +358,7 @@ TEST_F(AdsRenderTest, EveryPromotionFillsTheScreen) {
         ads->destroy(*ad);
         t.frames(1);
     }
-    EXPECT_EQ(titles, (std::set<std::string>{"Open your daily chest!", "The legendary chest awaits!", "New hats in the shop!"}));
+    EXPECT_EQ(titles, (std::set<std::string>{"Open your daily chest!", "Weekly legendary chest!", "New hats in the shop!"}));
 }
 
 }  // namespace

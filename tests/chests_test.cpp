@@ -380,6 +380,20 @@ TEST_F(ChestRoom, ItemDrawOnAnAllUnavailableMatrixEndsInCoins) {
     EXPECT_EQ(c->cointext->text, std::to_string(c->moneyreward) + "$");
 }
 
+TEST_F(ChestRoom, ItemDrawFindsTheOneCellLeft) {
+    setLevel(1);
+    for (int i = 0; i < 4; ++i) {
+        for (auto& row : keeper->buyeditemslist) std::fill(row.begin(), row.end(), 3);
+        keeper->buyeditemslist[4][8] = 1;
+        int coins = keeper->infos.moneyinfo;
+        t.log.clear();
+        openAndClose(c->leChest);
+        EXPECT_TRUE(t.log.contains("skinsatir: 4  skinsutun: 8"));
+        EXPECT_EQ(keeper->buyeditemslist[4][8], 2);
+        EXPECT_EQ(keeper->infos.moneyinfo, coins);
+    }
+}
+
 TEST_F(ChestRoom, RewardIsSavedBeforeThePanelShowsAndSurvivesLeaving) {
     setLevel(1);
     makeReady();
@@ -540,6 +554,24 @@ TEST(ChestLook, OpeningBothChestsInTheHomeScene) {
     press(uiScreenCenter(*c->okbutton));
     t.seconds(0.7);
     shot("chests_room_after");
+
+    // A food and an energy drink from the standard chest.
+    std::set<std::string> shown;
+    for (int i = 0; i < 20 && shown.size() < 2; ++i) {
+        keeper->infos.stchestDate = "01-01-2024 00:00:00";
+        t.frames(1);
+        t.log.clear();
+        tapChest(c->stChest);
+        ASSERT_TRUE(t.engine().runUntil([&] { return c->okbutton->activeInHierarchy(); }, 300));
+        t.seconds(0.6);
+        for (const char* kind : {"food", "energydrink"})
+            if (t.log.contains(std::string(kind == std::string("food") ? "foodaa" : "energydrink") + " girdiii") &&
+                shown.insert(kind).second)
+                shot(std::string("chests_") + kind + "_reward");
+        press(uiScreenCenter(*c->okbutton));
+        t.seconds(0.7);
+    }
+    EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(c->leTimer->text.rfind("6:23:59:", 0), 0u) << c->leTimer->text;
     EXPECT_EQ(c->stTimer->text.rfind("23:59:", 0), 0u) << c->stTimer->text;
 }

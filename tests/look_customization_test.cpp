@@ -359,7 +359,7 @@ TEST_P(LookColorOp, TintsItsLayersAndSavesByItsRule) {
 
 using C = customization;
 INSTANTIATE_TEST_SUITE_P(
-    AllTwentyFive, LookColorOp,
+    Look, LookColorOp,
     ::testing::Values(
         ColorOpCase{"changeBodyPartsColor",
                     &C::changeBodyPartsColor,
@@ -555,7 +555,7 @@ TEST_P(LookHatWithInnerLayer, StaysWhiteAndTakesItsColourOnTheInnerLayer) {
     EXPECT_EQ(saved.haticColor, "FF0000FF");
 }
 
-INSTANTIATE_TEST_SUITE_P(Hats, LookHatWithInnerLayer, ::testing::Values(4, 5));
+INSTANTIATE_TEST_SUITE_P(Look, LookHatWithInnerLayer, ::testing::Values(4, 5));
 
 TEST(LookHat, OtherHatsTakeTheirColourAndHaveNoInnerLayer) {
     LookGame g;
@@ -605,7 +605,7 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> m, st
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Items, LookItemOp,
+    Look, LookItemOp,
     ::testing::
         Values(
             ItemCase{"UpperCloth3HasNoSleeves",
@@ -814,7 +814,7 @@ const BadFile kBadFiles[] = {
     {"AFolder", "", BadFile::Folder},
 };
 // (A folder in the file's place is not a file to the save folder: the home takes it for a first run.)
-INSTANTIATE_TEST_SUITE_P(Files, LookBadFileAtHome,
+INSTANTIATE_TEST_SUITE_P(Look, LookBadFileAtHome,
                          ::testing::Values(kBadFiles[0], kBadFiles[1], kBadFiles[2], kBadFiles[3], kBadFiles[4],
                                            kBadFiles[5]),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -840,7 +840,7 @@ TEST_P(LookBadFileInGames, LeavesThePetInItsOwnLookAndTheFileAlone) {
     g.t.frames(3);  // and the game goes on
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LookBadFileInGames,
+INSTANTIATE_TEST_SUITE_P(Look, LookBadFileInGames,
                          ::testing::Values(kBadFiles[0], kBadFiles[3], kBadFiles[4], kBadFiles[6],
                                            BadFile{"Missing", "", BadFile::Missing}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -927,12 +927,12 @@ TEST_P(LookBadValueInGames, LeavesItsLayerAsItIs) {
     EXPECT_EQ(g.file(), fileWithBadValue(c)) << "the games never write the look";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pet, LookBadValue, ::testing::ValuesIn(kBadPetValues),
+INSTANTIATE_TEST_SUITE_P(LookPet, LookBadValue, ::testing::ValuesIn(kBadPetValues),
                          [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Rooms, LookBadValue, ::testing::ValuesIn(kBadRoomValues),
+INSTANTIATE_TEST_SUITE_P(LookRooms, LookBadValue, ::testing::ValuesIn(kBadRoomValues),
                          [](const auto& info) { return std::string(info.param.name); });
 // The games read the pet's values only.
-INSTANTIATE_TEST_SUITE_P(Values, LookBadValueInGames, ::testing::ValuesIn(kBadPetValues),
+INSTANTIATE_TEST_SUITE_P(Look, LookBadValueInGames, ::testing::ValuesIn(kBadPetValues),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LookGames, IgnoreTheRoomsAndNeverWrite) {

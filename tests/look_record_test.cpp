@@ -113,7 +113,7 @@ TEST_P(LookRecordRefuses, AndLeavesTheRecordAsItWas) {
     EXPECT_EQ(r, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LookRecordRefuses,
+INSTANTIATE_TEST_SUITE_P(Look, LookRecordRefuses,
                          ::testing::Values("", "hello", "{\"hatSprite\":", "[1,2,3]", "\"FFFFFFFF\"",
                                            R"({"hatSprite":"four"})", R"({"hatSprite":4.5})",
                                            R"({"hatSprite":99999999999})", R"({"bodypartsColor":16777215})",

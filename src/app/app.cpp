@@ -20,6 +20,7 @@
 #include "engine/sprites.h"
 #include "engine/tuning.h"
 #include "platform/builtin_texts.h"
+#include "platform/local_notifications.h"
 #include "platform/local_time.h"
 #include "platform/log.h"
 #include "platform/main_thread_queue.h"
@@ -197,12 +198,19 @@ int run(const std::vector<std::string>& args) {
     services.tuning = &tuning;
     services.sprites = &sprites;
 
+    // Scheduled notifications live in the save folder, so they outlast a closed game.
+    platform::FileLocalNotifications localNotifications(saveFolder, clock);
+    auto desktopNotifier =
+        options.headless ? nullptr : platform::DesktopNotifier::detect(fs::path(assets) / "sprites" / "ui");
+
     int status = 0;
     {
         engine::Engine engine(services, *backend);
         enginePtr = &engine;
         engine.provide(settings);
         engine.provide(fakeClock);
+        engine.provide<platform::LocalNotifications>(localNotifications);
+        if (desktopNotifier) engine.provide(*desktopNotifier);
         scenes::registerScenes(engine);
         const std::string firstScene = scenes::firstScene(engine);
 

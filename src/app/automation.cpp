@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "engine/renderer.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui.h"
@@ -123,7 +124,14 @@ bool ScriptRunner::centreOf(const std::string& name, float& x, float& y, std::st
         c = engine::uiScreenCenter(*o);
     } else {
         engine::Vec3 p = o->worldPosition();
-        if (auto* sr = o->get<engine::SpriteRenderer>()) {
+        // The middle of what a finger would touch: its picture, or else its enabled contact area.
+        const engine::Collider* area = nullptr;
+        for (auto& c : o->components())
+            if (auto* col = dynamic_cast<const engine::Collider*>(c.get()); col && col->enabled && !area) area = col;
+        if (auto* sr = o->get<engine::SpriteRenderer>(); !sr && area) {
+            engine::Vec2 w = o->worldMatrix().apply(area->offset);
+            p = {w.x, w.y, p.z};
+        } else if (auto* sr = o->get<engine::SpriteRenderer>()) {
             engine::Vec2 s = sr->drawSize();
             engine::Vec2 local{(0.5f - sr->pivot.x) * s.x, (0.5f - sr->pivot.y) * s.y};
             engine::Vec2 w = o->worldMatrix().apply(local);

@@ -1,6 +1,7 @@
 #include "chests/chest_room.h"
 
 #include <string>
+#include <vector>
 
 #include "chests/chests.h"
 #include "chests/skinreward.h"
@@ -23,7 +24,6 @@ namespace {
 
 const Color kInk = Color::rgb8(59, 43, 63);
 const Color kGold = Color::rgb8(255, 210, 63);
-const Color kPink = Color::rgb8(255, 111, 168);
 constexpr int kTimerCanvasOrder = 1;  // with the room, under the arrows and bars
 constexpr int kRewardCanvasOrder = 20;  // over every bar and notice, under the loading screen
 const Vec2 kTimerBelowChest{0, -1.3f};  // world units under the chest's centre
@@ -69,6 +69,39 @@ Text& timerLabel(Scene& scene, GameObject& timerCanvas, const std::string& name,
     return t;
 }
 
+// The part of a picture an item fills, from its left, top, right and bottom edges as fractions of
+// the picture measured from the top left, with a margin around it.
+Rect focusOn(float left, float top, float right, float bottom, float margin = 0.06f) {
+    return {left - margin, 1 - bottom - margin, right - left + 2 * margin, bottom - top + 2 * margin};
+}
+
+// Where each matrix row's items sit on their pictures. The face and clothing items are drawn in
+// their place on a whole pet-sized picture; walls and floors are whole surfaces, shown smaller so
+// they read as a swatch; the furniture fills its picture.
+std::vector<Rect> itemFocus() {
+    const Rect surface = focusOn(0, 0, 1, 1, 0.2f);
+    const Rect furniture = focusOn(0, 0, 1, 1, 0.05f);
+    return {focusOn(0.24f, 0.33f, 0.76f, 0.89f),  // facial hair
+            focusOn(0.27f, 0.25f, 0.74f, 0.62f),  // make-up
+            focusOn(0.25f, 0.28f, 0.75f, 0.70f),  // glasses
+            focusOn(0.19f, 0.02f, 0.81f, 0.37f),  // hats
+            focusOn(0.27f, 0.53f, 0.73f, 0.85f),  // upper clothes
+            focusOn(0.26f, 0.74f, 0.74f, 0.92f),  // bottom clothes
+            surface, surface, surface, surface, surface, surface, surface, surface,
+            furniture, furniture, furniture, furniture};
+}
+
+// Item pictures are drawn white to take the look's colours; on the panel each row shows in the
+// colour a new player's look gives it.
+std::vector<Color> itemTints() {
+    const char* hex[] = {"7A5230FF", "FF8FB1FF", "8FD3FFFF", "FFD36EFF", "7FD6C4FF", "7C9CE8FF",
+                         "C9B3FFFF", "C8EBFFFF", "FFECA0FF", "FFD7BEFF", "D7A578FF", "DCF0FFFF",
+                         "FFCDAFFF", "D2C3FFFF", "FFBEDCFF", "FFECA0FF", "FFC8E6FF", "E6F4FFFF"};
+    std::vector<Color> tints;
+    for (const char* h : hex) tints.push_back(parseHtmlColor(std::string("#") + h).value_or(Color::white()));
+    return tints;
+}
+
 }  // namespace
 
 void authorChestRoom(Scene& scene) {
@@ -106,13 +139,15 @@ void authorChestRoom(Scene& scene) {
 
     GameObject& panel = uiAt(scene, "rewardpanel", canvas, {0.5f, 0.5f}, {0, 0}, {900, 1100});
     c.rewardpanel = &image(panel, "rewardpanel");
-    Text& title = label(uiAt(scene, "rewardtitle", panel, {0.5f, 1}, {0, -110}, {820, 110}), "You got a prize!", 70, kPink);
-    title.outline = Color::white();
+    Text& title = label(uiAt(scene, "rewardtitle", panel, {0.5f, 1}, {0, -110}, {820, 110}), "You got a prize!", 70, Color::white());
+    title.outline = kInk;
 
     GameObject& picture = uiAt(scene, "rewardimage", panel, {0.5f, 0.5f}, {0, 70}, {520, 520});
     c.rewardimage = &image(picture, "transparent");
     c.rewardimage->preserveAspect = true;
     c.rewardimage->raycastTarget = false;
+    c.itemfocus = itemFocus();
+    c.itemtint = itemTints();
 
     Text& x = label(uiAt(scene, "rewardx", panel, {0.5f, 0.5f}, {0, -260}, {500, 150}), "x0", 130, kGold);
     x.outline = kInk;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "chests/skinreward.h"
 #include "data/datas.h"
@@ -78,6 +79,8 @@ int chests::draw(int minInclusive, int maxInclusive) const {
 
 void chests::start() {
     items_ = gameObject().get<skinreward>();
+    if (rewardimage->gameObject().rect) imageRect_ = *rewardimage->gameObject().rect;
+    collectPanelParts(rewardpanel->gameObject());
     reset();
 }
 
@@ -201,25 +204,38 @@ std::string chests::grantReward(Chest which) {
 
 bool chests::drawSkin() {
     findtheskin = true;
-    data::datas& k = *keeper();
-    auto& matrix = k.buyeditemslist;
+    auto& matrix = keeper()->buyeditemslist;
     const int rows = static_cast<int>(matrix.size());
     for (int tries = 0; findtheskin && rows > 0 && tries < kMaxSkinDraws; ++tries) {
         int row = draw(0, rows - 1);
-        auto& cells = matrix[static_cast<size_t>(row)];
+        const auto& cells = matrix[static_cast<size_t>(row)];
         if (cells.empty()) continue;
         int column = draw(0, static_cast<int>(cells.size()) - 1);
-        int& cell = cells[static_cast<size_t>(column)];
-        if (cell == 3) continue;  // unavailable: never awarded
-        cell = 2;
-        findtheskin = false;
-        k.saveBuyedItemsToJson();
-        platform::log("skinsatir: " + std::to_string(row) + "  skinsutun: " + std::to_string(column));
-        rewardimage->sprite = items_ ? items_->picture(row, column) : nullptr;
+        if (cells[static_cast<size_t>(column)] != 3) awardSkin(row, column);  // 3: unavailable, never awarded
+    }
+    if (findtheskin) {
+        // Drawn out: nearly every cell is unavailable. Take one of the few others, if any are left.
+        std::vector<std::pair<int, int>> left;
+        for (int row = 0; row < rows; ++row)
+            for (size_t column = 0; column < matrix[static_cast<size_t>(row)].size(); ++column)
+                if (matrix[static_cast<size_t>(row)][column] != 3) left.emplace_back(row, static_cast<int>(column));
+        if (!left.empty()) {
+            auto [row, column] = left[static_cast<size_t>(draw(0, static_cast<int>(left.size()) - 1))];
+            awardSkin(row, column);
+        }
     }
     bool found = !findtheskin;
     findtheskin = false;
     return found;
+}
+
+void chests::awardSkin(int row, int column) {
+    data::datas& k = *keeper();
+    k.buyeditemslist[static_cast<size_t>(row)][static_cast<size_t>(column)] = 2;  // a bought cell stays bought
+    findtheskin = false;
+    k.saveBuyedItemsToJson();
+    platform::log("skinsatir: " + std::to_string(row) + "  skinsutun: " + std::to_string(column));
+    showItem(row, column);
 }
 
 const Sprite* chests::foodPicture(int kind) const {
@@ -234,6 +250,19 @@ void chests::showFood(const Sprite* picture, int count, float rotationZ) {
     rewardx->text = "x" + std::to_string(count);
 }
 
+void chests::showItem(int row, int column) {
+    rewardimage->sprite = items_ ? items_->picture(row, column) : nullptr;
+    const auto r = static_cast<size_t>(row);
+    if (r < itemtint.size()) rewardimage->color = itemtint[r].withAlpha(rewardimage->color.a);
+    auto& rect = rewardimage->gameObject().rect;
+    if (r >= itemfocus.size() || !rect) return;
+    // The focus's centre becomes the pivot, so the picture also grows in from the item itself.
+    const Rect& focus = itemfocus[r];
+    if (focus.w <= 0 || focus.h <= 0) return;
+    rect->sizeDelta = imageRect_.sizeDelta * std::min(1 / focus.w, 1 / focus.h);
+    rect->pivot = focus.center();
+}
+
 // ---- The panel ----
 
 Sequence chests::panelSequence(std::string kind) {
@@ -245,6 +274,7 @@ Sequence chests::panelSequence(std::string kind) {
     panelTweens_.push_back(anchoredMoveTo(panel, {0, 0}, 1.0f));
     panelTweens_.push_back(scaleTo(panel, kFull, 1.0f, Ease::OutBack));
     panelTweens_.push_back(fadeTo(*rewardpanel, 1.0f, 1.0f));
+    panelTweens_.push_back(fadePanelParts(1.0f, 1.0f));
 
     if (kind == money) {
         coinimage->setActive(true);
@@ -285,6 +315,31 @@ void chests::pop(GameObject& o, float size) {
     panelTweens_.push_back(scaleTo(o, {size, size, 1}, 0.35f, Ease::OutBack));
 }
 
+void chests::collectPanelParts(GameObject& o) {
+    for (GameObject* child : o.children()) {
+        if (child == &rewardimage->gameObject()) continue;
+        PanelPart part{child->get<Image>(), child->get<Text>(), 0};
+        if (part.text) part.outlineAlpha = part.text->outline.a;
+        if (part.image || part.text) panelParts_.push_back(part);
+        collectPanelParts(*child);
+    }
+}
+
+void chests::setPanelPartsAlpha(float alpha) {
+    panelPartsAlpha_ = alpha;
+    for (auto& part : panelParts_) {
+        if (part.image) part.image->color.a = alpha;
+        if (part.text) {
+            part.text->color.a = alpha;
+            part.text->outline.a = part.outlineAlpha * alpha;
+        }
+    }
+}
+
+TweenId chests::fadePanelParts(float alpha, float seconds) {
+    return valueTo(gameObject(), panelPartsAlpha_, alpha, seconds, [this](float a) { setPanelPartsAlpha(a); });
+}
+
 void chests::killPanelTweens() {
     for (TweenId id : panelTweens_) engine().tweens().kill(id);
     panelTweens_.clear();
@@ -302,6 +357,7 @@ void chests::OkButton() {
     panelTweens_.push_back(scaleTo(picture, kImageSmall, 0.5f));
     panelTweens_.push_back(fadeTo(*rewardimage, 0.0f, 0.5f));
     panelTweens_.push_back(fadeTo(*darkbackground, 0.0f, 0.5f));
+    panelTweens_.push_back(fadePanelParts(0.0f, 0.5f));
     startSequence(closeSequence());
 }
 
@@ -337,8 +393,10 @@ void chests::reset() {
     if (panel.rect) panel.rect->anchoredPosition = kPanelAway;
     panel.transform.scale = kPanelSmall;
     rewardpanel->color.a = 0;
+    setPanelPartsAlpha(0);
     rewardimage->gameObject().transform.scale = kImageSmall;
-    rewardimage->color.a = 0;
+    rewardimage->color = Color::white().withAlpha(0);
+    if (rewardimage->gameObject().rect) *rewardimage->gameObject().rect = imageRect_;
 }
 
 }  // namespace pimbo::chests

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/color.h"
 #include "engine/component.h"
+#include "engine/transform.h"
 #include "engine/tween.h"
 #include "platform/local_time.h"
 
@@ -68,6 +70,12 @@ public:
     engine::Text* cointext = nullptr;
     engine::Text* unlockedtext = nullptr;
     engine::GameObject* okbutton = nullptr;
+    // How an item of each matrix row is shown on the panel (optional; by row). The focus is the
+    // part of the picture that fills the picture's box (fractions of the picture, y up): a pet
+    // item is drawn in its place on a whole pet-sized picture, so its focus zooms in on it; a
+    // focus larger than the picture shows it smaller. The tint colours a picture drawn white.
+    std::vector<engine::Rect> itemfocus;
+    std::vector<engine::Color> itemtint;
 
     engine::GameObject* notificationobject = nullptr;  // carries `notifications`
     engine::GameObject* database = nullptr;            // carries `datas`
@@ -84,8 +92,9 @@ public:
     int howmanyfood = 0;
     int howmanyenergydrink = 0;
 
-    // An item draw lands on a cell that is not unavailable within this many tries, or the
-    // legendary chest pays coins instead: a matrix that is all unavailable cannot hang the game.
+    // The item draw retries a cell that is unavailable at most this many times; after that it
+    // takes one of the cells left at random, and when there are none the legendary chest pays
+    // coins instead. A matrix that is all unavailable cannot hang the game.
     static constexpr int kMaxSkinDraws = 200;
     static constexpr float kCountUpSeconds = 1.5f;
 
@@ -118,18 +127,33 @@ private:
     void open(Chest which);
     // Draws and grants the reward, saved at once; returns the kind the panel shows.
     std::string grantReward(Chest which);
+    // Draws an item cell that is not unavailable and awards it; false when there is none.
     bool drawSkin();
+    void awardSkin(int row, int column);
     const engine::Sprite* foodPicture(int kind) const;
     void showFood(const engine::Sprite* picture, int count, float rotationZ);
+    void showItem(int row, int column);
     engine::Sequence panelSequence(std::string kind);
     engine::Sequence closeSequence();
     // A caption springs in from small to `size`.
     void pop(engine::GameObject& o, float size);
     void killPanelTweens();
+    // The panel's own captions and buttons fade with it (a label's outline too).
+    void collectPanelParts(engine::GameObject& o);
+    void setPanelPartsAlpha(float alpha);
+    engine::TweenId fadePanelParts(float alpha, float seconds);
 
     int draw(int minInclusive, int maxInclusive) const;
 
     skinreward* items_ = nullptr;
+    engine::RectTransform imageRect_;  // the picture's box as authored
+    struct PanelPart {
+        engine::Image* image = nullptr;
+        engine::Text* text = nullptr;
+        float outlineAlpha = 0;
+    };
+    std::vector<PanelPart> panelParts_;
+    float panelPartsAlpha_ = 0;
     bool closing_ = false;  // OK was pressed; the panel is on its way out
     std::vector<engine::TweenId> panelTweens_;
     engine::SequenceId panelSequence_ = 0;

@@ -1,7 +1,8 @@
 #include "engine/sprites.h"
 
 #include <fstream>
-#include <regex>
+#include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/log.h"
@@ -41,6 +42,21 @@ std::vector<std::string> SpriteRegistry::names() const {
     return out;
 }
 
+namespace {
+// The number in attr="..." of an SVG root element, or 0; `attr` must be preceded by a space.
+float attributeNumber(const std::string& root, std::string_view attr) {
+    for (size_t at = root.find(attr); at != std::string::npos; at = root.find(attr, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(root[at - 1]))) continue;
+        size_t eq = root.find_first_not_of(" \t\r\n", at + attr.size());
+        if (eq == std::string::npos || root[eq] != '=') continue;
+        size_t quote = root.find_first_of("\"'", eq);
+        if (quote == std::string::npos) return 0;
+        return std::strtof(root.c_str() + quote + 1, nullptr);
+    }
+    return 0;
+}
+}  // namespace
+
 Vec2 readSvgSize(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::string head(2048, '\0');
@@ -50,16 +66,24 @@ Vec2 readSvgSize(const std::filesystem::path& path) {
     if (open == std::string::npos) return {};
     auto close = head.find('>', open);
     std::string root = head.substr(open, close == std::string::npos ? std::string::npos : close - open);
-    auto number = [&](const char* attr) -> float {
-        std::regex re(std::string("[\\s]") + attr + "\\s*=\\s*\"([0-9.]+)");
-        std::smatch m;
-        return std::regex_search(root, m, re) ? std::stof(m[1].str()) : 0.0f;
-    };
-    Vec2 size{number("width"), number("height")};
+    Vec2 size{attributeNumber(root, "width"), attributeNumber(root, "height")};
     if (size.x <= 0 || size.y <= 0) {
-        std::smatch m;
-        std::regex vb("viewBox\\s*=\\s*\"\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
-        if (std::regex_search(root, m, vb)) size = {std::stof(m[1].str()), std::stof(m[2].str())};
+        // No size given: the view box's width and height.
+        size_t vb = root.find("viewBox");
+        if (vb != std::string::npos) {
+            size_t quote = root.find_first_of("\"'", vb);
+            if (quote != std::string::npos) {
+                const char* p = root.c_str() + quote + 1;
+                char* end = nullptr;
+                float v[4] = {0, 0, 0, 0};
+                for (float& x : v) {
+                    while (*p == ',' || *p == ' ') ++p;
+                    x = std::strtof(p, &end);
+                    p = end;
+                }
+                size = {v[2], v[3]};
+            }
+        }
     }
     return size;
 }

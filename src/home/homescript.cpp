@@ -15,10 +15,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/random.h"
-#if __has_include("services/notifications.h")
 #include "services/notifications.h"
-#define PIMBO_HAS_NOTIFICATIONS 1
-#endif
 
 namespace pimbo::home {
 
@@ -160,14 +157,7 @@ void homescript::energyFromSleep() {
 void homescript::sleepButton() {
     auto& prefs = *engine().services().preferences;
     auto& k = keeper();
-#ifdef PIMBO_HAS_NOTIFICATIONS
     auto* notifier = notificationobject ? notificationobject->get<services::notifications>() : nullptr;
-#else
-    struct {
-        void SendEnergy100Notif(int) {}
-        void CancelEnergy100Notif() {}
-    } none, *notifier = &none;
-#endif
     if (!inSleep) {
         prefs.setInt(data::kMoodKey, 2);
         k.infos.increaseTime1Energy = nowText();

@@ -15,6 +15,8 @@
 #include "scenes/minigame_ui.h"
 #include "scenes/pet_rig.h"
 #include "scenes/ui_builder.h"
+#include "shop/customizationforgames.h"
+#include "shop/look_wiring.h"
 
 namespace pimbo::scenes {
 
@@ -103,6 +105,7 @@ void authorGame1Scene(Scene& scene) {
     capsule.density = 2.0f;  // a bomb's push of 30 sends it about 2.5 units aside
     for (const char* mark : kDirtMarks) pet.layer(mark)->setActive(false);
     pet.layer("foodSprite")->setActive(false);
+    shop::wireLook(scene.create("customizationforgames").add<shop::customizationforgames>(), pet, scene);
     auto& motion = rig.add<home::petmotion>(pet);
     motion.setBool("running", true);
     motion.blinkHead = sprites.get("pimboHeadSleepy");

@@ -17,6 +17,10 @@
 #include "home/homescript.h"
 #include "home/petmotion.h"
 #include "scenes/common_ui.h"
+#include "services/notification_banner.h"
+#include "shop/customization.h"
+#include "shop/look_wiring.h"
+#include "services/notifications.h"
 #include "scenes/pet_rig.h"
 #include "scenes/rooms.h"
 #include "scenes/ui_builder.h"
@@ -179,7 +183,7 @@ void authorFridge(Scene& scene, HomeParts& parts) {
     // The carousel, low on the screen above the navigation bar.
     GameObject& carousel = canvas(scene, "foodCanvas", 4);
     room.foodCanvas = &carousel;
-    GameObject& strip = uiAt(scene, "carouselpanel", carousel, {0.5f, 0}, {0, 400}, {1000, 300});
+    GameObject& strip = uiAt(scene, "carouselpanel", carousel, {0.5f, 0}, {0, 360}, {1000, 300});
     image(strip, "carouselpanel");
     for (int i = 0; i < 9; ++i) {
         GameObject& entry = uiAt(scene, kFoodButtonNames[i], strip, {0.5f, 0.5f}, {0, 14}, {170, 170});
@@ -306,6 +310,7 @@ void authorHomeScene(Scene& scene) {
     home.lampGlow = scene.find("lampglow");
 
     authorPet(scene, parts);
+    shop::wireLook(parts.database->add<shop::customization>(), parts.pet, scene);
     home.pimboHead = parts.pet.sprite("head");
     home.pimboMouth = parts.pet.sprite("mouth");
     home.pimbotears = parts.pet.sprite("pimbotears");
@@ -378,6 +383,11 @@ void authorHomeScene(Scene& scene) {
     authorStatusPanel(scene, keeper, [&home] { home.openEnergyDrinkShop(1); });
     authorNotices(scene, parts);
     authorNavigation(scene);
+
+    GameObject& notifier = scene.create("notificationobject");
+    notifier.add<services::notifications>();
+    home.notificationobject = &notifier;
+    services::addNotificationBanner(scene);
 }
 
 }  // namespace pimbo::scenes

@@ -13,6 +13,9 @@
 #include "scenes/pet_rig.h"
 #include "scenes/rooms.h"
 #include "scenes/ui_builder.h"
+#include "services/notification_banner.h"
+#include "shop/customization.h"
+#include "shop/look_wiring.h"
 
 namespace pimbo::scenes {
 
@@ -79,6 +82,7 @@ void authorHubScene(Scene& scene) {
     energyText.setActive(false);
     noEnergyText.setActive(false);
     notice.setActive(false);
+    services::addNotificationBanner(scene);
 }
 
 void authorShopScene(Scene& scene) {
@@ -91,11 +95,13 @@ void authorShopScene(Scene& scene) {
     PetRig pet = buildPet(scene, {0, -2.65f}, 0.9f, kPetOrder);
     for (const char* mark : kDirtMarks) pet.layer(mark)->setActive(false);
     pet.layer("foodSprite")->setActive(false);
+    shop::wireLook(keeper.gameObject().add<shop::customization>(), pet, scene);
     auto& motion = pet.root->add<home::petmotion>(pet);
     motion.blinkHead = sprites.get("pimboHeadSleepy");
     motion.openHeadHappy = sprites.get("pimboHeadHappy");
     authorStatusPanel(scene, keeper);
     authorNavigation(scene);
+    services::addNotificationBanner(scene);
 }
 
 }  // namespace pimbo::scenes

@@ -126,9 +126,9 @@ struct Promotion {
 };
 
 constexpr Promotion kPromotions[] = {
-    {"Open your daily chest!", "Coins, food and surprises wait inside. Come back every day!", "loadingpanel",
+    {"Open your daily chest!", "Coins, food and surprises, every day!", "loadingpanel",
      Picture::DailyChest, Color::white()},
-    {"The legendary chest awaits!", "Rare hats and a pile of coins, once a week.", "loadingpanel",
+    {"Weekly legendary chest!", "Rare hats and a pile of coins inside!", "loadingpanel",
      Picture::LegendaryChest, Color::rgb8(236, 226, 255)},
     {"New hats in the shop!", "Dress up your pimbo in style.", "hubbackground", Picture::PetWithHats, Color::white()},
 };
@@ -208,6 +208,7 @@ private:
     bool finished_ = false;
     int shownSeconds_ = -1;
     int hatIndex_ = -1;
+    float pictureY_ = 0;
 
     GameObject* card_ = nullptr;
     GameObject* picture_ = nullptr;
@@ -226,10 +227,6 @@ void HouseAdView::build() {
 
     GameObject& backdrop = uiFill(s, "houseadbackdrop", root);
     image(backdrop, promotion_.backdrop, promotion_.backdropTint);  // takes every press below it
-
-    // Rays of light behind the card, turning slowly.
-    GameObject& glow = uiAt(s, "houseadglow", root, {0.5f, 0.5f}, {0, 200}, {1500, 1500});
-    image(glow, "lampglow", Color::white().withAlpha(0.85f)).raycastTarget = false;
 
     // Top bar: the ad mark on the left, the countdown and the close button on the right.
     GameObject& tag = uiAt(s, "houseadtag", root, {0, 1}, {170, -100}, {260, 96});
@@ -253,16 +250,28 @@ void HouseAdView::build() {
     image(card, "rewardpanel").raycastTarget = false;
     card_ = &card;
     GameObject& title = uiAt(s, "houseadtitle", card, {0.5f, 1}, {0, -105}, {800, 120});
-    Text& titleText = label(title, promotion_.title, 58);
+    Text& titleText = label(title, promotion_.title, 52);
     titleText.outline = kPlum.withAlpha(0.9f);
 
-    GameObject& shadow = uiAt(s, "houseadshadow", card, {0.5f, 1}, {0, -675}, {300, 40});
-    image(shadow, "button_round", kPlum.withAlpha(0.18f)).raycastTarget = false;
+    const bool pet = promotion_.picture == Picture::PetWithHats;
+    pictureY_ = pet ? -480.0f : -470.0f;
+    const float pictureSize = pet ? 480.0f : 400.0f;
+    GameObject& shadow = uiAt(s, "houseadshadow", card, {0.5f, 1}, {0, pet ? -688.0f : -628.0f}, {260, 40});
+    image(shadow, "button_round", kPlum.withAlpha(0.16f)).raycastTarget = false;
     shadow_ = &shadow;
 
-    GameObject& picture = uiAt(s, "houseadpicture", card, {0.5f, 1}, {0, -470}, {400, 400});
+    // Coins and stars spill out from behind the picture, so they go first.
+    const char* sparkleSprites[] = {"coin", "particle_star", "coin", "particle_spark", "coin", "particle_star"};
+    for (int i = 0; i < 6; ++i) {
+        GameObject& sp = uiAt(s, "houseadsparkle" + std::to_string(i), card, {0.5f, 1}, {0, pictureY_}, {76, 76});
+        Image& im = image(sp, sparkleSprites[i]);
+        im.raycastTarget = false;
+        sparkles_.push_back({&sp, &im});
+    }
+
+    GameObject& picture = uiAt(s, "houseadpicture", card, {0.5f, 1}, {0, pictureY_}, {pictureSize, pictureSize});
     picture_ = &picture;
-    if (promotion_.picture == Picture::PetWithHats) {
+    if (pet) {
         for (const PetLayer& layer : kPetLayers) {
             GameObject& part = uiFill(s, std::string("housead") + layer.sprite, picture);
             image(part, layer.sprite, layer.tint).raycastTarget = false;
@@ -281,17 +290,8 @@ void HouseAdView::build() {
         im.raycastTarget = false;
     }
 
-    // Coins and stars that pop around the picture.
-    const char* sparkleSprites[] = {"coin", "particle_star", "coin", "particle_spark", "coin", "particle_star"};
-    for (int i = 0; i < 6; ++i) {
-        GameObject& sp = uiAt(s, "houseadsparkle" + std::to_string(i), card, {0.5f, 1}, {0, -470}, {80, 80});
-        Image& im = image(sp, sparkleSprites[i]);
-        im.raycastTarget = false;
-        sparkles_.push_back({&sp, &im});
-    }
-
-    GameObject& caption = uiAt(s, "houseadcaption", card, {0.5f, 0}, {0, 175}, {720, 130});
-    label(caption, promotion_.caption, 42, kPlum);
+    GameObject& caption = uiAt(s, "houseadcaption", card, {0.5f, 0}, {0, 125}, {600, 140});
+    label(caption, promotion_.caption, 38, kPlum);
 
     // Under the card: how far the advertisement has run.
     GameObject& hint = uiAt(s, "houseadhint", root, {0.5f, 0.5f}, {0, -555}, {980, 80});
@@ -344,10 +344,10 @@ void HouseAdView::animatePicture(float t) {
     const float period = 0.8f;
     float phase = std::fmod(t, period) / period;
     float hop = std::sin(phase * 3.14159265f);
-    float height = 70.0f * hop;
+    float height = 50.0f * hop;
     float squash = phase < 0.12f ? 1.0f - 0.12f * (1.0f - phase / 0.12f) : 1.0f;
     float stretch = 1.0f + 0.05f * hop;
-    picture_->rect->anchoredPosition = {0, -470 + height};
+    picture_->rect->anchoredPosition = {0, pictureY_ + height};
     picture_->transform.scale = {1.0f / squash * (2.0f - stretch), squash * stretch, 1};
     picture_->transform.rotation.z = promotion_.picture == Picture::PetWithHats ? 0 : 5.0f * std::sin(t * 5.0f);
     float shadowSize = 1.0f - 0.35f * hop;
@@ -367,19 +367,21 @@ void HouseAdView::animatePicture(float t) {
 }
 
 void HouseAdView::animateSparkles(float t) {
-    // Each sparkle rises out of the picture on its own arc, then fades, over and over.
+    // A fountain: each sparkle leaves the picture's middle, rises and lands to one side, fading out,
+    // one after another.
+    const float cycle = 1.8f;
+    const float count = static_cast<float>(sparkles_.size());
     for (size_t i = 0; i < sparkles_.size(); ++i) {
         auto [object, im] = sparkles_[i];
-        const float cycle = 1.6f;
-        float local = std::fmod(t + static_cast<float>(i) * cycle / static_cast<float>(sparkles_.size()), cycle) / cycle;
-        float side = (i % 2 == 0 ? 1.0f : -1.0f) * (120.0f + 40.0f * static_cast<float>(i % 3));
+        float local = std::fmod(t + static_cast<float>(i) * cycle / count, cycle) / cycle;
+        float side = (i % 2 == 0 ? 1.0f : -1.0f) * (230.0f + 50.0f * static_cast<float>(i % 3));
         float x = side * local;
-        float y = -470.0f + 40.0f + 330.0f * std::sin(local * 3.14159265f * 0.75f);
+        float y = pictureY_ + 20.0f + 520.0f * local - 700.0f * local * local;  // up ~100 px, then down
         object->rect->anchoredPosition = {x, y};
-        float size = 0.7f + 0.5f * std::sin(local * 3.14159265f);
+        float size = 0.6f + 0.5f * std::sin(local * 3.14159265f);
         object->transform.scale = {size, size, 1};
-        object->transform.rotation.z = 90.0f * local * (side > 0 ? 1 : -1);
-        im->color.a = local < 0.15f ? local / 0.15f : 1.0f - clamp01((local - 0.6f) / 0.4f);
+        object->transform.rotation.z = 120.0f * local * (side > 0 ? -1.0f : 1.0f);
+        im->color.a = local < 0.1f ? local / 0.1f : 1.0f - clamp01((local - 0.7f) / 0.3f);
     }
 }
 

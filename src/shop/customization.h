@@ -14,10 +14,12 @@
 //   look.changeHat(4);                      // shown, the hat turns white, nothing written
 //   look.changeHaticColor(redButton);       // written when hat 4 is bought
 //
-// A look file that cannot be read or parsed is kept aside ("<file>.corrupt-<date>-<time>") and the
-// default look is written and shown in its place; a colour text that does not parse or an index
-// outside its catalogue leaves that layer as it is. Each logs one line; the record then holds what
-// the layer shows (a colour it has, index 0), so the next save mends the file.
+// A look file that cannot be read or parsed (or a known key with a value of the wrong type) is kept
+// aside as "customizationlist.json.corrupt-<date>-<time>" and the default look is written and shown
+// in its place; a file that cannot be moved aside is left where it is and not written over. A
+// colour text that does not parse or an index outside its catalogue leaves that layer as it is and
+// keeps the rest of the file. Each fault logs one line; the record then holds what the layer shows
+// (the colour it has, index 0), so that the next save mends the file.
 #include <initializer_list>
 #include <string>
 #include <string_view>
