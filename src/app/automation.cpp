@@ -273,18 +273,15 @@ std::string ScriptRunner::execute(const std::vector<std::string>& w) {
 }
 
 void listSceneObjects(engine::Engine& engine, const std::string& scene, std::ostream& out) {
-    engine::Scene* s = engine.activeScene();
-    if (!s || s->name() != scene) {
-        if (!engine.hasScene(scene)) return;
-        engine.loadScene(scene);
-        if (engine.activeScene()->name() != scene) engine.runFrame();
-        s = engine.activeScene();
-    }
+    if (!engine.hasScene(scene)) return;
+    // Authored only: nothing starts, so listing reads and writes no save file.
+    auto s = engine.authorDetached(scene);
     out << "scene " << s->name() << "\n";
     for (auto& o : s->objects()) {
         if (o->name().empty()) continue;
-        out << "  object " << o->name();
-        if (auto* b = o->get<Button>(); b && !b->action.empty()) out << "  button " << b->action;
+        out << "  " << o->name();
+        if (auto* b = o->get<Button>(); b && !b->action.empty()) out << "  [" << b->action << "]";
+        if (auto* t = o->get<engine::Text>(); t && !t->text.empty()) out << "  \"" << t->text << "\"";
         out << "\n";
     }
 }

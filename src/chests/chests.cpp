@@ -99,7 +99,13 @@ bool chests::refreshTimer(Chest which) {
     const std::string& text = st ? k->infos.stchestDate : k->infos.lechestDate;
     auto& due = st ? stDateTime : leDateTime;
     Text* label = st ? stTimer : leTimer;
-    due = platform::parseTimestampText(text);
+    // Read again only when the text changed: the record is checked every frame.
+    std::string& read = st ? stReadText_ : leReadText_;
+    if (text != read || !dueRead_[st ? 0 : 1]) {
+        due = platform::parseTimestampText(text);
+        read = text;
+        dueRead_[st ? 0 : 1] = true;
+    }
     bool ready = true;
     if (!due) {
         // An unreadable due time counts as ready: opening the chest writes a good one.

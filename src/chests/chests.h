@@ -158,6 +158,8 @@ private:
     std::vector<engine::TweenId> panelTweens_;
     engine::SequenceId panelSequence_ = 0;
     bool stUnreadableLogged_ = false, leUnreadableLogged_ = false;
+    std::string stReadText_, leReadText_;  // the due-time texts last read
+    bool dueRead_[2] = {false, false};
 };
 
 }  // namespace pimbo::chests

@@ -87,6 +87,8 @@ public:
     // Scenes.
     void registerScene(const std::string& name, SceneAuthor author);
     bool hasScene(const std::string& name) const { return authors_.count(name) > 0; }
+    // Authors a scene without making it current or starting anything in it (for listing its objects).
+    std::unique_ptr<Scene> authorDetached(const std::string& name) { return author(name); }
     std::vector<std::string> sceneNames() const;
     // Loads at the end of the current frame (or now, before the first frame).
     void loadScene(const std::string& name);

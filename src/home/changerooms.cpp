@@ -1,9 +1,6 @@
 #include "home/changerooms.h"
 
-#if __has_include("chests/chests.h")
 #include "chests/chests.h"
-#define PIMBO_HAS_CHESTS 1
-#endif
 #include "engine/game_object.h"
 #include "engine/physics.h"
 #include "engine/tweening.h"
@@ -30,12 +27,8 @@ void changerooms::OnClickLeftButton() {
 }
 
 bool changerooms::chestsTouchable() const {
-#ifdef PIMBO_HAS_CHESTS
     auto* c = chestobject ? chestobject->get<chests::chests>() : nullptr;
     return !c || (c->stTouchable && c->leTouchable);
-#else
-    return true;
-#endif
 }
 
 void changerooms::update() {

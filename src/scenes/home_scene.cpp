@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chests/chest_room.h"
 #include "data/datas.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -387,6 +388,8 @@ void authorHomeScene(Scene& scene) {
     GameObject& notifier = scene.create("notificationobject");
     notifier.add<services::notifications>();
     home.notificationobject = &notifier;
+    chests::authorChestRoom(scene);
+    parts.rooms->chestobject = scene.find("chestobject");
     services::addNotificationBanner(scene);
 }
 
