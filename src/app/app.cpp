@@ -26,10 +26,13 @@
 #include "platform/main_thread_queue.h"
 #include "platform/preferences.h"
 #include "platform/random.h"
+#include "platform/rewarded_ads.h"
 #include "platform/save_folder.h"
 #include "platform/screen_sleep.h"
 #include "platform/settings.h"
 #include "scenes/scenes.h"
+#include "services/ad_commands.h"
+#include "services/house_ads.h"
 
 namespace pimbo::app {
 
@@ -210,6 +213,12 @@ int run(const std::vector<std::string>& args) {
         engine.provide(settings);
         engine.provide(fakeClock);
         engine.provide<platform::LocalNotifications>(localNotifications);
+        // Our own house advertisements on the desktop. A window run fails a load now and then, as
+        // real advertising does; headless runs fail only when a script says "ads nofill".
+        services::HouseAds houseAds(engine, {.failRate = options.headless ? 0.0f : 0.1f,
+                                             .seed = static_cast<std::uint32_t>(
+                                                 options.seed.value_or(std::random_device{}()))});
+        engine.provide<platform::RewardedAds>(houseAds);
         if (desktopNotifier) engine.provide(*desktopNotifier);
         scenes::registerScenes(engine);
         const std::string firstScene = scenes::firstScene(engine);
@@ -219,6 +228,7 @@ int run(const std::vector<std::string>& args) {
         } else if (options.scriptFile) {
             engine.renderEachFrame = false;
             ScriptRunner runner(engine, fakeClock, std::cout, std::cerr);
+            services::addAdCommands(runner, houseAds);
             status = runner.run(script, firstScene);
         } else if (options.screenshotFile) {
             engine.loadScene(options.scene.value_or(firstScene));

@@ -55,18 +55,19 @@ void Engine::loadScene(const std::string& name) {
 const SceneLoad& Engine::loadSceneAsync(const std::string& name) {
     if (!hasScene(name)) throw std::runtime_error("no scene named " + name);
     asyncLoad_ = std::make_unique<AsyncLoad>();
-    asyncLoad_->load.name = name;
-    return asyncLoad_->load;
+    lastLoad_ = SceneLoad{name, 0, false};
+    return lastLoad_;
 }
 
 void Engine::stepAsyncLoad() {
     if (!asyncLoad_) return;
     AsyncLoad& a = *asyncLoad_;
+    SceneLoad& load = lastLoad_;
     a.frames++;
     if (!a.staged) {
         // Frame 1: author the scene (its components do not start until it becomes current) and list
         // the pictures it will draw, to rasterise them over the next frames.
-        a.staged = author(a.load.name);
+        a.staged = author(load.name);
         const float ppu = a.staged->camera.pixelsPerUnit();
         for (auto& o : a.staged->objects()) {
             if (auto* sr = o->get<SpriteRenderer>(); sr && sr->sprite) {
@@ -79,7 +80,7 @@ void Engine::stepAsyncLoad() {
                 a.work.push_back({im->sprite, {p.rect.w * 0.5f, p.rect.h * 0.5f}});
             }
         }
-        a.load.progress = a.work.empty() ? 0.45f : 0.05f;
+        load.progress = a.work.empty() ? 0.45f : 0.05f;
         return;
     }
     if (a.next < a.work.size()) {
@@ -91,16 +92,16 @@ void Engine::stepAsyncLoad() {
             if (renderer_) renderer_->prepare(*sprite, Vec2{px.first, px.second} * renderer_->pixelScale());
             if (SDL_GetPerformanceCounter() - start > budget) break;
         }
-        a.load.progress = 0.05f + 0.85f * static_cast<float>(a.next) / static_cast<float>(a.work.size());
+        load.progress = 0.05f + 0.85f * static_cast<float>(a.next) / static_cast<float>(a.work.size());
         return;
     }
-    if (a.load.progress < 0.9f) {
-        a.load.progress = 0.9f;
+    if (load.progress < 0.9f) {
+        load.progress = 0.9f;
         return;
     }
     // Ready: it becomes the current scene at the end of this frame.
-    a.load.progress = 1.0f;
-    a.load.done = true;
+    load.progress = 1.0f;
+    load.done = true;
     auto staged = std::move(a.staged);
     asyncLoad_.reset();
     switchTo(std::move(staged));
@@ -141,6 +142,7 @@ void Engine::runFrame() {
     time_.deltaTime = dt * time_.timeScale;
     time_.time += time_.deltaTime;
     time_.frameCount++;
+    scheduler_.setClock(time_.time, time_.frameCount);
 
     backend_.pumpEvents(input_, quit_);
     input_.beginFrame();

@@ -92,9 +92,10 @@ public:
     std::vector<std::string> sceneNames() const;
     // Loads at the end of the current frame (or now, before the first frame).
     void loadScene(const std::string& name);
-    // Prepares the scene over the next frames, then switches to it.
+    // Prepares the scene over the next frames, then switches to it. The handle stays valid for the
+    // engine's life and shows the last load, done or not.
     const SceneLoad& loadSceneAsync(const std::string& name);
-    const SceneLoad* pendingLoad() const { return asyncLoad_ ? &asyncLoad_->load : nullptr; }
+    const SceneLoad* pendingLoad() const { return asyncLoad_ ? &lastLoad_ : nullptr; }
     Scene* activeScene() { return active_.get(); }
     Scene& persistentScene() { return *persistent_; }
     void keepAcrossScenes(GameObject& object);
@@ -116,7 +117,6 @@ public:
 
 private:
     struct AsyncLoad {
-        SceneLoad load;
         std::unique_ptr<Scene> staged;
         std::vector<std::pair<const struct Sprite*, std::pair<float, float>>> work;
         size_t next = 0;
@@ -143,6 +143,7 @@ private:
     std::unique_ptr<Scene> active_;
     std::string pendingScene_;
     std::unique_ptr<AsyncLoad> asyncLoad_;
+    SceneLoad lastLoad_;
     bool quit_ = false;
     bool quitNotified_ = false;
     double physicsAccumulator_ = 0;

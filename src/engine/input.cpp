@@ -16,6 +16,9 @@ void Input::beginFrame() {
         const Fed& f = fed_[i];
         if (f.kind == Fed::Down) {
             if (held_) continue;
+            // A new press after this frame's release waits for the next frame, so the release
+            // reaches the first target before the second press is routed.
+            if (releasedThisFrame_) break;
             held_ = true;
             pressedThisFrame_ = true;
             sawDown = true;

@@ -69,7 +69,10 @@ void Rigidbody::addImpulse(Vec2 impulse) {
 }
 void Rigidbody::setGravityScale(float g) {
     gravityScale = g;
-    if (body_) body_->SetGravityScale(g);
+    if (body_) {
+        body_->SetGravityScale(g);
+        body_->SetAwake(true);  // a resting body would otherwise hang in the air
+    }
 }
 void Rigidbody::onDestroy() { engine().physics().forget(*this); }
 
@@ -98,23 +101,22 @@ Collider Collider::capsule(Vec2 size, bool trigger) {
 }
 
 bool Collider::overlapPoint(Vec2 world) const {
-    // Worked out from the object's transform as it stands now, so a point test right after a move
-    // (a tween, a drag) sees the new place.
+    // Worked out from the object's transform as it stands now (so a point test right after a move
+    // sees the new place), with the shapes the body is built from: scaled sizes, round caps.
     Affine m = gameObject().worldMatrix();
-    Vec2 local = m.inverse().apply(world) - offset;
     Vec2 s = m.scale();
+    float sx = std::fabs(s.x), sy = std::fabs(s.y);
+    float angle = -m.rotationDegrees() * kDegToRad;
+    Vec2 d{world.x - m.tx, world.y - m.ty};
+    Vec2 p{d.x * std::cos(angle) - d.y * std::sin(angle), d.x * std::sin(angle) + d.y * std::cos(angle)};
+    p = p - Vec2{offset.x * sx, offset.y * sy};
     switch (shape) {
-        case ColliderShape::Box: return std::fabs(local.x) <= size.x / 2 && std::fabs(local.y) <= size.y / 2;
-        case ColliderShape::Circle: {
-            // The radius grows with the larger axis scale, as the body's circle does.
-            float k = std::max(std::fabs(s.x), std::fabs(s.y));
-            Vec2 w{local.x * std::fabs(s.x), local.y * std::fabs(s.y)};
-            return w.length() <= radius * k;
-        }
+        case ColliderShape::Box: return std::fabs(p.x) <= size.x * sx / 2 && std::fabs(p.y) <= size.y * sy / 2;
+        case ColliderShape::Circle: return p.length() <= radius * std::max(sx, sy);
         case ColliderShape::Capsule: {
-            float r = size.x / 2;
-            float half = std::max(0.0f, size.y / 2 - r);
-            return segmentDistance(local, {0, -half}, {0, half}) <= r;
+            float r = size.x * sx / 2;
+            float half = std::max(0.0f, size.y * sy / 2 - r);
+            return segmentDistance(p, {0, -half}, {0, half}) <= r;
         }
     }
     return false;
@@ -232,7 +234,9 @@ void PhysicsWorld::sync(const std::vector<Scene*>& scenes) {
                     target = c->body_;
                     follow(target);
                 }
-                bool rebuild = c->fixtures_.empty() || c->builtScale_ != scale;
+                // A turning object's scale wobbles in the last digits: only a real change rebuilds.
+                bool rebuild = c->fixtures_.empty() || std::fabs(c->builtScale_.x - scale.x) > 1e-4f ||
+                               std::fabs(c->builtScale_.y - scale.y) > 1e-4f;
                 if (!rebuild) {
                     bool sensor = c->fixtures_.front()->IsSensor();
                     if (sensor != c->isTrigger) rebuild = true;

@@ -96,6 +96,12 @@ public:
     bool isRunning(SequenceId id) const;
     size_t count() const;
 
+    // Sets the clock that waits begun this frame count from; called at the start of every frame,
+    // so a wait begun in an update or a button handler lasts as long as one begun in a sequence.
+    void setClock(double now, uint64_t frame) {
+        now_ = now;
+        frame_ = frame;
+    }
     double now() const { return now_; }
     uint64_t frame() const { return frame_; }
 

@@ -18,7 +18,8 @@ void TweenManager::tick(float scaledDelta) {
         if (tweens_[i].dead) continue;
         Tween& t = tweens_[i];
         t.elapsed += scaledDelta;
-        float progress = t.duration <= 0 ? 1.0f : std::min(1.0f, t.elapsed / t.duration);
+        // Sixty frames of 1/60 s add up a hair short of one second in floats: allow for it.
+        float progress = t.duration <= 0 || t.elapsed + 1e-5f >= t.duration ? 1.0f : t.elapsed / t.duration;
         auto apply = t.apply;  // the callback may add tweens and move the vector
         apply(progress >= 1.0f ? 1.0f : applyEase(t.ease, progress));
         if (progress >= 1.0f && !tweens_[i].dead) {

@@ -15,6 +15,7 @@
 #include "scenes/minigame_ui.h"
 #include "scenes/pet_rig.h"
 #include "scenes/ui_builder.h"
+#include "services/admanager.h"
 #include "shop/customizationforgames.h"
 #include "shop/look_wiring.h"
 
@@ -153,6 +154,16 @@ void authorGame1Scene(Scene& scene) {
     music->clip = "game1Music";
     music->loop = true;
     music->volume = 0.5f;
+
+    GameObject& adObject = scene.create("admanager");
+    auto& ads = adObject.add<services::game1admanager>();
+    ads.database = game.database;
+    ads.gamemanager = &rig;
+    ads.onKeepPlay = [&game] { game.keepPlay(); };
+    ads.onDoubleMoney = [&game] { game.doubleMoney(); };
+    ads.onNoReward = [&game](const std::string& purpose) { game.noReward(purpose); };
+    game.admanager = &adObject;
+    game.showRewardedAd = [&ads](const std::string& purpose) { ads.showRewardedAd(purpose); };
 
     authorMiniGameUi(scene, game, FrameUiNames{},
                      {"Catch the food!", "Drag to move. Catch food, grab clocks, dodge the bombs."});

@@ -18,6 +18,7 @@
 #include "home/homescript.h"
 #include "home/petmotion.h"
 #include "scenes/common_ui.h"
+#include "services/admanager.h"
 #include "services/notification_banner.h"
 #include "shop/customization.h"
 #include "shop/look_wiring.h"
@@ -388,6 +389,7 @@ void authorHomeScene(Scene& scene) {
     GameObject& notifier = scene.create("notificationobject");
     notifier.add<services::notifications>();
     home.notificationobject = &notifier;
+    scene.create("admanager").add<services::admanager>().database = parts.database;
     chests::authorChestRoom(scene);
     parts.rooms->chestobject = scene.find("chestobject");
     services::addNotificationBanner(scene);

@@ -57,7 +57,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
         c.inGamePanel = inGame;
     }
     if (timed) {
-        GameObject& back = uiAt(scene, "timerbarback", *inGame, {0.5f, 1}, {-60, -235}, {800, 54});
+        GameObject& back = uiAt(scene, "timerbarback", *inGame, {0.5f, 1}, {-85, -235}, {740, 54});
         image(back, "clockbar_back");
         c.timerbar = &fillBar(scene, "timerbar", back, "clockbar_fill", Color::white());
     }
@@ -102,16 +102,16 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     GameObject& chanceCard = uiAt(scene, "secondchanceCard", chance, {0.5f, 0.5f}, {0, 0}, {900, 1000});
     image(chanceCard, "secondchancepanel");
     label(uiAt(scene, "secondchanceTitle", chanceCard, {0.5f, 1}, {0, -110}, {800, 110}), "Keep playing?", 68, kInk);
-    label(uiAt(scene, "secondchanceHelp", chanceCard, {0.5f, 0.5f}, {0, 60}, {760, 100}),
+    label(uiAt(scene, "secondchanceHelp", chanceCard, {0.5f, 0.5f}, {0, -70}, {760, 90}),
           "Watch a short ad for a second chance", 38, kInk);
-    GameObject& barBack = uiAt(scene, "secondchancebar", chanceCard, {0.5f, 0.5f}, {0, -40}, {700, 56});
+    GameObject& barBack = uiAt(scene, "secondchancebar", chanceCard, {0.5f, 0.5f}, {0, -150}, {700, 56});
     image(barBack, "secondchancebar_back");
     c.secondchancetimerbar = &fillBar(scene, "secondchancetimerbar", barBack, "secondchancebar_fill", Color::white());
-    c.keepplaybutton = &pillButton(scene, "keepplaybutton", chanceCard, {0, -190}, "keepplaybutton", Color::white(),
+    c.keepplaybutton = &pillButton(scene, "keepplaybutton", chanceCard, {0, -280}, "keepplaybutton", Color::white(),
                                    "", who + "showAdKeepPlay", [g] { g->showAdKeepPlay(); });
     label(uiAt(scene, "keepplaybuttonText", *c.keepplaybutton, {0.5f, 0.5f}, {0, 8}, {240, 100}), "Continue", 44)
         .outline = kInk.withAlpha(0.6f);
-    GameObject& skip = uiAt(scene, "skipbutton", chanceCard, {0.5f, 0.5f}, {0, -360}, {420, 110});
+    GameObject& skip = uiAt(scene, "skipbutton", chanceCard, {0.5f, 0.5f}, {0, -420}, {420, 100});
     button(skip, who + "skipToEndgame", [g] { g->skipToEndgame(); });
     label(uiFill(scene, "skipbuttonText", skip), "No thanks", 44, kInk.withAlpha(0.8f));
     c.secondchancepanel = &chance;
@@ -129,7 +129,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     GameObject& endLayer = canvas(scene, "endCanvas", 13);
     GameObject& end = uiFill(scene, names.endPanel, endLayer);
     c.endPanelImage = &image(end, "dimmer", Color{0, 0, 0, 0});
-    GameObject& endCard = uiAt(scene, names.endPanel + "Card", end, {0.5f, 0.5f}, {0, 40}, {900, 1300});
+    GameObject& endCard = uiAt(scene, names.endPanel + "Card", end, {0.5f, 0.5f}, {0, -90}, {900, 1300});
     image(endCard, "endpanel");
     GameObject& trophy = uiAt(scene, "endgameImage", endCard, {0.5f, 1}, {0, 150}, {420, 420});
     image(trophy, "endgameImage");
@@ -137,7 +137,6 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     c.endgameImage = &trophy;
     c.lastscoreLabel = &label(uiAt(scene, names.lastScore, endCard, {0.5f, 1}, {0, -300}, {760, 100}), "score: 0", 56, kInk);
     c.highscoreLabel = &label(uiAt(scene, names.highScore, endCard, {0.5f, 1}, {0, -420}, {760, 100}), "highscore: 0", 50, kInk);
-    image(uiAt(scene, "endcoin", endCard, {0.5f, 1}, {-150, -540}, {90, 90}), "coinicon");
     c.coinLabel = &label(uiAt(scene, names.coins, endCard, {0.5f, 1}, {40, -540}, {300, 100}), "+0", 64, kInk);
     c.watchad2xbutton = &pillButton(scene, "watchad2xbutton", endCard, {0, -150}, "doublemoneybutton", Color::white(), "",
                                     who + "showAdDoubleMoney", [g] { g->showAdDoubleMoney(); });
