@@ -298,9 +298,7 @@ TEST(InputRouting, TapFedInOneFrameMakesAPressAndThenARelease) {
     EXPECT_EQ(in.touchCount(), 0);
 }
 
-// BUG: when a release and the next press land in the same frame (two quick taps fed together), the
-// input reports both, and the engine handles only the press: the first target never gets its release.
-TEST(InputRouting, DISABLED_TwoTapsFedInOneFrameEachGetTheirRelease) {
+TEST(InputRouting, TwoTapsFedInOneFrameEachGetTheirRelease) {
     TapScene f;
     Input& in = f.t.engine().input();
     for (Vec2 at : {f.onPet, kCentre}) {

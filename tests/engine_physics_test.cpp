@@ -101,14 +101,7 @@ TEST(Physics, TriggerAndSolidContactsCarryTheOtherObjectsNameAndTag) {
     EXPECT_NEAR(rock->worldPosition().y, 0.35f, 0.02f) << "resting on the floor";
 }
 
-// BUG: PhysicsWorld::sync rebuilds a collider's fixtures whenever the scale read back from its
-// object's matrix differs at all from the one it was built with (builtScale_ != scale). For a
-// turning body that scale is sqrt(cos^2 + sin^2) in floats, which wobbles around 1 as it turns, so
-// the fixtures of any rotating body are destroyed and remade every few steps: each remake ends the
-// Box2D contact and begins a new one (onCollisionEnter again; 35 times in 2 s here), the contact's
-// friction history is lost (the ball barely rolls), and the step pays for it (fixture and
-// broad-phase churn dominate the 40-body benchmark). A tolerance on the comparison would do.
-TEST(Physics, DISABLED_BodyRollingAlongTheFloorTouchesItOnce) {
+TEST(Physics, BodyRollingAlongTheFloorTouchesItOnce) {
     testing::TestGame t;
     Events events;
     Rigidbody* rb = nullptr;
@@ -190,10 +183,7 @@ TEST(Physics, GravityScaleZeroFloatsAndTwoFallsTwiceAsFar) {
     EXPECT_LT(ball[0]->worldPosition().y, -0.05f);
 }
 
-// BUG: a body that has rested half a second falls asleep, and setGravityScale neither wakes it
-// (Rigidbody::setGravityScale, nor the sync before a step): food held still with a gravity
-// scale of 0 and then let go hangs in the air.
-TEST(Physics, DISABLED_GravitySwitchedOnAfterALongRestWakesTheBody) {
+TEST(Physics, GravitySwitchedOnAfterALongRestWakesTheBody) {
     testing::TestGame t;
     Rigidbody* rb = nullptr;
     t.load("s", [&](Scene& s) {
@@ -324,11 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         Probe{"capsuleLaidDown", Collider::capsule({1, 3}), {1, 1, 1}, 90, {1.45f, 0}, true}),
     [](const auto& i) { return i.param.name; });
 
-// BUG: on a capsule whose object is scaled unevenly, Collider::overlapPoint scales the capsule's
-// local outline (caps become ellipses) while the body gets round caps of radius size.x * scale.x / 2,
-// so the point test disagrees with what the body touches. Here the body's top cap is centred 0.5
-// above the object with radius 1; (0.9, 1.2) lies 1.14 from that centre, outside.
-TEST(Physics, DISABLED_PointTestOnUnevenlyScaledCapsuleMatchesTheBody) {
+TEST(Physics, PointTestOnUnevenlyScaledCapsuleMatchesTheBody) {
     testing::TestGame t;
     Collider* c = nullptr;
     t.load("s", [&](Scene& s) {

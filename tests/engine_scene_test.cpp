@@ -165,10 +165,7 @@ TEST_P(BackgroundLoad, ProgressRunsFromZeroToNineTenthsThenTheSceneSwitches) {
 
 INSTANTIATE_TEST_SUITE_P(DrawnOrNot, BackgroundLoad, ::testing::Bool());
 
-// BUG: loadSceneAsync returns a reference into the engine's pending load, which is freed in the
-// very frame the load completes; progress 1 and done can never be read through it (reading them
-// is a use after free).
-TEST(SceneLoad, DISABLED_BackgroundLoadHandleShowsDoneAfterTheSwitch) {
+TEST(SceneLoad, BackgroundLoadHandleShowsDoneAfterTheSwitch) {
     testing::TestGame t;
     t.engine().registerScene("two", pictures);
     t.load("one", [](Scene& s) { s.create("x"); });

@@ -115,9 +115,7 @@ public:
     }
 };
 
-// BUG: a wait begun outside a sequence counts from the previous frame's clock (the scheduler's
-// "now" is only refreshed when it ticks, after the updates), so it ends one frame early.
-TEST(Sequence, DISABLED_WaitStartedFromStartIsStillWaitingAt59Frames) {
+TEST(Sequence, WaitStartedFromStartIsStillWaitingAt59Frames) {
     testing::TestGame t;
     waitsFromStart* c = nullptr;
     t.load("s", [&](Scene& s) { c = &s.create("o").add<waitsFromStart>(); });

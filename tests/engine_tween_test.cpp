@@ -176,10 +176,7 @@ TEST(Tween, TimeScaleZeroFreezesIt) {
     EXPECT_EQ(th.world->transform.position.x, 10.0f);
 }
 
-// BUG: a tween adds up its frame times in single precision with no tolerance, and sixty frames of
-// 1/60 s sum to 0.9999997: a one-second tween lands in the 61st frame, a frame after a one-second
-// wait begun with it has ended (waits allow for this; tweens do not).
-TEST(Tween, DISABLED_OneSecondTweenLandsInTheSixtiethFrame) {
+TEST(Tween, OneSecondTweenLandsInTheSixtiethFrame) {
     testing::TestGame t;
     Things th;
     t.load("s", [&](Scene& s) { author(s, th); });

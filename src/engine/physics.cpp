@@ -213,9 +213,11 @@ void PhysicsWorld::sync(const std::vector<Scene*>& scenes) {
             // A body follows its object wherever the object was put since the last step.
             auto follow = [&](b2Body* b) {
                 b2Vec2 bp = b->GetPosition();
-                if (std::fabs(bp.x - pos.x) > 1e-5f || std::fabs(bp.y - pos.y) > 1e-5f ||
-                    std::fabs(b->GetAngle() - angle) > 1e-5f)
-                    b->SetTransform(toB2(pos), angle);
+                // Angles are compared a whole turn apart or not at all: a matrix reads them back
+                // within half a turn, while a rolling body counts on.
+                float turn = std::remainder(b->GetAngle() - angle, 2.0f * 3.14159265f);
+                if (std::fabs(bp.x - pos.x) > 1e-5f || std::fabs(bp.y - pos.y) > 1e-5f || std::fabs(turn) > 1e-4f)
+                    b->SetTransform(toB2(pos), b->GetAngle() - turn);
                 if (b->IsEnabled() != (live && (!rb || rb->enabled))) b->SetEnabled(live && (!rb || rb->enabled));
             };
             if (body) follow(body);
