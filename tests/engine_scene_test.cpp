@@ -70,7 +70,7 @@ TEST(SceneLoad, AtOnceSwitchesAtTheEndOfTheFrameAndTakesEverythingOfTheOldScene)
     t.frames(1);
     // The whole frame ran for the old scene, then it went.
     EXPECT_EQ(after.updates, 2);
-    EXPECT_EQ(after.resumed, 2);
+    EXPECT_EQ(after.resumed, 1) << "a frame's wait begun in start() ends in the next frame";
     EXPECT_EQ(before.destroyed, 1);
     EXPECT_EQ(after.destroyed, 1);
     EXPECT_EQ(t.engine().activeScene()->name(), "two");
@@ -79,7 +79,7 @@ TEST(SceneLoad, AtOnceSwitchesAtTheEndOfTheFrameAndTakesEverythingOfTheOldScene)
     EXPECT_EQ(t.engine().tweens().count(), 0u);
     EXPECT_EQ(old.starts, 0) << "the new scene starts in the next frame";
     t.frames(5);
-    EXPECT_EQ(before.resumed, 2);
+    EXPECT_EQ(before.resumed, 1);
     EXPECT_EQ(after.updates, 2);
     EXPECT_EQ(old.starts, 1);
     EXPECT_EQ(t.engine().scheduler().count(), 1u);
