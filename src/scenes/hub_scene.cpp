@@ -92,6 +92,7 @@ void authorShopScene(Scene& scene) {
     addMusic(scene, "homeMusic");
     GameObject& strip = scene.create("background");
     buildRooms(scene, strip);
+    if (GameObject* glow = scene.find("lampglow")) glow->setActive(false);  // the lamp is lit only at night
     PetRig pet = buildPet(scene, {0, -2.65f}, 0.9f, kPetOrder);
     for (const char* mark : kDirtMarks) pet.layer(mark)->setActive(false);
     pet.layer("foodSprite")->setActive(false);

@@ -1,0 +1,566 @@
+// The home controller in the real home scene: fullness on the hunger clock, energy from sleep, the
+// mood and the face, snoring, eating, refusing, buying food, the energy reminder; and the room
+// switcher.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "chests/chests.h"
+#include "data/datas.h"
+#include "data/preference_keys.h"
+#include "data/records.h"
+#include "engine/audio.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui.h"
+#include "home/changerooms.h"
+#include "home/homescript.h"
+#include "home/petmotion.h"
+#include "platform/builtin_texts.h"
+#include "platform/local_notifications.h"
+#include "scenes/home_scene.h"
+#include "support/test_game.h"
+
+namespace pimbo {
+namespace {
+
+using namespace engine;
+using platform::LocalDateTime;
+
+std::string stamp(const LocalDateTime& t) { return platform::toTimestampText(t); }
+
+// The real home scene on a save that each test prepares before opening it.
+class HomeFixture : public ::testing::Test {
+protected:
+    explicit HomeFixture(testing::TestGameOptions options = {}) : t(std::move(options)), notes(t.folder, t.clock) {
+        t.engine().provide<platform::LocalNotifications>(notes);
+        EXPECT_TRUE(data::fromJson(*builtinText("infos"), infos));
+        EXPECT_TRUE(data::fromJson(*builtinText("foodcount"), food));
+        infos.getdirtytimeinfo = "1-1-2030 0:0:0";  // clean unless a test says otherwise
+    }
+    // The scene goes before the notification service.
+    ~HomeFixture() override { t.game.reset(); }
+
+    void open(const LocalDateTime& at) {
+        t.clock.set(at);
+        ASSERT_TRUE(t.folder.writeText("/infos.json", data::toJson(infos)));
+        ASSERT_TRUE(t.folder.writeText("/foodcount.json", data::toJson(food)));
+        scene = &t.load("homescene", scenes::authorHomeScene);
+        home = scene->find("homeobject")->get<home::homescript>();
+        keeper = data::datas::of(*scene);
+        rooms = scene->find("background")->get<home::changerooms>();
+        ASSERT_TRUE(home && keeper && rooms);
+    }
+    data::information savedInfos() {
+        data::information r;
+        auto text = t.folder.readText("/infos.json");
+        EXPECT_TRUE(text && data::fromJson(*text, r));
+        return r;
+    }
+    int mood() { return t.preferences.getInt(data::kMoodKey); }
+    int plays(const std::string& clip) {
+        return static_cast<int>(std::count_if(t.audio.events().begin(), t.audio.events().end(), [&](const AudioEvent& e) {
+            return e.action == "play" && e.source == "homeobject" && e.clip == clip;
+        }));
+    }
+    int refusals() { return plays("na1Sound") + plays("na2Sound") + plays("na3Sound"); }
+    bool shown(const char* name) { return scene->find(name)->activeInHierarchy(); }
+    // A touch on a shown button, as a finger gives it.
+    void press(const char* name) {
+        GameObject* b = scene->find(name);
+        ASSERT_TRUE(b && b->activeInHierarchy()) << name;
+        Vec2 c = uiScreenCenter(*b);
+        t.engine().input().pointerDown(c);
+        t.frames(1);
+        t.engine().input().pointerUp(c);
+        t.frames(1);
+    }
+
+    testing::TestGame t;
+    platform::FileLocalNotifications notes;
+    data::information infos;
+    data::foodcount food;
+    Scene* scene = nullptr;
+    home::homescript* home = nullptr;
+    data::datas* keeper = nullptr;
+    home::changerooms* rooms = nullptr;
+};
+
+// ---- Fullness on the hunger clock, at scene start ----
+
+struct HungerCase {
+    const char* what;
+    const char* clock;  // countinghungerboolinfo
+    LocalDateTime started, opened;
+    int fullness, after;
+    bool restarted;
+};
+
+class HomeHunger : public HomeFixture, public ::testing::WithParamInterface<HungerCase> {
+protected:
+    HomeHunger() : HomeFixture({.tuningOverride = R"({"homescript":{"howMinutesPer1Hunger":10}})"}) {}
+};
+
+TEST_P(HomeHunger, AppliesThePointsLostSinceTheClockStarted) {
+    const auto& c = GetParam();
+    infos.countinghungerboolinfo = c.clock;
+    infos.increaseTime1Hunger = stamp(c.started);
+    infos.hungerinfo = c.fullness;
+    open(c.opened);
+    ASSERT_EQ(home->howMinutesPer1Hunger, 10);
+
+    const std::string startedText = c.restarted ? stamp(c.opened) : stamp(c.started);
+    for (const auto& r : {keeper->infos, savedInfos()}) {
+        EXPECT_EQ(r.hungerinfo, c.after);
+        EXPECT_EQ(r.increaseTime1Hunger, startedText);
+        EXPECT_EQ(r.countinghungerboolinfo, c.restarted ? "true" : "false");
+    }
+    EXPECT_EQ(home->countingHunger, c.restarted);
+    // The clock does not advance while the scene stays open.
+    t.seconds(90);
+    EXPECT_EQ(keeper->infos.hungerinfo, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HomeHunger,
+    ::testing::Values(
+        // 205 minutes: 20 points, the 5 minutes left over are dropped, the clock starts again from now.
+        HungerCase{"a morning", "true", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 11, 25, 30}, 70, 50, true},
+        HungerCase{"twelve hours from 5", "true", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 20, 0, 0}, 5, 0, true},
+        // Across the end of January the count is negative: fullness rises.
+        HungerCase{"negative hour", "true", {2024, 1, 31, 12, 0, 0}, {2024, 2, 1, 11, 0, 0}, 50, 56, true},
+        HungerCase{"negative night", "true", {2024, 1, 31, 23, 0, 0}, {2024, 2, 1, 1, 0, 0}, 90, 100, true},
+        HungerCase{"stopped clock", "false", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 20, 0, 0}, 70, 70, false},
+        HungerCase{"unreadable clock", "maybe", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 20, 0, 0}, 70, 70, false}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(HomeFixture, TheRunningCalculationDropsLeftoverMinutesAndKeepsItsCounts) {
+    infos.countinghungerboolinfo = "true";
+    infos.increaseTime1Hunger = "10-03-2024 08:00:00";
+    infos.hungerinfo = 70;
+    open({2024, 3, 10, 11, 25, 30});  // the game's own 12 minutes a point
+    EXPECT_EQ(home->decreasingDifference, 205);
+    EXPECT_EQ(home->hungerThatDecrease, 17);
+    EXPECT_EQ(keeper->infos.hungerinfo, 53);
+    EXPECT_EQ(keeper->infos.increaseTime2Hunger, "10-03-2024 11:25:30");
+}
+
+// ---- Sleeping and waking ----
+
+struct WakeCase {
+    const char* what;
+    int energy;
+    LocalDateTime asleep, awake;
+    int minutesPerPoint;
+    int slept, gained, after;
+};
+
+class HomeWake : public HomeFixture, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(HomeWake, RaisesEnergyByTheMinutesSlept) {
+    const auto& c = GetParam();
+    infos.energyinfo = c.energy;
+    open(c.asleep);
+    home->howMinutesPer1Energy = c.minutesPerPoint;
+    press("sleepButton");
+    EXPECT_TRUE(home->inSleep);
+    EXPECT_EQ(mood(), 2);
+    EXPECT_EQ(savedInfos().increaseTime1Energy, stamp(c.asleep));
+
+    t.clock.set(c.awake);
+    t.log.clear();
+    press("sleepButton");
+    EXPECT_FALSE(home->inSleep);
+    EXPECT_EQ(home->pressDifference, c.slept);
+    EXPECT_EQ(home->energyThatIncrease, c.gained);
+    EXPECT_EQ(keeper->infos.energyinfo, c.after);
+    EXPECT_EQ(savedInfos().energyinfo, c.after);
+    EXPECT_EQ(savedInfos().increaseTime2Energy, stamp(c.awake));
+    EXPECT_TRUE(t.log.contains(std::to_string(c.after))) << "the new energy is logged";
+    EXPECT_EQ(mood(), c.after < 20 ? 1 : 0);  // awake again: the mood follows the needs
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HomeWake,
+    ::testing::Values(WakeCase{"a night, clamped", 30, {2024, 3, 10, 22, 0, 0}, {2024, 3, 11, 6, 0, 0}, 6, 480, 80, 100},
+                      WakeCase{"too few minutes", 40, {2024, 3, 10, 10, 0, 0}, {2024, 3, 10, 10, 2, 0}, 5, 2, 0, 40},
+                      WakeCase{"leftover dropped", 10, {2024, 3, 10, 10, 0, 0}, {2024, 3, 10, 11, 5, 0}, 6, 65, 10, 20}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(HomeFixture, SleepingDarkensTheRoomAndWakingUndoesIt) {
+    open({2024, 3, 10, 22, 0, 0});
+    auto* zzz = scene->find("zzz")->get<ParticleSystem>();
+    EXPECT_FALSE(shown("nightImage"));
+    EXPECT_TRUE(shown("homeCanvas"));
+    press("sleepButton");
+    EXPECT_TRUE(shown("nightImage"));
+    EXPECT_FALSE(shown("homeCanvas"));
+    EXPECT_TRUE(shown("sleepButton")) << "the sleep button stays reachable";
+    EXPECT_TRUE(zzz->isPlaying());
+    EXPECT_TRUE(home->anim->getBool("sleepbool"));
+    EXPECT_EQ(home->pimboHead->sprite, home->pimboHeadSleepy);
+    EXPECT_EQ(plays("lampSound"), 1);
+    press("sleepButton");
+    EXPECT_FALSE(shown("nightImage"));
+    EXPECT_TRUE(shown("homeCanvas"));
+    EXPECT_FALSE(zzz->isPlaying());
+    EXPECT_FALSE(home->anim->getBool("sleepbool"));
+    EXPECT_EQ(plays("lampSound"), 2);
+}
+
+TEST_F(HomeFixture, ASleepSurvivesTheSceneAndIsRestoredWithoutSnoring) {
+    t.preferences.setInt(data::kMoodKey, 2);
+    open({2024, 3, 11, 6, 0, 0});
+    EXPECT_TRUE(home->inSleep);
+    EXPECT_TRUE(shown("nightImage"));
+    EXPECT_FALSE(shown("homeCanvas"));
+    EXPECT_TRUE(scene->find("zzz")->get<ParticleSystem>()->isPlaying());
+    t.seconds(7);
+    EXPECT_EQ(plays("sleepSound"), 0);
+}
+
+TEST_F(HomeFixture, SnoresEveryThreeSecondsOfSleepOnly) {
+    open({2024, 3, 10, 22, 0, 0});
+    home->sleepButton();
+    t.seconds(2.9);
+    EXPECT_EQ(plays("sleepSound"), 0);
+    t.seconds(0.2);
+    EXPECT_EQ(plays("sleepSound"), 1);
+    t.seconds(3);
+    EXPECT_EQ(plays("sleepSound"), 2);
+    home->sleepButton();
+    t.seconds(7);
+    EXPECT_EQ(plays("sleepSound"), 2);
+}
+
+TEST_F(HomeFixture, WakingWithinThreeSecondsPlaysNoSnoring) {
+    open({2024, 3, 10, 22, 0, 0});
+    home->sleepButton();
+    t.seconds(2);
+    home->sleepButton();
+    t.seconds(8);
+    EXPECT_EQ(plays("sleepSound"), 0);
+    EXPECT_EQ(plays("lampSound"), 2);
+}
+
+TEST_F(HomeFixture, SleepSchedulesTheEnergyReminderAndWakingCancelsIt) {
+    open({2024, 3, 10, 22, 0, 0});
+    press("sleepButton");
+    ASSERT_TRUE(notes.isScheduled(100));
+    auto pending = notes.pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].id, 100);
+    EXPECT_EQ(pending[0].channel, "channel_id");
+    EXPECT_EQ(pending[0].title, "Energy is FULL!");
+    EXPECT_EQ(pending[0].text, "Come and play games");
+    EXPECT_EQ(pending[0].smallIcon, "icon_0");
+    EXPECT_EQ(pending[0].largeIcon, "icon_1");
+    EXPECT_EQ(pending[0].fireTime, (LocalDateTime{2024, 3, 10, 23, 40, 0}));
+
+    t.clock.set({2024, 3, 10, 23, 0, 0});
+    press("sleepButton");
+    EXPECT_FALSE(notes.isScheduled(100));
+    EXPECT_TRUE(notes.pending().empty());
+}
+
+// ---- Mood and face ----
+
+struct MoodCase {
+    const char* what;
+    int energy, fullness;
+    bool dirty, asleep;
+    int mood;
+};
+
+class HomeMood : public HomeFixture, public ::testing::WithParamInterface<MoodCase> {};
+
+TEST_P(HomeMood, FollowsTheNeedsEveryFrame) {
+    const auto& c = GetParam();
+    infos.energyinfo = c.energy;
+    infos.hungerinfo = c.fullness;
+    if (c.dirty) infos.getdirtytimeinfo = "10-3-2024 11:0:0";
+    if (c.asleep) t.preferences.setInt(data::kMoodKey, 2);
+    open({2024, 3, 10, 12, 0, 0});
+    t.frames(2);  // the first frame makes a pet whose dirt time has passed dirty
+    EXPECT_EQ(home->isDirty, c.dirty);
+    EXPECT_EQ(mood(), c.mood);
+    const Sprite* head[] = {home->pimboHeadHappy, home->pimboHeadSad, home->pimboHeadSleepy};
+    const Sprite* mouth[] = {home->pimboMouthHappy, home->pimboMouthSad, home->pimboMouthSleepy};
+    EXPECT_EQ(home->pimboHead->sprite, head[c.mood]);
+    EXPECT_EQ(home->pimboMouth->sprite, mouth[c.mood]);
+    EXPECT_EQ(home->pimbotears->enabled, c.mood == 1) << "tears only on the sad face";
+    if (c.mood == 1) EXPECT_EQ(home->pimbotears->sprite, home->pimbotearsSad);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HomeMood,
+                         ::testing::Values(MoodCase{"tired", 15, 80, false, false, 1},
+                                           MoodCase{"hungry", 80, 15, false, false, 1},
+                                           MoodCase{"dirty", 80, 80, true, false, 1},
+                                           MoodCase{"all fine", 80, 80, false, false, 0},
+                                           MoodCase{"twenty each is fine", 20, 20, false, false, 0},
+                                           MoodCase{"energy 19", 19, 80, false, false, 1},
+                                           MoodCase{"fullness 19", 80, 19, false, false, 1},
+                                           MoodCase{"asleep in need", 5, 5, true, true, 2},
+                                           MoodCase{"asleep and fine", 80, 80, false, true, 2}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(HomeFixture, TheMoodChangesAsSoonAsANeedDoes) {
+    infos.energyinfo = 80;
+    infos.hungerinfo = 25;
+    open({2024, 3, 10, 12, 0, 0});
+    EXPECT_EQ(mood(), 0);
+    keeper->infos.hungerinfo = 19;
+    t.frames(1);
+    EXPECT_EQ(mood(), 1);
+    EXPECT_EQ(home->pimboHead->sprite, home->pimboHeadSad);
+    keeper->increaseHunger(1);
+    t.frames(1);
+    EXPECT_EQ(mood(), 0);
+    EXPECT_FALSE(home->pimbotears->enabled);
+}
+
+// ---- Eating, drinking and refusing ----
+
+TEST_F(HomeFixture, TwoMealsEachRaiseFullnessAfterTheirOwnSecond) {
+    infos.hungerinfo = 50;
+    open({2024, 3, 10, 12, 0, 0});
+    home->EatAnimation(0, 5);  // an apple
+    EXPECT_TRUE(home->anim->getBool("eat"));
+    EXPECT_EQ(home->foodSprite->sprite, home->foodsprites[0]);
+    t.seconds(0.5);
+    home->EatAnimation(3, 7);  // a banana half a second later
+    EXPECT_EQ(home->foodSprite->sprite, home->foodsprites[3]);
+    t.seconds(0.45);
+    EXPECT_EQ(keeper->infos.hungerinfo, 50);
+    t.seconds(0.1);
+    EXPECT_EQ(keeper->infos.hungerinfo, 55);
+    EXPECT_EQ(savedInfos().hungerinfo, 55);
+    EXPECT_EQ(plays("eatSound"), 1);
+    t.seconds(0.5);
+    EXPECT_EQ(keeper->infos.hungerinfo, 62);
+    EXPECT_EQ(plays("eatSound"), 2);
+    // The first meal ends at 3.2 s and clears "eat" while the second still runs.
+    t.seconds(2.2);  // 3.25 s
+    EXPECT_FALSE(home->anim->getBool("eat"));
+    t.seconds(1);
+    EXPECT_FALSE(home->anim->getBool("eat"));
+    EXPECT_EQ(keeper->infos.hungerinfo, 62);
+}
+
+TEST_F(HomeFixture, TheEnergyDrinkFillsEnergyAfterASecond) {
+    infos.energyinfo = 40;
+    infos.hungerinfo = 60;
+    open({2024, 3, 10, 12, 0, 0});
+    home->EatAnimation(8, 0);
+    t.seconds(0.9);
+    EXPECT_EQ(keeper->infos.energyinfo, 40);
+    t.seconds(0.15);
+    EXPECT_EQ(keeper->infos.energyinfo, 100);
+    EXPECT_EQ(savedInfos().energyinfo, 100);
+    EXPECT_EQ(keeper->infos.hungerinfo, 60);
+    EXPECT_EQ(plays("drinkSound"), 1);
+    EXPECT_EQ(plays("eatSound"), 0);
+}
+
+TEST_F(HomeFixture, ARefusalWithinTheFirstOnesSecondPlaysNoSound) {
+    open({2024, 3, 10, 12, 0, 0});
+    home->dontWantEat();
+    EXPECT_EQ(refusals(), 1);
+    t.seconds(0.5);
+    home->dontWantEat();
+    t.seconds(0.45);
+    home->dontWantEat();
+    EXPECT_EQ(refusals(), 1);
+    t.seconds(0.1);
+    home->dontWantEat();
+    EXPECT_EQ(refusals(), 2);
+}
+
+TEST_F(HomeFixture, TheShowerAnimationLastsThreePointTwoSeconds) {
+    open({2024, 3, 10, 12, 0, 0});
+    home->ShowerAnimation();
+    EXPECT_TRUE(home->anim->getBool("shower"));
+    t.seconds(3.15);
+    EXPECT_TRUE(home->anim->getBool("shower"));
+    t.seconds(0.1);
+    EXPECT_FALSE(home->anim->getBool("shower"));
+}
+
+// ---- Buying food ----
+
+struct BuyCase {
+    const char* what;
+    int food, coins;
+    int coinsAfter, countAfter;
+    const char* missing;  // shown in the coins notice; nullptr when the purchase goes through
+};
+
+class HomeBuying : public HomeFixture, public ::testing::WithParamInterface<BuyCase> {};
+
+TEST_P(HomeBuying, TakesTheCoinsOrShowsWhatIsMissing) {
+    const auto& c = GetParam();
+    infos.moneyinfo = c.coins;
+    food = {};
+    open({2024, 3, 10, 12, 0, 0});
+    home->BuyingFood(c.food);
+    t.frames(2);
+    EXPECT_EQ(keeper->infos.moneyinfo, c.coinsAfter);
+    EXPECT_EQ(*keeper->foodCount.count(c.food), c.countAfter);
+    auto saved = t.folder.readText("/foodcount.json");
+    data::foodcount savedFood;
+    ASSERT_TRUE(saved && data::fromJson(*saved, savedFood));
+    EXPECT_EQ(*savedFood.count(c.food), c.countAfter);
+    EXPECT_EQ(savedInfos().moneyinfo, c.coinsAfter);
+    EXPECT_EQ(shown("coinshoppanel2"), c.missing != nullptr);
+    if (c.missing) EXPECT_EQ(home->coinshoppanel2youneedtext->text, c.missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HomeBuying,
+                         ::testing::Values(BuyCase{"a banana with 9", 3, 9, 0, 1, nullptr},
+                                           BuyCase{"a banana with 8", 3, 8, 8, 0, "1"},
+                                           BuyCase{"an energy drink with 120", 8, 120, 120, 0, "380"},
+                                           BuyCase{"a burger with 100", 7, 100, 75, 1, nullptr}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(HomeFixture, TheCoinsNoticeFollowsTheCoinsUntilItIsClosed) {
+    infos.moneyinfo = 8;
+    open({2024, 3, 10, 12, 0, 0});
+    home->BuyingFood(5);  // a cake, 15
+    t.frames(1);
+    EXPECT_EQ(home->coinshoppanel2youneedtext->text, "7");
+    keeper->increaseMoney(5);
+    t.frames(1);
+    EXPECT_EQ(home->coinshoppanel2youneedtext->text, "2");
+    keeper->increaseMoney(10);
+    t.frames(1);
+    EXPECT_EQ(home->coinshoppanel2youneedtext->text, "0") << "never below 0";
+    press("coinshoppanel2close");
+    EXPECT_FALSE(shown("coinshopcanvas"));
+    EXPECT_FALSE(home->updatingcoinshop2);
+    keeper->decreaseMoney(23);
+    t.frames(2);
+    EXPECT_EQ(home->coinshoppanel2youneedtext->text, "0") << "the refresh has ended";
+    // A price outside the table keeps the last one.
+    home->BuyingFood(42);
+    EXPECT_EQ(home->foodprice, 15);
+}
+
+TEST_F(HomeFixture, TheEnergyNoticeShowsTheMessageAsked) {
+    open({2024, 3, 10, 12, 0, 0});
+    home->openEnergyDrinkShop(1);
+    t.frames(1);
+    EXPECT_TRUE(shown("energydrinkshoppanel"));
+    EXPECT_TRUE(shown("energytext"));
+    EXPECT_FALSE(shown("noenergytext"));
+    press("energydrinkshoppanelclose");
+    EXPECT_FALSE(shown("coinshopcanvas"));
+    EXPECT_FALSE(scene->find("energytext")->activeSelf());
+    home->openEnergyDrinkShop(0);
+    t.frames(1);
+    EXPECT_TRUE(shown("noenergytext"));
+    EXPECT_FALSE(shown("energytext"));
+}
+
+// ---- The dirt schedule in the scene ----
+
+TEST_F(HomeFixture, APassedDirtTimeMakesThePetDirtyOnTheFirstFrame) {
+    infos.getdirtytimeinfo = "10-3-2024 11:59:59";
+    open({2024, 3, 10, 12, 0, 0});
+    EXPECT_TRUE(home->isDirty);
+    for (const char* mark : {"headdirtyobject", "bodyupperdirtyobject", "leg1lowerdirtyobject"}) {
+        EXPECT_TRUE(shown(mark)) << mark;
+        EXPECT_EQ(scene->find(mark)->get<SpriteRenderer>()->color, Color::white()) << mark;
+    }
+}
+
+TEST_F(HomeFixture, TheDirtTimeComesDueWhileTheSceneIsOpen) {
+    infos.getdirtytimeinfo = "10-3-2024 12:0:2";
+    open({2024, 3, 10, 12, 0, 0});
+    t.seconds(1.5);
+    EXPECT_FALSE(home->isDirty);
+    EXPECT_FALSE(shown("headdirtyobject"));
+    t.seconds(1);
+    EXPECT_TRUE(home->isDirty);
+    EXPECT_TRUE(shown("headdirtyobject"));
+}
+
+TEST_F(HomeFixture, AWashRequestSetsTheNextDirtTimeAnHourOn) {
+    open({2024, 12, 31, 23, 30, 0});
+    home->goGetDirtyCalculation = true;
+    t.frames(1);
+    EXPECT_FALSE(home->goGetDirtyCalculation);
+    EXPECT_EQ(keeper->infos.getdirtytimeinfo, "1-1-2025 0:30:0");
+    EXPECT_EQ(savedInfos().getdirtytimeinfo, "1-1-2025 0:30:0");
+}
+
+// ---- Rooms ----
+
+struct RoomView {
+    int room;
+    float x;
+    bool left, right, soap, sleepButton;
+};
+
+TEST_F(HomeFixture, ArrowsSlideTheRoomsAndShowEachRoomsActivity) {
+    open({2024, 3, 10, 12, 0, 0});
+    GameObject* background = scene->find("background");
+    auto check = [&](const RoomView& v) {
+        SCOPED_TRACE("room " + std::to_string(v.room));
+        EXPECT_EQ(rooms->roomnum, v.room);
+        EXPECT_FLOAT_EQ(background->transform.position.x, v.x);
+        EXPECT_EQ(shown("changerooms.Lbut"), v.left);
+        EXPECT_EQ(shown("changerooms.Rbut"), v.right);
+        EXPECT_EQ(shown("soap"), v.soap);
+        EXPECT_EQ(shown("sleepButton"), v.sleepButton);
+        EXPECT_EQ(shown("foodCanvas"), v.room == 2);
+        bool kitchen = v.room == 2;
+        EXPECT_EQ(rooms->petCapsuleCollider->enabled, !kitchen);
+        EXPECT_EQ(rooms->petCircleCollider->enabled, kitchen);
+    };
+    const RoomView views[] = {{0, 0, false, true, false, true},
+                              {1, -7, true, true, true, false},
+                              {2, -14, true, true, false, false},
+                              {3, -21, true, false, false, false}};
+    check(views[0]);
+    for (int i = 1; i <= 3; ++i) {
+        press("changerooms.Rbut");
+        t.seconds(0.1);
+        EXPECT_GT(background->transform.position.x, views[i].x) << "still sliding";
+        t.seconds(0.2);
+        check(views[i]);
+    }
+    rooms->OnClickRightButton();  // the fourth press: nothing
+    t.seconds(0.3);
+    check(views[3]);
+    for (int i = 2; i >= 0; --i) {
+        press("changerooms.Lbut");
+        t.seconds(0.3);
+        check(views[i]);
+    }
+    rooms->OnClickLeftButton();  // in room 0: nothing
+    t.seconds(0.3);
+    check(views[0]);
+}
+
+TEST_F(HomeFixture, AChestBeingOpenedUsesThePetsCircle) {
+    open({2024, 3, 10, 12, 0, 0});
+    auto* c = scene->find("chestobject")->get<chests::chests>();
+    ASSERT_TRUE(c);
+    c->stTouchable = false;
+    t.frames(1);
+    EXPECT_FALSE(rooms->petCapsuleCollider->enabled);
+    EXPECT_TRUE(rooms->petCircleCollider->enabled);
+    c->stTouchable = true;
+    c->leTouchable = false;
+    t.frames(1);
+    EXPECT_FALSE(rooms->petCapsuleCollider->enabled);
+    c->leTouchable = true;
+    t.frames(1);
+    EXPECT_TRUE(rooms->petCapsuleCollider->enabled);
+    EXPECT_FALSE(rooms->petCircleCollider->enabled);
+}
+
+}  // namespace
+}  // namespace pimbo
