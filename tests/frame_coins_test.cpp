@@ -28,7 +28,7 @@ constexpr auto Zero = CoinFloor::ZeroAfterDoubling;
 constexpr auto OneBefore = CoinFloor::OneBeforeDoubling;
 constexpr auto OneAfter = CoinFloor::OneAfterDoubling;
 
-INSTANTIATE_TEST_SUITE_P(Pipeline, FrameCoins,
+INSTANTIATE_TEST_SUITE_P(Frame, FrameCoins,
                          ::testing::Values(
                              // level 5: 7 × 1.5 = 10.5 → 10 (even), doubled 20
                              CoinCase{7, 5, Zero, 20},
@@ -74,7 +74,9 @@ TEST(FrameRules, EachGameHasItsFloorEnergyAndLogLine) {
         EXPECT_EQ(rules.playAgainEnergy, r.playAgainEnergy);
         EXPECT_EQ(rules.secondChanceLog, r.secondChanceLog);
         EXPECT_EQ(rules.kind, r.kind);
-        if (r.kind == Timed) EXPECT_EQ(rules.keepPlayClock, r.keepPlayClock);
+        if (r.kind == Timed) {
+            EXPECT_EQ(rules.keepPlayClock, r.keepPlayClock);
+        }
     }
     EXPECT_THROW(games::rulesOf(0), std::out_of_range);
     EXPECT_THROW(games::rulesOf(7), std::out_of_range);

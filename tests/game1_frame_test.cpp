@@ -70,7 +70,7 @@ struct Game1Visit {
     }
     json file(const std::string& name) const { return json::parse(t.folder.readText(name).value_or("null")); }
     int gamesPlayed() const { return t.preferences.getInt(data::kGamesPlayedKey); }
-    float scale() const { return t.engine().time().timeScale; }
+    float scale() { return t.engine().time().timeScale; }
 
     testing::TestGame t;
     engine::Scene* scene = nullptr;
@@ -87,8 +87,10 @@ TEST(Game1Frame, WaitsForTheFirstTouchWithTimeStandingStill) {
     EXPECT_FALSE(v.shown("pausebutton"));
     EXPECT_FALSE(v.shown("score"));
     EXPECT_EQ(v.scale(), 0.0f);
+    const float clock = v.g->time;
+    EXPECT_NEAR(clock, v.g->timertime, 1.5f / 60);
     v.t.seconds(3);
-    EXPECT_EQ(v.g->time, v.g->timertime) << "the clock does not run before the first touch";
+    EXPECT_EQ(v.g->time, clock) << "the clock does not run before the first touch";
     EXPECT_TRUE(v.t.screenSleep.neverSleep());
 
     v.start();
@@ -126,7 +128,7 @@ TEST_P(Game1Energy, FiveAreTakenOneSecondAfterTheFirstTouchNeverBelowZero) {
     EXPECT_EQ(v.keeper->infos.energyinfo, GetParam().after) << "taken once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Energy, Game1Energy, ::testing::Values(EnergyCase{100, 95}, EnergyCase{5, 0}, EnergyCase{3, 0}));
+INSTANTIATE_TEST_SUITE_P(Game1, Game1Energy, ::testing::Values(EnergyCase{100, 95}, EnergyCase{5, 0}, EnergyCase{3, 0}));
 
 TEST(Game1Frame, LeavingBeforeTheFirstTouchCostsNothing) {
     Game1Visit v;
@@ -348,8 +350,7 @@ TEST_P(Game1End, PaysCoinsAndExperienceKeepsTheHighScoreAndCountsTheGame) {
     EXPECT_EQ(v.g->xp, c.xp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rewards, Game1End,
+INSTANTIATE_TEST_SUITE_P(Game1, Game1End,
     ::testing::Values(
         // base 5 + 3 − 1 = 7: 10.5 → 10, 20, 40 with the new high score
         EndCase{5, 57, 3, 1, 0, 40, 57, 10},
@@ -438,7 +439,7 @@ TEST_P(Game1PlayAgain, NeedsTenEnergyOrOpensTheNotice) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Energy, Game1PlayAgain, ::testing::Values(PlayAgainCase{9, false}, PlayAgainCase{10, true}));
+INSTANTIATE_TEST_SUITE_P(Game1, Game1PlayAgain, ::testing::Values(PlayAgainCase{9, false}, PlayAgainCase{10, true}));
 
 }  // namespace
 }  // namespace pimbo

@@ -18,6 +18,14 @@ using home::nextDirtTime;
 using home::parseDirtTime;
 using platform::LocalDateTime;
 
+// Each case of a table is named by its `what`.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
 struct ElapsedCase {
     const char* what;
     const char* earlier;
@@ -33,7 +41,7 @@ TEST_P(HomeNeedClockElapsed, CountsOnThirtyDayMonths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HomeNeedClockElapsed,
+    Home, HomeNeedClockElapsed,
     ::testing::Values(
         ElapsedCase{"same day, 30 s left over", "10-03-2024 08:00:00", "10-03-2024 11:25:30", 205},
         ElapsedCase{"twelve hours", "10-03-2024 08:00:00", "10-03-2024 20:00:00", 720},
@@ -55,11 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         ElapsedCase{"later text reads earlier", "11-03-2024 06:00:00", "10-03-2024 22:00:00", -480},
         // The seconds overflow 32 bits and wrap, as the stored numbers always have.
         ElapsedCase{"a hundred years wrap negative", "01-01-1900 00:00:00", "01-01-2000 00:00:00", -19742788}),
-    [](const auto& info) {
-        std::string name;
-        for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    caseName<ElapsedCase>);
 
 struct DirtCase {
     const char* what;
@@ -78,7 +82,7 @@ TEST_P(HomeNeedClockDirtTime, CarriesOnceAndWritesUnpadded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HomeNeedClockDirtTime,
+    Home, HomeNeedClockDirtTime,
     ::testing::Values(
         DirtCase{"afternoon", {2023, 2, 28, 14, 20, 5}, 0, 0, 0, 1, 0, 0, "28-2-2023 15:20:5"},
         DirtCase{"late on 28 Feb 2023", {2023, 2, 28, 23, 10, 0}, 0, 0, 0, 1, 0, 0, "1-3-2023 0:10:0"},
@@ -92,11 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         // With other distances every carry runs, each at most once.
         DirtCase{"seconds into minutes into hours", {2024, 3, 10, 10, 0, 30}, 0, 0, 0, 0, 59, 59, "10-3-2024 11:0:29"},
         DirtCase{"a month on from December", {2024, 12, 5, 8, 0, 0}, 0, 1, 0, 0, 0, 0, "5-1-2025 8:0:0"}),
-    [](const auto& info) {
-        std::string name;
-        for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    caseName<DirtCase>);
 
 TEST(HomeNeedClockParseDirtTime, ReadsDayMonthYearHourMinuteSecond) {
     EXPECT_EQ(parseDirtTime("1-3-2023 0:10:0"), (LocalDateTime{2023, 3, 1, 0, 10, 0}));

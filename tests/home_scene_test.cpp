@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "chests/chests.h"
@@ -30,6 +31,14 @@ using namespace engine;
 using platform::LocalDateTime;
 
 std::string stamp(const LocalDateTime& t) { return platform::toTimestampText(t); }
+
+// Each case of a table is named by its `what`.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 // The real home scene on a save that each test prepares before opening it.
 class HomeFixture : public ::testing::Test {
@@ -115,8 +124,10 @@ TEST_P(HomeHunger, AppliesThePointsLostSinceTheClockStarted) {
     for (const auto& r : {keeper->infos, savedInfos()}) {
         EXPECT_EQ(r.hungerinfo, c.after);
         EXPECT_EQ(r.increaseTime1Hunger, startedText);
-        EXPECT_EQ(r.countinghungerboolinfo, c.restarted ? "true" : "false");
     }
+    EXPECT_EQ(keeper->infos.countinghungerboolinfo, c.restarted ? "true" : "false");
+    // Without a calculation nothing is written: the file keeps what it had.
+    EXPECT_EQ(savedInfos().countinghungerboolinfo, c.restarted ? "true" : c.clock);
     EXPECT_EQ(home->countingHunger, c.restarted);
     // The clock does not advance while the scene stays open.
     t.seconds(90);
@@ -124,7 +135,7 @@ TEST_P(HomeHunger, AppliesThePointsLostSinceTheClockStarted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HomeHunger,
+    Home, HomeHunger,
     ::testing::Values(
         // 205 minutes: 20 points, the 5 minutes left over are dropped, the clock starts again from now.
         HungerCase{"a morning", "true", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 11, 25, 30}, 70, 50, true},
@@ -134,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         HungerCase{"negative night", "true", {2024, 1, 31, 23, 0, 0}, {2024, 2, 1, 1, 0, 0}, 90, 100, true},
         HungerCase{"stopped clock", "false", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 20, 0, 0}, 70, 70, false},
         HungerCase{"unreadable clock", "maybe", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 20, 0, 0}, 70, 70, false}),
-    [](const auto& info) { return std::to_string(info.index); });
+    caseName<HungerCase>);
 
 TEST_F(HomeFixture, TheRunningCalculationDropsLeftoverMinutesAndKeepsItsCounts) {
     infos.countinghungerboolinfo = "true";
@@ -183,11 +194,11 @@ TEST_P(HomeWake, RaisesEnergyByTheMinutesSlept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HomeWake,
+    Home, HomeWake,
     ::testing::Values(WakeCase{"a night, clamped", 30, {2024, 3, 10, 22, 0, 0}, {2024, 3, 11, 6, 0, 0}, 6, 480, 80, 100},
                       WakeCase{"too few minutes", 40, {2024, 3, 10, 10, 0, 0}, {2024, 3, 10, 10, 2, 0}, 5, 2, 0, 40},
                       WakeCase{"leftover dropped", 10, {2024, 3, 10, 10, 0, 0}, {2024, 3, 10, 11, 5, 0}, 6, 65, 10, 20}),
-    [](const auto& info) { return std::to_string(info.index); });
+    caseName<WakeCase>);
 
 TEST_F(HomeFixture, SleepingDarkensTheRoomAndWakingUndoesIt) {
     open({2024, 3, 10, 22, 0, 0});
@@ -294,7 +305,7 @@ TEST_P(HomeMood, FollowsTheNeedsEveryFrame) {
     if (c.mood == 1) EXPECT_EQ(home->pimbotears->sprite, home->pimbotearsSad);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HomeMood,
+INSTANTIATE_TEST_SUITE_P(Home, HomeMood,
                          ::testing::Values(MoodCase{"tired", 15, 80, false, false, 1},
                                            MoodCase{"hungry", 80, 15, false, false, 1},
                                            MoodCase{"dirty", 80, 80, true, false, 1},
@@ -304,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HomeMood,
                                            MoodCase{"fullness 19", 80, 19, false, false, 1},
                                            MoodCase{"asleep in need", 5, 5, true, true, 2},
                                            MoodCase{"asleep and fine", 80, 80, false, true, 2}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         caseName<MoodCase>);
 
 TEST_F(HomeFixture, TheMoodChangesAsSoonAsANeedDoes) {
     infos.energyinfo = 80;
@@ -417,12 +428,12 @@ TEST_P(HomeBuying, TakesTheCoinsOrShowsWhatIsMissing) {
     if (c.missing) EXPECT_EQ(home->coinshoppanel2youneedtext->text, c.missing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HomeBuying,
+INSTANTIATE_TEST_SUITE_P(Home, HomeBuying,
                          ::testing::Values(BuyCase{"a banana with 9", 3, 9, 0, 1, nullptr},
                                            BuyCase{"a banana with 8", 3, 8, 8, 0, "1"},
                                            BuyCase{"an energy drink with 120", 8, 120, 120, 0, "380"},
                                            BuyCase{"a burger with 100", 7, 100, 75, 1, nullptr}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         caseName<BuyCase>);
 
 TEST_F(HomeFixture, TheCoinsNoticeFollowsTheCoinsUntilItIsClosed) {
     infos.moneyinfo = 8;
@@ -471,7 +482,7 @@ TEST_F(HomeFixture, APassedDirtTimeMakesThePetDirtyOnTheFirstFrame) {
     EXPECT_TRUE(home->isDirty);
     for (const char* mark : {"headdirtyobject", "bodyupperdirtyobject", "leg1lowerdirtyobject"}) {
         EXPECT_TRUE(shown(mark)) << mark;
-        EXPECT_EQ(scene->find(mark)->get<SpriteRenderer>()->color, Color::white()) << mark;
+        EXPECT_TRUE(sameColor(scene->find(mark)->get<SpriteRenderer>()->color, Color::white())) << mark;
     }
 }
 

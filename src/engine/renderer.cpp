@@ -43,30 +43,83 @@ Renderer::Renderer(SDL_Renderer* renderer, float pixelScale) : renderer_(rendere
 }
 
 Renderer::~Renderer() {
-    for (auto& [key, tex] : textures_)
-        if (tex) SDL_DestroyTexture(tex);
+    for (auto& [key, st] : textures_)
+        if (st.texture) SDL_DestroyTexture(st.texture);
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (white_) SDL_DestroyTexture(white_);
 }
 
-SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels) {
+namespace {
+// The smallest rectangle of a 32-bit surface that holds every pixel with some alpha, with a pixel
+// of margin so filtering keeps soft edges; the whole surface when there is little to gain.
+SDL_Rect opaqueBounds(SDL_Surface* s) {
+    SDL_Rect whole{0, 0, s->w, s->h};
+    if (s->format->BytesPerPixel != 4 || !s->format->Amask) return whole;
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    SDL_LockSurface(s);
+    const Uint32 amask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] & amask) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    SDL_UnlockSurface(s);
+    if (x1 < 0) return {0, 0, 1, 1};  // an empty picture: keep one pixel
+    x0 = std::max(0, x0 - 1);
+    y0 = std::max(0, y0 - 1);
+    x1 = std::min(s->w - 1, x1 + 1);
+    y1 = std::min(s->h - 1, y1 + 1);
+    SDL_Rect r{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    if (static_cast<long>(r.w) * r.h > static_cast<long>(s->w) * s->h * 8 / 10) return whole;
+    return r;
+}
+}  // namespace
+
+const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels) {
     Vec2 size = sizeStep(sprite.pixelSize, pixels);
     auto key = std::make_tuple(&sprite, static_cast<int>(size.x), static_cast<int>(size.y));
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-    SDL_Texture* tex = nullptr;
+    SpriteTexture st;
     if (SDL_RWops* rw = SDL_RWFromFile(sprite.path.c_str(), "rb")) {
         SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::get<1>(key), std::get<2>(key));
         SDL_RWclose(rw);
         if (surface) {
-            tex = SDL_CreateTextureFromSurface(renderer_, surface);
+            SDL_Rect keep = opaqueBounds(surface);
+            SDL_Surface* part = surface;
+            if (keep.w != surface->w || keep.h != surface->h) {
+                part = SDL_CreateRGBSurfaceWithFormat(0, keep.w, keep.h, 32, surface->format->format);
+                SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+                SDL_BlitSurface(surface, &keep, part, nullptr);
+            }
+            st.texture = SDL_CreateTextureFromSurface(renderer_, part);
+            st.crop = {static_cast<float>(keep.x) / surface->w, static_cast<float>(keep.y) / surface->h,
+                       static_cast<float>(keep.w) / surface->w, static_cast<float>(keep.h) / surface->h};
+            if (part != surface) SDL_FreeSurface(part);
             SDL_FreeSurface(surface);
-            if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
         }
     }
-    if (!tex) platform::log("could not draw sprite " + sprite.name);
-    textures_[key] = tex;
-    return tex;
+    if (!st.texture) platform::log("could not draw sprite " + sprite.name);
+    return textures_[key] = st;
+}
+
+void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float angle, bool flipX, bool flipY,
+                          const Color& color) {
+    // The cropped part's centre, from the picture's centre, in screen pixels (y down), mirrored with
+    // the picture and turned with it.
+    float ox = (st.crop.x + st.crop.w / 2 - 0.5f) * size.x;
+    float oy = (st.crop.y + st.crop.h / 2 - 0.5f) * size.y;
+    if (flipX) ox = -ox;
+    if (flipY) oy = -oy;
+    float a = angle * kDegToRad;
+    Vec2 c{center.x + ox * std::cos(a) - oy * std::sin(a), center.y + ox * std::sin(a) + oy * std::cos(a)};
+    drawTexture(st.texture, c, {size.x * st.crop.w, size.y * st.crop.h}, angle, flipX, flipY, color);
 }
 
 TTF_Font* Renderer::font(bool bold, int pixelSize) {
@@ -140,9 +193,8 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
                 float size = item.ps->sizeAt(p) * ppu;
                 Vec2 aspect = item.ps->sprite->pixelSize;
                 Vec2 px = aspect.y > 0 ? Vec2{size * aspect.x / aspect.y, size} : Vec2{size, size};
-                SDL_Texture* tex = spriteTexture(*item.ps->sprite, px * pixelScale_);
-                drawTexture(tex, camera.worldToScreen({p.pos.x, p.pos.y, 0}), px, -p.angle, false, false,
-                            item.ps->colorAt(p));
+                drawSprite(spriteTexture(*item.ps->sprite, px * pixelScale_), camera.worldToScreen({p.pos.x, p.pos.y, 0}),
+                           px, -p.angle, false, false, item.ps->colorAt(p));
             }
             continue;
         }
@@ -154,9 +206,9 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
         Vec2 scale = m.scale();
         Vec2 screenSize{std::fabs(size.x * scale.x) * ppu, std::fabs(size.y * scale.y) * ppu};
         if (screenSize.x < 0.5f || screenSize.y < 0.5f) continue;
-        SDL_Texture* tex = spriteTexture(*sr.sprite, screenSize * pixelScale_);
         Vec2 c = camera.worldToScreen({worldCenter.x, worldCenter.y, 0});
-        drawTexture(tex, c, screenSize, -m.rotationDegrees(), scale.x < 0, scale.y < 0, sr.color);
+        drawSprite(spriteTexture(*sr.sprite, screenSize * pixelScale_), c, screenSize, -m.rotationDegrees(), scale.x < 0,
+                   scale.y < 0, sr.color);
     }
 }
 
@@ -186,7 +238,8 @@ void Renderer::drawUiElement(GameObject& element) {
     if (button && button->pressedDown) size = size * 0.94f;
 
     if (auto* image = element.get<Image>(); image && image->enabled && size.x >= 0.5f && size.y >= 0.5f) {
-        SDL_Texture* tex = image->sprite ? spriteTexture(*image->sprite, size * pixelScale_) : white_;
+        SpriteTexture flat{white_, {0, 0, 1, 1}};
+        const SpriteTexture& st = image->sprite ? spriteTexture(*image->sprite, size * pixelScale_) : flat;
         Vec2 drawSize = size;
         if (image->preserveAspect && image->sprite && image->sprite->pixelSize.y > 0) {
             float aspect = image->sprite->pixelSize.x / image->sprite->pixelSize.y;
@@ -195,15 +248,18 @@ void Renderer::drawUiElement(GameObject& element) {
         }
         Vec2 center = referenceToScreen(p.toReference.apply(p.rect.center()));
         if (image->fillAmount < 1.0f) {
+            // A bar: the left part of the picture, up to the fill, out of what the texture holds.
             float f = std::clamp(image->fillAmount, 0.0f, 1.0f);
-            if (f > 0) {
-                SDL_FRect src{0, 0, f, 1};
-                Vec2 part{drawSize.x * f, drawSize.y};
-                Vec2 left{center.x - drawSize.x / 2 + part.x / 2, center.y};
-                drawTexture(tex, left, part, angle, false, false, image->color, &src);
+            float from = st.crop.x, to = std::min(st.crop.x + st.crop.w, f);
+            if (to > from) {
+                SDL_FRect src{0, 0, (to - from) / st.crop.w, 1};
+                float left = center.x - drawSize.x / 2 + from * drawSize.x;
+                Vec2 part{(to - from) * drawSize.x, drawSize.y * st.crop.h};
+                float midY = center.y + (st.crop.y + st.crop.h / 2 - 0.5f) * drawSize.y;
+                drawTexture(st.texture, {left + part.x / 2, midY}, part, angle, false, false, image->color, &src);
             }
         } else {
-            drawTexture(tex, center, drawSize, angle, scale.x < 0, false, image->color);
+            drawSprite(st, center, drawSize, angle, scale.x < 0, false, image->color);
         }
     }
     if (auto* text = element.get<Text>(); text && text->enabled && !text->text.empty()) {

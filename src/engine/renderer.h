@@ -21,6 +21,13 @@ class Scene;
 class GameObject;
 class Text;
 
+// A rasterised sprite. Most of a layered sprite's canvas is empty, so only the part that holds
+// pixels is kept: `crop` is that part of the whole picture, in fractions (x right, y down).
+struct SpriteTexture {
+    SDL_Texture* texture = nullptr;
+    SDL_FRect crop{0, 0, 1, 1};
+};
+
 class Renderer {
 public:
     // `pixelScale`: output pixels per logical (540x960) pixel.
@@ -35,7 +42,7 @@ public:
     bool saveScreenshot(const std::filesystem::path& file);
 
     // The texture of a sprite drawn at about this pixel size; rasterised on first use.
-    SDL_Texture* spriteTexture(const Sprite& sprite, Vec2 pixels);
+    const SpriteTexture& spriteTexture(const Sprite& sprite, Vec2 pixels);
     // Rasterises ahead of time (background loading).
     void prepare(const Sprite& sprite, Vec2 pixels) { spriteTexture(sprite, pixels); }
     size_t cachedTextures() const { return textures_.size(); }
@@ -53,10 +60,14 @@ private:
     void drawUiElement(GameObject& element);
     void drawTexture(SDL_Texture* tex, Vec2 centerScreen, Vec2 sizeScreen, float angleDegrees, bool flipX,
                      bool flipY, const Color& color, const SDL_FRect* srcFraction = nullptr);
+    // Draws a sprite whose whole picture has its centre at `center` (screen) and the given size,
+    // turned by `angle`; only its cropped part is drawn, in its place.
+    void drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float angle, bool flipX, bool flipY,
+                    const Color& color);
 
     SDL_Renderer* renderer_;
     float pixelScale_;
-    std::map<std::tuple<const Sprite*, int, int>, SDL_Texture*> textures_;
+    std::map<std::tuple<const Sprite*, int, int>, SpriteTexture> textures_;
     std::map<std::pair<bool, int>, TTF_Font*> fonts_;
     SDL_Texture* white_ = nullptr;  // for flat-colour images
 };

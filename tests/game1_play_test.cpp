@@ -1,0 +1,176 @@
+// Game 1's own play in its real scene: the food interval that follows the score, the bomb waits
+// that halve down to 1.5 s, the bomb's push (straight up for a bomb right under the pet), the
+// time it takes and the half second after it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/physics.h"
+#include "engine/ui.h"
+#include "games/game1/game1.h"
+#include "scenes/scenes.h"
+#include "support/test_game.h"
+
+namespace pimbo {
+namespace {
+
+struct Game1Play {
+    explicit Game1Play(testing::TestGameOptions options = {}) : t(std::move(options)) {
+        scenes::registerScenes(t.engine());
+        t.engine().loadScene("game1");
+        t.frames(2);
+        scene = t.engine().activeScene();
+        g = scene->find("pimborig")->get<games::game1>();
+    }
+    void start() {
+        t.engine().input().pointerDown({270, 700});
+        t.frames(1);
+        t.engine().input().pointerUp({270, 700});
+        t.frames(1);
+    }
+    // Items fall far to the side, where the pet catches nothing.
+    void spawnAside() { g->minx = g->maxx = 40; }
+    // Runs frames until `count` objects tagged `tag` have been created (counting those there now),
+    // and returns the scaled time at which each new one appeared.
+    std::vector<double> appearances(const std::string& tag, size_t count, double maxSeconds) {
+        std::set<engine::ObjectId> seen;
+        std::vector<double> at;
+        for (auto& o : scene->objects())
+            if (o->tag == tag) seen.insert(o->id());
+        for (int f = 0; f < maxSeconds * 60 && at.size() < count; ++f) {
+            t.frames(1);
+            for (auto& o : scene->objects())
+                if (o->tag == tag && seen.insert(o->id()).second) at.push_back(t.engine().time().time);
+        }
+        return at;
+    }
+
+    testing::TestGame t;
+    engine::Scene* scene = nullptr;
+    games::game1* g = nullptr;
+};
+
+std::vector<double> gaps(const std::vector<double>& at) {
+    std::vector<double> d;
+    for (size_t i = 1; i < at.size(); ++i) d.push_back(at[i] - at[i - 1]);
+    return d;
+}
+
+struct IntervalCase {
+    int caught;
+    float interval;
+};
+class Game1FoodInterval : public ::testing::TestWithParam<IntervalCase> {};
+
+TEST_P(Game1FoodInterval, FollowsTheFoodsCaughtByTens) {
+    Game1Play p;
+    p.spawnAside();
+    p.start();
+    p.g->catchedfood = GetParam().caught;
+    // The food of scene start waits its first interval; from the next one on the score sets it.
+    auto at = p.appearances("food", 4, 7);
+    ASSERT_EQ(at.size(), 4u);
+    auto d = gaps(at);
+    EXPECT_NEAR(d[1], GetParam().interval, 1.5 / 60);
+    EXPECT_NEAR(d[2], GetParam().interval, 1.5 / 60);
+    EXPECT_NEAR(p.g->spawntime, GetParam().interval, 1e-6);
+    EXPECT_NEAR(games::game1::foodInterval(GetParam().caught), GetParam().interval, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game1, Game1FoodInterval,
+                         ::testing::Values(IntervalCase{9, 1.0f}, IntervalCase{10, 0.9f}, IntervalCase{25, 0.8f},
+                                           IntervalCase{69, 0.4f}, IntervalCase{70, 0.3f}, IntervalCase{400, 0.3f}));
+
+TEST(Game1Play, EachFoodLastsItsIntervalAndTwoSecondsMore) {
+    Game1Play p;
+    p.spawnAside();
+    p.start();
+    p.t.seconds(1.5);  // past the scene-start food
+    auto at = p.appearances("food", 1, 2);
+    ASSERT_EQ(at.size(), 1u);
+    engine::ObjectId food = 0;
+    for (auto& o : p.scene->objects())
+        if (o->tag == "food" && !o->destroyed()) food = o->id();
+    p.t.seconds(2.9);  // 1 s interval + 2 s, less a little
+    EXPECT_NE(p.scene->findById(food), nullptr);
+    p.t.seconds(0.2);
+    EXPECT_EQ(p.scene->findById(food), nullptr);
+}
+
+TEST(Game1Play, BombWaitsHalveDownToOneAndAHalfSeconds) {
+    Game1Play p({.tuningOverride = R"({"game1": {"bombspawntime": 8}})"});
+    p.spawnAside();
+    const double started = p.t.engine().time().time;
+    p.start();
+    auto at = p.appearances("bomb", 5, 25);
+    ASSERT_EQ(at.size(), 5u);
+    std::vector<double> waits{at[0] - started};
+    for (double d : gaps(at)) waits.push_back(d);
+    const double expected[] = {8, 4, 2, 1.5, 1.5};
+    for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(waits[i], expected[i], 2.0 / 60) << "wait " << i;
+    EXPECT_EQ(p.g->bombspawntime, 1.5f);
+}
+
+struct PushCase {
+    float bombDx;  // the bomb's x less the pet's
+    int side;      // the sign of the push's sideways part
+};
+class Game1BombPush : public ::testing::TestWithParam<PushCase> {};
+
+TEST_P(Game1BombPush, PushesAwayFromTheBombOrStraightUp) {
+    Game1Play p;
+    p.spawnAside();
+    p.start();
+    p.t.seconds(0.5);  // standing on the ground
+    engine::GameObject& pet = *p.scene->find("pimborig");
+    const engine::Vec3 at = pet.worldPosition();
+    const float clock = p.g->time;
+    p.scene->instantiate(p.g->bombtemplate, {at.x + GetParam().bombDx, at.y + 1.6f, -1});
+    for (int f = 0; f < 5 && p.g->bombcounter == 0; ++f) p.t.frames(1);
+    ASSERT_EQ(p.g->bombcounter, 1);
+    EXPECT_TRUE(p.g->inbomb);
+    EXPECT_NEAR(p.g->time, clock - 5, 0.2f);
+    engine::Vec2 v = pet.get<engine::Rigidbody>()->velocity();
+    if (GetParam().side == 0) {
+        EXPECT_NEAR(v.x, 0.0f, 1e-4f);
+    } else {
+        EXPECT_GT(v.x * static_cast<float>(GetParam().side), 1.0f);
+    }
+    EXPECT_GT(v.y, 0.0f) << "the push lifts the pet";
+    EXPECT_NEAR(pet.worldPosition().x - at.x, 0.0f, GetParam().side == 0 ? 1e-4f : 1.0f);
+
+    // The finger does not move the pet while it flies; half a second later the body is stopped.
+    p.t.engine().input().pointerDown({60, 700});
+    p.t.frames(1);
+    p.t.engine().input().pointerUp({60, 700});
+    EXPECT_TRUE(p.g->inbomb);
+    p.t.seconds(0.5);
+    EXPECT_FALSE(p.g->inbomb);
+    EXPECT_EQ(p.scene->find("bombexplosion"), nullptr) << "the explosion is removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Game1, Game1BombPush,
+                         ::testing::Values(PushCase{0.0f, 0}, PushCase{0.000005f, 0}, PushCase{-0.5f, 1},
+                                           PushCase{0.5f, -1}));
+
+TEST(Game1Play, ExtraTimeAddsFiveSecondsAndFoodScores) {
+    Game1Play p;
+    p.spawnAside();
+    p.start();
+    engine::GameObject& pet = *p.scene->find("pimborig");
+    const engine::Vec3 at = pet.worldPosition();
+    const float clock = p.g->time;
+    p.scene->instantiate(p.g->extratimetemplate, {at.x, at.y + 1.6f, 0});
+    p.scene->instantiate(p.g->foodtemplates[0], {at.x + 0.3f, at.y + 1.6f, 0});
+    p.t.frames(3);
+    EXPECT_EQ(p.g->extratimecounter, 1);
+    EXPECT_EQ(p.g->catchedfood, 1);
+    EXPECT_NEAR(p.g->time, clock + 5 - 3.0f / 60, 0.05f);
+    EXPECT_EQ(p.t.engine().find("score")->get<engine::Text>()->text, "1");
+}
+
+}  // namespace
+}  // namespace pimbo

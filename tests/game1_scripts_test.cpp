@@ -1,0 +1,208 @@
+// The automation scenarios of tests/scripts/ run through the real program, headless with seed 1:
+// game 1 along each way to its end panel, and one typical run from the home scene through the hub
+// and back. What the scripts print (the game's log, labels, shown-checks) is checked line by line,
+// then the save files they leave.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_game.h"
+
+namespace pimbo {
+namespace {
+
+using nlohmann::json;
+
+struct ScriptRun {
+    int status = -1;
+    std::vector<std::string> lines;
+    std::string err;
+    std::filesystem::path save;
+    json file(const std::string& name) const {
+        std::ifstream in(save / name);
+        return in ? json::parse(in) : json();
+    }
+};
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ScriptRun runScript(const std::string& name, const testing::TempDir& dir) {
+    const auto script = std::filesystem::path(PIMBO_SOURCE_DIR) / "tests" / "scripts" / name;
+    const auto out = dir.path() / "out.txt", err = dir.path() / "err.txt";
+    ScriptRun r;
+    r.save = dir.path() / "save";
+    const std::string cmd = std::string("'") + PIMBO_BINARY + "' --headless --seed 1 --save-dir '" + r.save.string() +
+                            "' --script '" + script.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::istringstream in(slurp(out));
+    for (std::string l; std::getline(in, l);) r.lines.push_back(l);
+    r.err = slurp(err);
+    return r;
+}
+
+// What the scenarios are about: the frame's own log lines and what the scripts print (shown-checks,
+// labels). Loading and saving chatter is left out.
+std::vector<std::string> story(const std::vector<std::string>& lines) {
+    static const std::set<std::string> frame{"touch",       "keepplay",   "skiptoendgame", "timerdan girdi la",
+                                             " second chance den  girdi", "ife girdi", "true", "false"};
+    static const std::regex printed(R"(\d+|score: \d+|highscore: \d+|\+\d+|game1 \d+ xp kazanıldı)");
+    std::vector<std::string> kept;
+    for (const auto& l : lines)
+        if (frame.count(l) || std::regex_match(l, printed)) kept.push_back(l);
+    return kept;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += "  [" + l + "]\n";
+    return s;
+}
+
+// Matches the story against patterns in which "#" stands for a whole number; returns the numbers.
+std::vector<int> expectStory(const ScriptRun& r, const std::vector<std::string>& patterns) {
+    const auto got = story(r.lines);
+    std::vector<int> numbers;
+    bool ok = got.size() == patterns.size();
+    for (size_t i = 0; ok && i < got.size(); ++i) {
+        std::string re;
+        for (char c : patterns[i]) re += c == '#' ? std::string(R"((\d+))") : c == '+' ? std::string(R"(\+)") : std::string(1, c);
+        std::smatch m;
+        ok = std::regex_match(got[i], m, std::regex(re));
+        for (size_t k = 1; ok && k < m.size(); ++k) numbers.push_back(std::stoi(m[k]));
+    }
+    EXPECT_TRUE(ok) << "expected:\n" << joined(patterns) << "got:\n" << joined(got);
+    return numbers;
+}
+
+TEST(Game1Scripts, NoSecondChanceTaken) {
+    testing::TempDir dir;
+    ScriptRun r = runScript("game1_skip.pimbo", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    auto n = expectStory(r, {
+                                "true",  // the start panel
+                                "touch",
+                                "#",     // the score after 4 s
+                                "true",  // the second-chance panel, once the clock has run out
+                                "true",  // its keep-playing button
+                                "skiptoendgame", "ife girdi", "game1 10 xp kazanıldı",
+                                "false",  // the second-chance panel
+                                "true",   // the end panel
+                                "true",   // its picture, after the panel's animation
+                                "score: #", "highscore: #", "+#",
+                                // the window runs out behind the end panel
+                                "timerdan girdi la", "skiptoendgame",
+                            });
+    ASSERT_EQ(n.size(), 4u);
+    EXPECT_GT(n[1], 0);
+    EXPECT_EQ(n[1], n[2]) << "a first run's score is its high score";
+    EXPECT_EQ(r.file("highscores.json")["game1highscore"], n[1]);
+    EXPECT_EQ(r.file("infos.json")["energyinfo"], 95);
+    EXPECT_EQ(r.file("infos.json")["xpinfo"], 10);
+    EXPECT_EQ(r.file("infos.json")["moneyinfo"], 60 + n[3]);
+    EXPECT_EQ(r.file("preferences.json")["gamesplayed"], 1);
+}
+
+TEST(Game1Scripts, ASecondStopAfterKeepingPlaying) {
+    testing::TempDir dir;
+    ScriptRun r = runScript("game1_keepplay.pimbo", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    auto n = expectStory(r, {
+                                "touch",
+                                "true",  // the second-chance panel
+                                "keepplay",
+                                "false",  // the advertisement watched: the panel is gone
+                                "true",   // and play goes on
+                                // the first countdown runs out behind the play and does nothing
+                                "timerdan girdi la",
+                                // the second stop: straight to the end
+                                " second chance den  girdi", "ife girdi", "game1 10 xp kazanıldı",
+                                "false",  // no second-chance panel
+                                "true",   // the end panel
+                                "score: #", "+#",
+                                "false",  // the double-money button, after its advertisement
+                                "+#",
+                            });
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_EQ(n[2], 2 * n[1]) << "the coin label shows the coins twice";
+    EXPECT_EQ(r.file("highscores.json")["game1highscore"], n[0]);
+    EXPECT_EQ(r.file("infos.json")["moneyinfo"], 60 + 2 * n[1]);
+    EXPECT_EQ(r.file("infos.json")["energyinfo"], 95);
+    EXPECT_EQ(r.file("preferences.json")["gamesplayed"], 1);
+}
+
+TEST(Game1Scripts, AnAdThatBringsNothing) {
+    testing::TempDir dir;
+    ScriptRun r = runScript("game1_noreward.pimbo", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    auto n = expectStory(r, {
+                                "touch",
+                                "true",  // the second-chance panel
+                                "keepplay",
+                                "true",   // closed early: the panel is back
+                                "false",  // without its keep-playing button
+                                "true",   // skip is still there
+                                // the countdown runs again and ends the game
+                                "timerdan girdi la", "skiptoendgame", "ife girdi", "game1 10 xp kazanıldı",
+                                "false",  // the second-chance panel
+                                "true",   // the end panel
+                                "true",   // its picture: the end panel's animation ran
+                                "+#",
+                            });
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(r.file("infos.json")["moneyinfo"], 60 + n[0]);
+    EXPECT_EQ(r.file("preferences.json")["gamesplayed"], 1);
+}
+
+TEST(HubScripts, ATypicalRunFromHomeThroughTheHubAndBack) {
+    testing::TempDir dir;
+    ScriptRun r = runScript("hub_typical_run.pimbo", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    auto n = expectStory(r, {
+                                "highscore: #",  // the hub's label of game 1, before
+                                "true",          // game 1's start panel
+                                "touch",
+                                "true",  // the second-chance panel
+                                "keepplay",
+                                "true",  // play goes on after the advertisement
+                                "timerdan girdi la", " second chance den  girdi", "ife girdi",
+                                "game1 10 xp kazanıldı",
+                                "true",  // the end panel
+                                "score: #", "highscore: #", "+#",
+                                "highscore: #",  // the hub's label of game 1, after
+                                "true",          // home again: its navigation bar
+                            });
+    ASSERT_EQ(n.size(), 5u);
+    EXPECT_EQ(n[0], 0);
+    EXPECT_GT(n[1], 0);
+    EXPECT_EQ(n[2], n[1]);
+    EXPECT_EQ(n[4], n[1]) << "the hub shows the new high score";
+    EXPECT_EQ(r.file("highscores.json")["game1highscore"], n[1]);
+    EXPECT_EQ(r.file("infos.json")["energyinfo"], 95);
+    EXPECT_EQ(r.file("infos.json")["xpinfo"], 10);
+    EXPECT_EQ(r.file("infos.json")["moneyinfo"], 60 + n[3]);
+    EXPECT_EQ(r.file("preferences.json")["gamesplayed"], 1);
+    const auto& lines = r.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "customizations loaded"), lines.end())
+        << "game 1's pet wears the saved look";
+}
+
+}  // namespace
+}  // namespace pimbo

@@ -1,0 +1,633 @@
+// Caring for the pet in the real home scene, through the finger where it matters: the need bubble
+// on a tap, the fridge carousel and feeding by dragging food onto the pet, and washing with the soap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/datas.h"
+#include "data/records.h"
+#include "engine/audio.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui.h"
+#include "home/changerooms.h"
+#include "home/dragdrop.h"
+#include "home/dragdropsoap.h"
+#include "home/emotes.h"
+#include "home/foodshowroom.h"
+#include "home/homescript.h"
+#include "home/petmotion.h"
+#include "platform/builtin_texts.h"
+#include "platform/local_notifications.h"
+#include "scenes/home_scene.h"
+#include "support/test_game.h"
+
+namespace pimbo {
+namespace {
+
+using namespace engine;
+using platform::LocalDateTime;
+
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+constexpr const char* kPast = "10-3-2024 11:0:0";     // a dirt time already passed: the pet is dirty
+constexpr const char* kFuture = "1-1-2030 0:0:0";     // clean for the whole test
+
+class HomeCare : public ::testing::Test {
+protected:
+    explicit HomeCare(testing::TestGameOptions options = {}) : t(std::move(options)), notes(t.folder, t.clock) {
+        t.engine().provide<platform::LocalNotifications>(notes);
+        EXPECT_TRUE(data::fromJson(*builtinText("infos"), infos));
+        infos.getdirtytimeinfo = kFuture;
+        infos.energyinfo = 80;
+        infos.hungerinfo = 80;
+    }
+    ~HomeCare() override { t.game.reset(); }
+
+    void open() {
+        t.clock.set({2024, 3, 10, 12, 0, 0});
+        ASSERT_TRUE(t.folder.writeText("/infos.json", data::toJson(infos)));
+        ASSERT_TRUE(t.folder.writeText("/foodcount.json", data::toJson(food)));
+        scene = &t.load("homescene", scenes::authorHomeScene);
+        home = scene->find("homeobject")->get<home::homescript>();
+        keeper = data::datas::of(*scene);
+        rooms = scene->find("background")->get<home::changerooms>();
+        fridge = scene->find("foodshowroom")->get<home::foodshowroom>();
+        bubble = scene->find("emotes")->get<home::emotes>();
+        soap = scene->find("soap")->get<home::dragdropsoap>();
+        ASSERT_TRUE(home && keeper && rooms && fridge && bubble && soap);
+    }
+    void goToRoom(int room) {
+        while (rooms->roomnum < room) rooms->OnClickRightButton();
+        while (rooms->roomnum > room) rooms->OnClickLeftButton();
+        t.seconds(0.3);
+    }
+
+    int plays(const std::string& clip) {
+        return static_cast<int>(std::count_if(t.audio.events().begin(), t.audio.events().end(), [&](const AudioEvent& e) {
+            return e.action == "play" && e.source == "homeobject" && e.clip == clip;
+        }));
+    }
+    int refusals() { return plays("na1Sound") + plays("na2Sound") + plays("na3Sound"); }
+    int clicks() { return static_cast<int>(std::count(t.log.lines().begin(), t.log.lines().end(), "Object clicked!")); }
+    data::information savedInfos() {
+        data::information r;
+        auto text = t.folder.readText("/infos.json");
+        EXPECT_TRUE(text && data::fromJson(*text, r));
+        return r;
+    }
+    int savedCount(int kind) {
+        data::foodcount r;
+        auto text = t.folder.readText("/foodcount.json");
+        EXPECT_TRUE(text && data::fromJson(*text, r));
+        return *r.count(kind);
+    }
+    int stock(int kind) { return *keeper->foodCount.count(kind); }
+
+    Vec2 screenOf(Vec3 world) { return scene->camera.worldToScreen(world); }
+    // The middle of one of the pet's contact areas.
+    Vec2 petPoint(const Collider* area) {
+        Vec2 w = area->gameObject().worldMatrix().apply(area->offset);
+        return screenOf({w.x, w.y, 0});
+    }
+    void tapPet() {
+        Vec2 p = petPoint(rooms->petCapsuleCollider);
+        t.engine().input().pointerDown(p);
+        t.frames(1);
+        t.engine().input().pointerUp(p);
+        t.frames(1);
+    }
+    // Presses on `from`, moves the finger to `to` over a few frames and keeps holding.
+    void grabAndMove(Vec2 from, Vec2 to, int steps = 6) {
+        t.engine().input().pointerDown(from);
+        t.frames(1);
+        for (int i = 1; i <= steps; ++i) {
+            float k = static_cast<float>(i) / static_cast<float>(steps);
+            t.engine().input().pointerMove({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+            t.frames(1);
+        }
+    }
+    void release(Vec2 at) {
+        t.engine().input().pointerUp(at);
+        t.frames(1);
+    }
+    std::vector<std::string> carousel() {
+        std::vector<std::string> names;
+        for (auto* o : fridge->foodbuttons) names.push_back(o->name());
+        return names;
+    }
+    std::vector<GameObject*> foodsOut() {
+        std::vector<GameObject*> out;
+        for (auto& o : scene->objects())
+            if (!o->destroyed() && o->get<home::dragdrop>()) out.push_back(o.get());
+        return out;
+    }
+    const Color& markColor(const char* mark) { return scene->find(mark)->get<SpriteRenderer>()->color; }
+
+    testing::TestGame t;
+    platform::FileLocalNotifications notes;
+    data::information infos;
+    data::foodcount food{.applecount = 2, .bananacount = 1};
+    Scene* scene = nullptr;
+    home::homescript* home = nullptr;
+    data::datas* keeper = nullptr;
+    home::changerooms* rooms = nullptr;
+    home::foodshowroom* fridge = nullptr;
+    home::emotes* bubble = nullptr;
+    home::dragdropsoap* soap = nullptr;
+};
+
+// ---- The need bubble ----
+
+struct NeedCase {
+    const char* what;
+    bool dirty;
+    int fullness, energy;
+    const char* picture;               // "clean", "eat", "play" or "energy"
+    std::set<std::string> sounds;       // one of these
+};
+
+class HomeNeedBubble : public HomeCare, public ::testing::WithParamInterface<NeedCase> {};
+
+TEST_P(HomeNeedBubble, ShowsTheFirstNeedThatMatches) {
+    const auto& c = GetParam();
+    infos.getdirtytimeinfo = c.dirty ? kPast : kFuture;
+    infos.hungerinfo = c.fullness;
+    infos.energyinfo = c.energy;
+    open();
+    t.audio.clear();
+    tapPet();
+    ASSERT_EQ(clicks(), 1);
+    EXPECT_TRUE(bubble->emotebubble->activeSelf());
+    EXPECT_EQ(bubble->dirty, c.dirty);
+    EXPECT_EQ(bubble->hunger, c.fullness);
+    EXPECT_EQ(bubble->energy, c.energy);
+
+    const Sprite* shown = bubble->bubblePicture->sprite;
+    std::string picture = shown == bubble->cleanSprite        ? "clean"
+                          : shown == bubble->eatSprite        ? "eat"
+                          : shown == bubble->playgameSprite   ? "play"
+                          : shown == bubble->energydrinkSprite || shown == bubble->sleepSprite ? "energy"
+                                                                                             : "?";
+    EXPECT_EQ(picture, c.picture);
+    ASSERT_EQ(t.audio.events().size(), 1u);
+    EXPECT_EQ(t.audio.events()[0].source, "homeobject");
+    EXPECT_TRUE(c.sounds.count(t.audio.events()[0].clip)) << t.audio.events()[0].clip;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Home, HomeNeedBubble,
+    ::testing::Values(NeedCase{"dirt before hunger", true, 10, 50, "clean", {"sadSound"}},
+                      NeedCase{"dirt before energy", true, 100, 5, "clean", {"sadSound"}},
+                      NeedCase{"fullness 19", false, 19, 50, "eat", {"angrySound"}},
+                      NeedCase{"hunger before energy", false, 19, 5, "eat", {"angrySound"}},
+                      NeedCase{"twenty and twenty", false, 20, 20, "play", {"laughSound1", "laughSound2"}},
+                      NeedCase{"energy 19", false, 20, 19, "energy", {"sadSound"}},
+                      NeedCase{"energy 0", false, 100, 0, "energy", {"sadSound"}}),
+    caseName<NeedCase>);
+
+TEST_F(HomeCare, LowEnergyShowsTheDrinkTwiceAsOftenAsSleep) {
+    infos.energyinfo = 10;
+    open();
+    EXPECT_EQ(bubble->energylist, (std::vector<const Sprite*>{bubble->energydrinkSprite, bubble->sleepSprite,
+                                                              bubble->energydrinkSprite}));
+    std::set<const Sprite*> seen;
+    for (int i = 0; i < 12; ++i) {
+        tapPet();
+        seen.insert(bubble->bubblePicture->sprite);
+        t.seconds(4);
+    }
+    EXPECT_EQ(clicks(), 12);
+    EXPECT_EQ(seen, (std::set<const Sprite*>{bubble->energydrinkSprite, bubble->sleepSprite}));
+}
+
+TEST_F(HomeCare, OneTapAtATimeUntilTheBubbleHasShrunk) {
+    open();
+    tapPet();
+    EXPECT_EQ(clicks(), 1);
+    t.seconds(1);
+    EXPECT_EQ(bubble->emotebubble->transform.position, (Vec3{1.6f, 2.7f, 0}));
+    EXPECT_FLOAT_EQ(bubble->emotebubble->transform.scale.x, 0.12f);
+    tapPet();  // 1 s after the first
+    EXPECT_EQ(clicks(), 1);
+    t.seconds(0.8);  // shrinking
+    tapPet();
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_FALSE(bubble->touchable);
+    t.seconds(1.2);  // 3 s and a little after the first tap: hidden again
+    EXPECT_FALSE(bubble->emotebubble->activeSelf());
+    EXPECT_TRUE(bubble->touchable);
+    EXPECT_EQ(bubble->emotebubble->transform.position, (Vec3{1, 2, 0}));
+    EXPECT_EQ(bubble->emotebubble->transform.rotation, (Vec3{45, 45, 0}));
+    EXPECT_FLOAT_EQ(bubble->bubblePicture->color.a, 0);
+    t.seconds(0.8);  // 4 s
+    tapPet();
+    EXPECT_EQ(clicks(), 2);
+    EXPECT_TRUE(bubble->emotebubble->activeSelf());
+}
+
+TEST_F(HomeCare, TappingTheSleepingPetDoesNothing) {
+    open();
+    home->sleepButton();
+    t.seconds(0.5);
+    t.audio.clear();
+    tapPet();
+    t.seconds(0.5);
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_FALSE(bubble->emotebubble->activeSelf());
+    EXPECT_TRUE(bubble->touchable);
+    EXPECT_TRUE(t.audio.events().empty());
+}
+
+TEST_F(HomeCare, ATapBesideThePetDoesNothing) {
+    open();
+    Vec2 beside = petPoint(rooms->petCapsuleCollider);
+    beside.x += 200;
+    t.engine().input().pointerDown(beside);
+    t.frames(1);
+    t.engine().input().pointerUp(beside);
+    t.frames(1);
+    EXPECT_EQ(clicks(), 0);
+}
+
+// ---- The carousel ----
+
+struct CarouselCase {
+    const char* what;
+    data::foodcount stock;
+    std::vector<std::string> entries;
+    const char* counter;
+    bool arrows;
+};
+
+class HomeCarousel : public HomeCare, public ::testing::WithParamInterface<CarouselCase> {};
+
+TEST_P(HomeCarousel, OffersTheKindsInStockInFoodOrderThenPlus) {
+    const auto& c = GetParam();
+    food = c.stock;
+    open();
+    goToRoom(2);
+    EXPECT_TRUE(scene->find("foodCanvas")->activeInHierarchy());
+    EXPECT_EQ(carousel(), c.entries);
+    EXPECT_EQ(fridge->ownedFoodType, static_cast<int>(c.entries.size()));
+    EXPECT_EQ(fridge->presentFood, 0);
+    EXPECT_TRUE(fridge->foodbuttons[0]->activeInHierarchy());
+    EXPECT_EQ(fridge->foodCounter->text, c.counter);
+    EXPECT_EQ(scene->find("foodshowroom.Lbut")->activeInHierarchy(), c.arrows);
+    EXPECT_EQ(scene->find("foodshowroom.Rbut")->activeInHierarchy(), c.arrows);
+    int shownEntries = 0;
+    for (auto* o : fridge->foodbuttons) shownEntries += o->activeSelf() ? 1 : 0;
+    EXPECT_EQ(shownEntries, 1) << "one entry at a time";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Home, HomeCarousel,
+    ::testing::Values(
+        CarouselCase{"apple and banana", {.applecount = 2, .bananacount = 1}, {"appleButton", "bananaButton", "foodPlus"}, "2", true},
+        CarouselCase{"no food", {}, {"foodPlus"}, "no food!", false},
+        CarouselCase{"drink and watermelon",
+                     {.watermeloncount = 3, .energydrinkcount = 1},
+                     {"watermelonButton", "energydrinkButton", "foodPlus"},
+                     "3",
+                     true},
+        CarouselCase{"all nine",
+                     {1, 1, 1, 1, 1, 1, 1, 1, 4},
+                     {"appleButton", "watermelonButton", "avokadoButton", "bananaButton", "chocolateButton",
+                      "cakeButton", "pizzaButton", "burgerButton", "energydrinkButton", "foodPlus"},
+                     "1",
+                     true}),
+    caseName<CarouselCase>);
+
+TEST_F(HomeCare, ArrowsGoRoundTheCarousel) {
+    open();  // apple 2, banana 1
+    goToRoom(2);
+    auto press = [&](const char* name) {
+        Vec2 c = uiScreenCenter(*scene->find(name));
+        t.engine().input().pointerDown(c);
+        t.frames(1);
+        t.engine().input().pointerUp(c);
+        t.frames(1);
+    };
+    press("foodshowroom.Lbut");  // from apple to the last entry
+    EXPECT_TRUE(t.log.contains("left tıklandı"));
+    EXPECT_EQ(fridge->presentFood, 2);
+    EXPECT_TRUE(fridge->foodPlus->activeSelf());
+    EXPECT_FALSE(scene->find("appleButton")->activeSelf());
+    EXPECT_EQ(fridge->foodCounter->text, "");
+    press("foodshowroom.Rbut");  // from "+" round to apple
+    EXPECT_TRUE(t.log.contains("right tıklandı"));
+    EXPECT_EQ(fridge->presentFood, 0);
+    EXPECT_FALSE(fridge->foodPlus->activeSelf());
+    EXPECT_EQ(fridge->foodCounter->text, "2");
+    press("foodshowroom.Rbut");
+    EXPECT_EQ(fridge->presentFood, 1);
+    EXPECT_TRUE(scene->find("bananaButton")->activeSelf());
+    EXPECT_EQ(fridge->foodCounter->text, "1");
+}
+
+TEST_F(HomeCare, TakingTheOnlyBananaTakesItOffTheCarousel) {
+    open();
+    goToRoom(2);
+    fridge->OnClickRightButton();
+    t.frames(1);
+    Vec2 entry = uiScreenCenter(*scene->find("bananaButton"));
+    t.engine().input().pointerDown(entry);
+    t.frames(1);
+    t.engine().input().pointerUp(entry);
+    t.frames(2);
+    EXPECT_EQ(stock(3), 0);
+    EXPECT_EQ(savedCount(3), 0);
+    ASSERT_EQ(foodsOut().size(), 1u);
+    GameObject* banana = foodsOut()[0];
+    EXPECT_EQ(banana->name(), "draggableBanana");
+    EXPECT_EQ(fridge->liveFood(), banana);
+    Vec3 at = banana->worldPosition();
+    EXPECT_GE(at.x, fridge->minX);
+    EXPECT_LE(at.x, fridge->maxX);
+    EXPECT_GE(at.y, fridge->minY);
+    EXPECT_LE(at.y, fridge->maxY);
+    EXPECT_EQ(carousel(), (std::vector<std::string>{"appleButton", "foodPlus"}));
+    EXPECT_EQ(fridge->presentFood, 1);
+    EXPECT_TRUE(fridge->foodPlus->activeSelf());
+    EXPECT_EQ(fridge->foodCounter->text, "");
+}
+
+TEST_F(HomeCare, AKindBoughtLaterComesBehindPlus) {
+    food = {.applecount = 1};
+    infos.moneyinfo = 60;
+    open();
+    goToRoom(2);
+    EXPECT_EQ(carousel(), (std::vector<std::string>{"appleButton", "foodPlus"}));
+    fridge->OpenShop();
+    t.frames(1);
+    EXPECT_FALSE(scene->find("foodCanvas")->activeSelf());
+    EXPECT_TRUE(scene->find("foodShopCanvas")->activeInHierarchy());
+    Vec2 buy = uiScreenCenter(*scene->find("foodShopBuy5"));  // a cake
+    t.engine().input().pointerDown(buy);
+    t.frames(1);
+    t.engine().input().pointerUp(buy);
+    t.frames(1);
+    EXPECT_EQ(keeper->infos.moneyinfo, 45);
+    EXPECT_EQ(fridge->moneyText->text, "45");
+    fridge->CloseShop();
+    t.frames(1);
+    EXPECT_TRUE(scene->find("foodCanvas")->activeInHierarchy());
+    EXPECT_EQ(carousel(), (std::vector<std::string>{"appleButton", "foodPlus", "cakeButton"}));
+    EXPECT_EQ(fridge->ownedFoodType, 3);
+}
+
+// ---- Feeding ----
+
+struct FeedCase {
+    const char* what;
+    int kind;
+    int fullness, energy;
+    bool eaten;
+    int fullnessAfter, energyAfter;
+};
+
+class HomeFeeding : public HomeCare, public ::testing::WithParamInterface<FeedCase> {};
+
+TEST_P(HomeFeeding, AFoodDraggedOntoThePetIsEatenOrRefused) {
+    const auto& c = GetParam();
+    food = {.applecount = 2, .energydrinkcount = 2};
+    infos.hungerinfo = c.fullness;
+    infos.energyinfo = c.energy;
+    open();
+    goToRoom(2);
+    EXPECT_TRUE(rooms->petCircleCollider->enabled);
+    fridge->OnClickFood(c.kind);
+    t.frames(1);
+    ASSERT_EQ(foodsOut().size(), 1u);
+    GameObject* out = foodsOut()[0];
+    ObjectId id = out->id();
+    LocalDateTime contact = t.clock.now();
+    grabAndMove(screenOf(out->worldPosition()), petPoint(rooms->petCircleCollider));
+
+    GameObject* still = scene->findById(id);
+    EXPECT_EQ(still != nullptr && !still->destroyed(), !c.eaten) << "a refused food stays in the room";
+    EXPECT_EQ(refusals(), c.eaten ? 0 : 1);
+    t.seconds(1.1);
+    release(petPoint(rooms->petCircleCollider));
+    EXPECT_EQ(keeper->infos.hungerinfo, c.fullnessAfter);
+    EXPECT_EQ(keeper->infos.energyinfo, c.energyAfter);
+    EXPECT_EQ(savedInfos().hungerinfo, c.fullnessAfter);
+    EXPECT_EQ(savedInfos().energyinfo, c.energyAfter);
+    EXPECT_EQ(stock(c.kind), 1) << "taken out of the fridge, not given back";
+    EXPECT_EQ(plays(c.kind == 8 ? "drinkSound" : "eatSound"), c.eaten ? 1 : 0);
+    if (c.eaten) {
+        EXPECT_EQ(fridge->liveFood(), nullptr);
+        EXPECT_EQ(home->foodSprite->sprite, home->foodsprites[static_cast<size_t>(c.kind)]);
+    }
+    // A meal restarts the hunger clock from the moment of eating; a drink leaves it stopped.
+    bool restarted = c.eaten && c.kind != 8;
+    EXPECT_EQ(savedInfos().countinghungerboolinfo, restarted ? "true" : "false");
+    if (restarted) {
+        auto started = platform::parseTimestampText(savedInfos().increaseTime1Hunger);
+        ASSERT_TRUE(started);
+        EXPECT_LE(platform::secondsBetween(contact, *started), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, HomeFeeding,
+                         ::testing::Values(FeedCase{"apple at 95", 0, 95, 50, true, 100, 50},
+                                           FeedCase{"apple at 100", 0, 100, 50, false, 100, 50},
+                                           FeedCase{"apple at 99 with full energy", 0, 99, 100, true, 100, 100},
+                                           FeedCase{"drink at 40", 8, 60, 40, true, 60, 100},
+                                           FeedCase{"drink at 100", 8, 60, 100, false, 60, 100},
+                                           FeedCase{"drink at 40 when full", 8, 100, 40, true, 100, 100}),
+                         caseName<FeedCase>);
+
+TEST_F(HomeCare, LeavingTheKitchenGivesTheFoodBack) {
+    open();
+    goToRoom(2);
+    fridge->OnClickFood(0);
+    t.frames(1);
+    EXPECT_EQ(stock(0), 1);
+    EXPECT_EQ(savedCount(0), 1);
+    ASSERT_EQ(foodsOut().size(), 1u);
+    rooms->OnClickLeftButton();
+    t.frames(2);
+    EXPECT_TRUE(foodsOut().empty());
+    EXPECT_EQ(fridge->liveFood(), nullptr);
+    EXPECT_EQ(stock(0), 2);
+    EXPECT_EQ(savedCount(0), 2);
+    EXPECT_FALSE(scene->find("foodCanvas")->activeSelf());
+}
+
+TEST_F(HomeCare, TakingASecondFoodGivesTheFirstBack) {
+    open();
+    goToRoom(2);
+    fridge->OnClickFood(0);
+    t.frames(1);
+    fridge->OnClickFood(3);
+    t.frames(1);
+    ASSERT_EQ(foodsOut().size(), 1u);
+    EXPECT_EQ(foodsOut()[0]->name(), "draggableBanana");
+    EXPECT_EQ(fridge->liveFood(), foodsOut()[0]);
+    EXPECT_EQ(stock(0), 2);
+    EXPECT_EQ(stock(3), 0);
+    EXPECT_EQ(savedCount(0), 2);
+    EXPECT_EQ(savedCount(3), 0);
+}
+
+TEST_F(HomeCare, QuittingWithAFoodOutGivesItBack) {
+    open();
+    goToRoom(2);
+    fridge->OnClickFood(3);
+    t.frames(1);
+    EXPECT_EQ(savedCount(3), 0);
+    t.engine().notifyApplicationQuit();
+    EXPECT_EQ(savedCount(3), 1);
+}
+
+// ---- Washing ----
+
+class HomeWashing : public HomeCare {
+protected:
+    explicit HomeWashing(testing::TestGameOptions o = {}) : HomeCare(std::move(o)) {}
+    Vec2 soapPoint() { return screenOf(soap->gameObject().worldPosition()); }
+    Vec2 petBody() { return petPoint(rooms->petCapsuleCollider); }
+    // Holds the soap where it is for up to `frames` frames, or until the pet is clean; the frames held.
+    int holdUntilClean(int frames) {
+        for (int i = 1; i <= frames; ++i) {
+            t.frames(1);
+            if (!home->isDirty) return i;
+        }
+        return frames;
+    }
+    // Grabs the soap and brings it onto the pet; the frames run after the first contact.
+    int bringSoapOntoThePet() {
+        int before = plays("bubblesSound");
+        t.engine().input().pointerDown(soapPoint());
+        t.frames(1);
+        t.engine().input().pointerMove(petBody());
+        for (int i = 0; i < 10; ++i) {
+            t.frames(1);
+            if (plays("bubblesSound") > before) return 0;
+        }
+        ADD_FAILURE() << "the soap never touched the pet";
+        return 0;
+    }
+};
+
+TEST_F(HomeWashing, ScrubbingTheDirtyPetCleansItInAbout138Frames) {
+    infos.getdirtytimeinfo = kPast;
+    open();
+    goToRoom(1);
+    ASSERT_TRUE(home->isDirty);
+    EXPECT_FLOAT_EQ(soap->lerpTime, 1.0f);
+    bringSoapOntoThePet();
+    EXPECT_TRUE(home->anim->getBool("shower")) << "the dirty pet showers";
+    int held = holdUntilClean(60);
+    // The marks fade together, led by the head mark.
+    const Color lead = markColor("headdirtyobject");
+    EXPECT_GT(lead.a, 0.2f);
+    EXPECT_LT(lead.a, 0.5f);
+    for (const char* mark : {"bodyupperdirtyobject", "arm2lowerdirtyobject", "leg1lowerdirtyobject"})
+        EXPECT_TRUE(sameColor(markColor(mark), lead)) << mark;
+    held += holdUntilClean(200);
+    EXPECT_FALSE(home->isDirty);
+    EXPECT_GE(held, 137);
+    EXPECT_LE(held, 139);
+    EXPECT_FLOAT_EQ(soap->t, 0);
+    EXPECT_FALSE(scene->find("headdirtyobject")->activeSelf());
+    t.frames(1);
+    EXPECT_TRUE(sameColor(markColor("leg1lowerdirtyobject"), soap->transparentColor)) << "the rest are invisible";
+    // The next dirt time is one hour from the wash.
+    LocalDateTime now = t.clock.now();
+    std::string next = std::to_string(now.day) + "-" + std::to_string(now.month) + "-" + std::to_string(now.year) + " " +
+                       std::to_string(now.hour + 1) + ":" + std::to_string(now.minute) + ":" +
+                       std::to_string(now.second);
+    EXPECT_EQ(keeper->infos.getdirtytimeinfo, next);
+    EXPECT_EQ(savedInfos().getdirtytimeinfo, next);
+    EXPECT_EQ(plays("bubblesSound"), 1);
+    // Still clean a while later.
+    release(petBody());
+    t.seconds(5);
+    EXPECT_FALSE(home->isDirty);
+}
+
+TEST_F(HomeWashing, TouchingTheCleanPetOnlyMakesBubbles) {
+    open();
+    goToRoom(1);
+    bringSoapOntoThePet();
+    EXPECT_EQ(plays("bubblesSound"), 1);
+    EXPECT_FALSE(soap->bubbles->particles().empty()) << "bubbles";
+    EXPECT_FALSE(home->anim->getBool("shower"));
+    t.frames(200);  // long enough for a whole wash
+    EXPECT_FALSE(home->anim->getBool("shower"));
+    EXPECT_FALSE(home->isDirty);
+    EXPECT_EQ(keeper->infos.getdirtytimeinfo, kFuture);
+    EXPECT_EQ(savedInfos().getdirtytimeinfo, kFuture);
+}
+
+TEST_F(HomeWashing, AnInterruptedWashGoesOnFromTheColourReached) {
+    infos.getdirtytimeinfo = kPast;
+    open();
+    goToRoom(1);
+    bringSoapOntoThePet();
+    holdUntilClean(60);
+    release(petBody());
+    t.seconds(2);  // the soap is back at its place
+    EXPECT_EQ(soap->gameObject().transform.position, soap->soapBed);
+    EXPECT_TRUE(home->isDirty);
+    const float reached = markColor("headdirtyobject").a;
+    const float progress = soap->t;
+    EXPECT_GT(reached, 0.2f);
+    EXPECT_LT(reached, 0.5f);
+    EXPECT_GT(progress, 0.5f);
+    t.seconds(1);
+    EXPECT_FLOAT_EQ(markColor("headdirtyobject").a, reached) << "nothing fades without the soap";
+
+    bringSoapOntoThePet();
+    EXPECT_FLOAT_EQ(markColor("headdirtyobject").a, reached) << "the contact starts from the colour reached";
+    t.frames(1);
+    EXPECT_NEAR(markColor("headdirtyobject").a, reached * (1 - 1 / 60.0f), 1e-4);
+    int rest = holdUntilClean(200) + 1;
+    EXPECT_FALSE(home->isDirty);
+    EXPECT_LT(rest, 90) << "far less than a whole wash";
+    EXPECT_NE(keeper->infos.getdirtytimeinfo, kPast);
+}
+
+class HomeSoapGlide : public HomeWashing {
+protected:
+    HomeSoapGlide() : HomeWashing({.tuningOverride = R"({"dragdropsoap":{"timeGoingBed":1.0}})"}) {}
+};
+
+TEST_F(HomeSoapGlide, AReleasedSoapArrivesExactlyAfterTimeGoingBed) {
+    open();
+    goToRoom(1);
+    ASSERT_FLOAT_EQ(soap->timeGoingBed, 1.0f);
+    const Vec3 bed = soap->soapBed;
+    // Far from the pet and from its place: the top left of the screen.
+    grabAndMove(soapPoint(), {90, 150});
+    Vec3 far = soap->gameObject().transform.position;
+    ASSERT_GT(std::abs(far.x - bed.x) + std::abs(far.y - bed.y), 2.0f);
+    release({90, 150});  // the release frame: 1/60 s of glide
+    float distance = std::hypot(far.x - bed.x, far.y - bed.y);
+    Vec3 p = soap->gameObject().transform.position;
+    EXPECT_LT(std::hypot(p.x - far.x, p.y - far.y), 0.01f * distance) << "it eases in";
+    // Each frame moves the smoothstep share of what is left: after a quarter of a second 39 % is left.
+    t.frames(14);
+    p = soap->gameObject().transform.position;
+    EXPECT_NEAR(std::hypot(p.x - bed.x, p.y - bed.y) / distance, 0.387, 0.01);
+    t.frames(45);  // 60/60 s: exactly at its place
+    EXPECT_EQ(soap->gameObject().transform.position, bed);
+    t.frames(30);
+    EXPECT_EQ(soap->gameObject().transform.position, bed);
+}
+
+}  // namespace
+}  // namespace pimbo
