@@ -128,7 +128,8 @@ TEST_P(Game1Energy, FiveAreTakenOneSecondAfterTheFirstTouchNeverBelowZero) {
     EXPECT_EQ(v.keeper->infos.energyinfo, GetParam().after) << "taken once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Game1, Game1Energy, ::testing::Values(EnergyCase{100, 95}, EnergyCase{5, 0}, EnergyCase{3, 0}));
+INSTANTIATE_TEST_SUITE_P(Game1, Game1Energy,
+                         ::testing::Values(EnergyCase{100, 95}, EnergyCase{5, 0}, EnergyCase{3, 0}));
 
 TEST(Game1Frame, LeavingBeforeTheFirstTouchCostsNothing) {
     Game1Visit v;

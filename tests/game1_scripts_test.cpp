@@ -79,7 +79,11 @@ std::vector<int> expectStory(const ScriptRun& r, const std::vector<std::string>&
     bool ok = got.size() == patterns.size();
     for (size_t i = 0; ok && i < got.size(); ++i) {
         std::string re;
-        for (char c : patterns[i]) re += c == '#' ? std::string(R"((\d+))") : c == '+' ? std::string(R"(\+)") : std::string(1, c);
+        for (char c : patterns[i]) {
+            if (c == '#') re += R"((\d+))";
+            else if (c == '+') re += R"(\+)";
+            else re += c;
+        }
         std::smatch m;
         ok = std::regex_match(got[i], m, std::regex(re));
         for (size_t k = 1; ok && k < m.size(); ++k) numbers.push_back(std::stoi(m[k]));

@@ -169,7 +169,8 @@ TEST(HubNavigation, TheLabelsReadTheSavedHighScores) {
     Visit v("homescene");
     ASSERT_TRUE(v.t.folder.writeText(
         "/highscores.json",
-        R"({"game1highscore":17,"game2highscore":0,"game3highscore":1234,"game4highscore":5,"game5highscore":100000,"game6highscore":99})"));
+        R"({"game1highscore":17,"game2highscore":0,"game3highscore":1234,)"
+        R"("game4highscore":5,"game5highscore":100000,"game6highscore":99})"));
     v.press("gamesButton");
     v.t.engine().runUntil([&] { return v.scene().name() == "gamesscene"; }, 600);
     v.t.frames(1);

@@ -99,6 +99,8 @@ void Engine::stepAsyncLoad() {
         load.progress = 0.9f;
         return;
     }
+    // One more frame at 0.9, so a bar that follows the progress is seen full before the switch.
+    if (++a.framesReady < 2) return;
     // Ready: it becomes the current scene at the end of this frame.
     load.progress = 1.0f;
     load.done = true;

@@ -121,6 +121,7 @@ private:
         std::vector<std::pair<const struct Sprite*, std::pair<float, float>>> work;
         size_t next = 0;
         int frames = 0;
+        int framesReady = 0;
     };
     void switchTo(std::unique_ptr<Scene> scene);
     std::unique_ptr<Scene> author(const std::string& name);

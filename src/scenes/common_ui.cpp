@@ -92,6 +92,32 @@ GameObject& authorNavigation(Scene& scene) {
     return bar;
 }
 
+EnergyNotice authorEnergyNotice(Scene& scene, GameObject& parent, const std::string& energyMessage,
+                                const std::string& noEnergyMessage, const std::string& closeAction,
+                                std::function<void()> onClose, bool dimmed) {
+    EnergyNotice n;
+    GameObject& holder = dimmed ? uiFill(scene, "energydrinkshoppanel", parent) : parent;
+    if (dimmed) image(holder, "dimmer", Color{0, 0, 0, 0.45f});
+    GameObject& card = uiAt(scene, dimmed ? "energynoticeCard" : "energydrinkshoppanel", holder, {0.5f, 0.5f},
+                            {0, 120}, {860, 300});
+    image(card, "notice");
+    n.panel = dimmed ? &holder : &card;
+    GameObject& general = uiAt(scene, "energytext", card, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    label(general, energyMessage, 40, kInk);
+    GameObject& tooLow = uiAt(scene, "noenergytext", card, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    label(tooLow, noEnergyMessage, 40, kInk);
+    GameObject& close = uiAt(scene, dimmed ? "energynoticeClose" : "energydrinkshoppanelclose", card, {1, 1},
+                             {-10, -10}, {120, 120});
+    image(close, "closebutton");
+    button(close, closeAction, std::move(onClose));
+    general.setActive(false);
+    tooLow.setActive(false);
+    n.panel->setActive(false);
+    n.energytext = &general;
+    n.noenergytext = &tooLow;
+    return n;
+}
+
 void addMusic(Scene& scene, const std::string& clip) {
     GameObject& o = scene.create("music");
     auto& m = o.add<flow::carrythemusic>();

@@ -22,6 +22,17 @@ void authorStatusPanel(engine::Scene& scene, data::datas& keeper, std::function<
 // The navigation bar (home, games, shop) and the loading panel, on `changescenes`.
 engine::GameObject& authorNavigation(engine::Scene& scene);
 
+// The energy notice: a card with two messages (a general one, and that there is not enough energy)
+// and a close button wired to `closeAction`. Authored hidden; its parts come back for wiring.
+struct EnergyNotice {
+    engine::GameObject* panel = nullptr;  // energydrinkshoppanel
+    engine::GameObject* energytext = nullptr;
+    engine::GameObject* noenergytext = nullptr;
+};
+EnergyNotice authorEnergyNotice(engine::Scene& scene, engine::GameObject& parent, const std::string& energyMessage,
+                                const std::string& noEnergyMessage, const std::string& closeAction,
+                                std::function<void()> onClose, bool dimmed);
+
 // The music object; only the first one made in a run survives, and it plays on across scenes.
 void addMusic(engine::Scene& scene, const std::string& clip);
 

@@ -1,5 +1,6 @@
 #include "scenes/game1_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "data/datas.h"
@@ -35,6 +36,17 @@ public:
     void update() override { backdrop->color = scene().camera.background; }
 };
 
+// A falling item that has passed the ground line fades out of sight until its spawner removes it.
+class sinksaway : public Component {
+public:
+    float groundY = -3.5f;
+    void update() override {
+        auto* sr = gameObject().get<SpriteRenderer>();
+        float below = groundY - gameObject().worldPosition().y;
+        sr->color.a = std::clamp(1.0f - below / 0.6f, 0.0f, 1.0f);
+    }
+};
+
 Template fallingItem(const std::string& name, const std::string& spriteName, const std::string& tag, float gravity) {
     return [=](Scene& scene) -> GameObject& {
         GameObject& o = spriteObject(scene, name, spriteName, {}, kItemOrder);
@@ -44,6 +56,7 @@ Template fallingItem(const std::string& name, const std::string& spriteName, con
         body.gravityScale = gravity;
         body.setAngularVelocity(scene.engine().services().random->range(-60.0f, 60.0f));
         o.add<Collider>(Collider::circle(0.38f, true));
+        o.add<sinksaway>();
         return o;
     };
 }

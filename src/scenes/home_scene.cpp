@@ -264,21 +264,14 @@ void authorNotices(Scene& scene, HomeParts& parts) {
     button(closeCoins, "homescript.closeCoinShop2", [&home] { home.closeCoinShop2(); });
     coins.setActive(false);
 
-    GameObject& energy = uiAt(scene, "energydrinkshoppanel", layer, {0.5f, 0.5f}, {0, 120}, {860, 300});
-    image(energy, "notice");
-    home.energydrinkshoppanel = &energy;
-    GameObject& energyText = uiAt(scene, "energytext", energy, {0.5f, 0.5f}, {-20, 10}, {700, 200});
-    label(energyText, "Low on energy? Give your pimbo an energy drink or put it to bed.", 40, kInk);
-    home.energytext = &energyText;
-    GameObject& noEnergyText = uiAt(scene, "noenergytext", energy, {0.5f, 0.5f}, {-20, 10}, {700, 200});
-    label(noEnergyText, "Not enough energy to play! Your pimbo needs at least 5.", 40, kInk);
-    home.noenergytext = &noEnergyText;
-    GameObject& closeEnergy = uiAt(scene, "energydrinkshoppanelclose", energy, {1, 1}, {-10, -10}, {120, 120});
-    image(closeEnergy, "closebutton");
-    button(closeEnergy, "homescript.closeEnergyDrinkShop", [&home] { home.closeEnergyDrinkShop(); });
-    energyText.setActive(false);
-    noEnergyText.setActive(false);
-    energy.setActive(false);
+    // Opened over the same dimmed layer as the coins notice.
+    EnergyNotice energy = authorEnergyNotice(scene, layer, "Low on energy? Give your pimbo an energy drink or put it to bed.",
+                                             "Not enough energy to play! Your pimbo needs at least 5.",
+                                             "homescript.closeEnergyDrinkShop", [&home] { home.closeEnergyDrinkShop(); },
+                                             false);
+    home.energydrinkshoppanel = energy.panel;
+    home.energytext = energy.energytext;
+    home.noenergytext = energy.noenergytext;
     layer.setActive(false);
 }
 

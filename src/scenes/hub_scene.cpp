@@ -63,25 +63,14 @@ void authorHubScene(Scene& scene) {
                                    "highscore: 0", 34, kInk);
     }
 
-    // The energy notice.
-    GameObject& noticeLayer = canvas(scene, "energyCanvas", 30);
-    GameObject& notice = uiFill(scene, "energydrinkshoppanel", noticeLayer);
-    image(notice, "dimmer", Color{0, 0, 0, 0.45f});
-    GameObject& card = uiAt(scene, "energynoticeCard", notice, {0.5f, 0.5f}, {0, 0}, {860, 300});
-    image(card, "notice");
-    GameObject& energyText = uiAt(scene, "energytext", card, {0.5f, 0.5f}, {-20, 10}, {700, 200});
-    label(energyText, "Every game costs 5 energy. Let your pimbo sleep or give it an energy drink.", 38, kInk);
-    GameObject& noEnergyText = uiAt(scene, "noenergytext", card, {0.5f, 0.5f}, {-20, 10}, {700, 200});
-    label(noEnergyText, "Not enough energy to play! Your pimbo needs at least 5.", 40, kInk);
-    GameObject& close = uiAt(scene, "energynoticeClose", card, {1, 1}, {-10, -10}, {120, 120});
-    image(close, "closebutton");
-    button(close, "gamesmanager.closeEnergyDrinkShop", [&hub] { hub.closeEnergyDrinkShop(); });
-    hub.energydrinkshoppanel = &notice;
-    hub.energytext = &energyText;
-    hub.noenergytext = &noEnergyText;
-    energyText.setActive(false);
-    noEnergyText.setActive(false);
-    notice.setActive(false);
+    EnergyNotice notice = authorEnergyNotice(
+        scene, canvas(scene, "energyCanvas", 30),
+        "Every game costs 5 energy. Let your pimbo sleep or give it an energy drink.",
+        "Not enough energy to play! Your pimbo needs at least 5.", "gamesmanager.closeEnergyDrinkShop",
+        [&hub] { hub.closeEnergyDrinkShop(); }, true);
+    hub.energydrinkshoppanel = notice.panel;
+    hub.energytext = notice.energytext;
+    hub.noenergytext = notice.noenergytext;
     services::addNotificationBanner(scene);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/sprites.h"
 #include "games/minigame.h"
+#include "scenes/common_ui.h"
 #include "scenes/ui_builder.h"
 
 namespace pimbo::scenes {
@@ -135,9 +136,9 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     image(trophy, "endgameImage");
     trophy.setActive(false);
     c.endgameImage = &trophy;
-    c.lastscoreLabel = &label(uiAt(scene, names.lastScore, endCard, {0.5f, 1}, {0, -300}, {760, 100}), "score: 0", 56, kInk);
-    c.highscoreLabel = &label(uiAt(scene, names.highScore, endCard, {0.5f, 1}, {0, -420}, {760, 100}), "highscore: 0", 50, kInk);
-    c.coinLabel = &label(uiAt(scene, names.coins, endCard, {0.5f, 1}, {40, -540}, {300, 100}), "+0", 64, kInk);
+    c.lastscoreLabel = &label(uiAt(scene, names.lastScore, endCard, {0.5f, 1}, {0, -345}, {760, 100}), "score: 0", 56, kInk);
+    c.highscoreLabel = &label(uiAt(scene, names.highScore, endCard, {0.5f, 1}, {0, -465}, {760, 100}), "highscore: 0", 50, kInk);
+    c.coinLabel = &label(uiAt(scene, names.coins, endCard, {0.5f, 1}, {40, -585}, {300, 100}), "+0", 64, kInk);
     c.watchad2xbutton = &pillButton(scene, "watchad2xbutton", endCard, {0, -150}, "doublemoneybutton", Color::white(), "",
                                     who + "showAdDoubleMoney", [g] { g->showAdDoubleMoney(); });
     GameObject& x2text = uiAt(scene, "watchad2xtext", endCard, {0.5f, 0.5f}, {0, -260}, {700, 70});
@@ -149,24 +150,13 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
                who + "mainMenu", [g] { g->mainMenu(); }, {380, 150});
     c.endPanel = &end;
 
-    // The energy notice.
-    GameObject& noticeLayer = canvas(scene, "energyCanvas", 14);
-    GameObject& notice = uiFill(scene, "energydrinkshoppanel", noticeLayer);
-    image(notice, "dimmer", Color{0, 0, 0, 0.45f});
-    GameObject& noticeCard = uiAt(scene, "energynoticeCard", notice, {0.5f, 0.5f}, {0, 0}, {860, 300});
-    image(noticeCard, "notice");
-    GameObject& energyText = uiAt(scene, "energytext", noticeCard, {0.5f, 0.5f}, {-20, 10}, {700, 200});
-    label(energyText, "Low on energy? Give your pimbo an energy drink or put it to bed.", 40, kInk);
-    GameObject& noEnergyText = uiAt(scene, "noenergytext", noticeCard, {0.5f, 0.5f}, {-20, 10}, {700, 200});
-    label(noEnergyText, "Not enough energy to play again! Your pimbo needs a rest.", 40, kInk);
-    GameObject& close = uiAt(scene, "energynoticeClose", noticeCard, {1, 1}, {-10, -10}, {120, 120});
-    image(close, "closebutton");
-    button(close, who + "closeEnergyDrinkShop", [g] { g->closeEnergyDrinkShop(); });
-    energyText.setActive(false);
-    noEnergyText.setActive(false);
-    c.energydrinkshoppanel = &notice;
-    c.energytext = &energyText;
-    c.noenergytext = &noEnergyText;
+    EnergyNotice notice = authorEnergyNotice(
+        scene, canvas(scene, "energyCanvas", 14), "Low on energy? Give your pimbo an energy drink or put it to bed.",
+        "Not enough energy to play again! Your pimbo needs a rest.", who + "closeEnergyDrinkShop",
+        [g] { g->closeEnergyDrinkShop(); }, true);
+    c.energydrinkshoppanel = notice.panel;
+    c.energytext = notice.energytext;
+    c.noenergytext = notice.noenergytext;
 }
 
 }  // namespace pimbo::scenes
