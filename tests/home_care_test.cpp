@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cctype>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ namespace {
 
 using namespace engine;
 using platform::LocalDateTime;
+
+// A failing case prints as its `what`.
+template <class Case>
+    requires requires(const Case& c) { c.what; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 template <class Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {

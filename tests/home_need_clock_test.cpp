@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "home/need_clock.h"
@@ -19,6 +20,13 @@ using home::parseDirtTime;
 using platform::LocalDateTime;
 
 // Each case of a table is named by its `what`.
+// A failing case prints as its `what`.
+template <class Case>
+    requires requires(const Case& c) { c.what; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
 template <class Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     std::string name;

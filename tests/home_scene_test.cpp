@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "chests/chests.h"
@@ -33,6 +34,13 @@ using platform::LocalDateTime;
 std::string stamp(const LocalDateTime& t) { return platform::toTimestampText(t); }
 
 // Each case of a table is named by its `what`.
+// A failing case prints as its `what`.
+template <class Case>
+    requires requires(const Case& c) { c.what; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
 template <class Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     std::string name;
@@ -129,9 +137,11 @@ TEST_P(HomeHunger, AppliesThePointsLostSinceTheClockStarted) {
     // Without a calculation nothing is written: the file keeps what it had.
     EXPECT_EQ(savedInfos().countinghungerboolinfo, c.restarted ? "true" : c.clock);
     EXPECT_EQ(home->countingHunger, c.restarted);
-    // The clock does not advance while the scene stays open.
-    t.seconds(90);
+    // The clock does not advance while the scene stays open: half an hour later nothing has changed.
+    t.clock.set(platform::addSeconds(c.opened, 30 * 60));
+    t.frames(10);
     EXPECT_EQ(keeper->infos.hungerinfo, c.after);
+    EXPECT_EQ(keeper->infos.increaseTime1Hunger, startedText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,10 +161,12 @@ TEST_F(HomeFixture, TheRunningCalculationDropsLeftoverMinutesAndKeepsItsCounts) 
     infos.countinghungerboolinfo = "true";
     infos.increaseTime1Hunger = "10-03-2024 08:00:00";
     infos.hungerinfo = 70;
-    open({2024, 3, 10, 11, 25, 30});  // the game's own 12 minutes a point
+    open({2024, 3, 10, 11, 25, 30});  // at the game's own minutes a point
+    const int per = home->howMinutesPer1Hunger;
+    ASSERT_GT(per, 0);
     EXPECT_EQ(home->decreasingDifference, 205);
-    EXPECT_EQ(home->hungerThatDecrease, 17);
-    EXPECT_EQ(keeper->infos.hungerinfo, 53);
+    EXPECT_EQ(home->hungerThatDecrease, 205 / per);
+    EXPECT_EQ(keeper->infos.hungerinfo, std::max(0, 70 - 205 / per));
     EXPECT_EQ(keeper->infos.increaseTime2Hunger, "10-03-2024 11:25:30");
 }
 
@@ -302,7 +314,9 @@ TEST_P(HomeMood, FollowsTheNeedsEveryFrame) {
     EXPECT_EQ(home->pimboHead->sprite, head[c.mood]);
     EXPECT_EQ(home->pimboMouth->sprite, mouth[c.mood]);
     EXPECT_EQ(home->pimbotears->enabled, c.mood == 1) << "tears only on the sad face";
-    if (c.mood == 1) EXPECT_EQ(home->pimbotears->sprite, home->pimbotearsSad);
+    if (c.mood == 1) {
+        EXPECT_EQ(home->pimbotears->sprite, home->pimbotearsSad);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Home, HomeMood,
@@ -425,7 +439,9 @@ TEST_P(HomeBuying, TakesTheCoinsOrShowsWhatIsMissing) {
     EXPECT_EQ(*savedFood.count(c.food), c.countAfter);
     EXPECT_EQ(savedInfos().moneyinfo, c.coinsAfter);
     EXPECT_EQ(shown("coinshoppanel2"), c.missing != nullptr);
-    if (c.missing) EXPECT_EQ(home->coinshoppanel2youneedtext->text, c.missing);
+    if (c.missing) {
+        EXPECT_EQ(home->coinshoppanel2youneedtext->text, c.missing);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Home, HomeBuying,

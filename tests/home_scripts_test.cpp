@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -107,8 +108,13 @@ TEST_F(HomeScripts, ANightsSleepOverTwoRuns) {
 TEST_F(HomeScripts, WakingBeforeTheReminderWithdrawsIt) {
     tiredSave();
     auto lines = run("home_early_wake.pimbo");
-    EXPECT_EQ(story(lines, {"90", "true", "false"}), (std::vector<std::string>{"90", "false"}));
-    EXPECT_EQ(file("infos.json")["energyinfo"], 90);  // 60 minutes at one point a minute
+    // An hour asleep, at the game's own minutes a point.
+    const int per = json::parse(*builtinText("tuning"))["homescript"]["howMinutesPer1Energy"].get<int>();
+    ASSERT_GT(per, 0);
+    const int energy = std::min(100, 30 + 60 / per);
+    EXPECT_EQ(story(lines, {std::to_string(energy), "true", "false"}),
+              (std::vector<std::string>{std::to_string(energy), "false"}));
+    EXPECT_EQ(file("infos.json")["energyinfo"], energy);
     EXPECT_TRUE(file("notifications.json")["pending"].empty());
     EXPECT_EQ(file("preferences.json")["mood"], 1);
 }

@@ -24,7 +24,8 @@ public:
     void start() override;
     void update() override;
 
-    // Set by the scene: the blink shows this head picture for a moment.
+    // Set by the scene: the blink shows this head picture for a moment, over the open-eyed heads
+    // given (a crying face does not blink: its tears would stay on closed eyes).
     const engine::Sprite* blinkHead = nullptr;
     const engine::Sprite* openHeadHappy = nullptr;
     const engine::Sprite* openHeadSad = nullptr;

@@ -320,7 +320,6 @@ void authorHomeScene(Scene& scene) {
     auto& motion = parts.pet.root->add<home::petmotion>(parts.pet);
     motion.blinkHead = home.pimboHeadSleepy;
     motion.openHeadHappy = home.pimboHeadHappy;
-    motion.openHeadSad = home.pimboHeadSad;
     home.anim = &motion;
 
     GameObject& zzz = scene.create("zzz", parts.pet.root);
@@ -347,7 +346,7 @@ void authorHomeScene(Scene& scene) {
     // The night, over the world and under the controls.
     GameObject& night = canvas(scene, "nightCanvas", 1);
     GameObject& nightImage = uiFill(scene, "nightImage", night);
-    home.nightImage = &image(nightImage, "night", Color{1, 1, 1, 0.72f});
+    home.nightImage = &image(nightImage, "night", Color{1, 1, 1, 0.62f});
     home.nightImage->raycastTarget = false;
     nightImage.setActive(false);
 
