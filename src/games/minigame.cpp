@@ -1,5 +1,6 @@
 #include "games/minigame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/datas.h"
@@ -91,7 +92,8 @@ void minigame::update() {
     beforeClock();
     if (rules_.kind == GameKind::Timed) {
         time -= engine().time().deltaTime;
-        setScale(timerbar, time / timertime);
+        // Extra time can put more than the full clock back; the bar never grows past its frame.
+        setScale(timerbar, std::clamp(time / timertime, 0.0f, 1.0f));
         if (time < rules_.tiktakBelow && !tiktakplaying && gameison) playtiktakSound();
         if (time < 0) {
             gameison = false;
