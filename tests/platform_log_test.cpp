@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -42,9 +44,8 @@ TEST(Log, StdoutSinkWritesTheLineAsGiven) {
 }
 
 TEST(Log, FileSinkAppendsAcrossRuns) {
-    std::string pattern = (fs::temp_directory_path() / "pimbo-test-XXXXXX").string();
-    fs::path dir = ::mkdtemp(pattern.data());
-    fs::path file = dir / "logs" / "pimbo.log";
+    testing::TempDir tmp;
+    fs::path file = tmp.path() / "logs" / "pimbo.log";
     for (const char* line : {"first run", "second run"}) {
         FileAndStderrLogSink sink(file);
         ASSERT_TRUE(sink.fileOpen());
@@ -57,7 +58,6 @@ TEST(Log, FileSinkAppendsAcrossRuns) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "first run\nsecond run\n");
-    fs::remove_all(dir);
 }
 
 }  // namespace

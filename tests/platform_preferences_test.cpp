@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 #include <stdlib.h>
 
 #include <climits>
@@ -15,17 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pimbo-test-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using testing::TempDir;
 
 // The contract every store keeps, whatever holds the keys.
 void checkContract(PreferenceStore& store) {
@@ -51,13 +43,13 @@ TEST(PreferenceStore, MemoryStoreKeepsTheContract) {
 TEST(PreferenceStore, FileStoreKeepsTheContractAndSurvivesARestart) {
     TempDir tmp;
     {
-        SaveFolder folder(tmp.path);
+        SaveFolder folder(tmp.path());
         FilePreferenceStore store(folder);
         checkContract(store);
         store.setInt("low", INT_MIN);
         store.setInt("high", INT_MAX);
     }
-    SaveFolder folder(tmp.path);
+    SaveFolder folder(tmp.path());
     ASSERT_TRUE(folder.exists("/preferences.json"));
     FilePreferenceStore store(folder);
     EXPECT_EQ(store.getInt("mood"), 1);
@@ -70,7 +62,7 @@ TEST(PreferenceStore, FileStoreKeepsTheContractAndSurvivesARestart) {
 
 TEST(PreferenceStore, EveryChangeIsOnDiskAtOnce) {
     TempDir tmp;
-    SaveFolder folder(tmp.path);
+    SaveFolder folder(tmp.path());
     FilePreferenceStore writer(folder, "/prefs.json");
     writer.setInt("neededplay", 5);
     FilePreferenceStore reader(folder, "/prefs.json");  // another store reads what is on disk now
@@ -84,7 +76,7 @@ class CorruptPreferences : public ::testing::TestWithParam<const char*> {};
 TEST_P(CorruptPreferences, AreKeptAsideAndTheStoreStartsEmpty) {
     TempDir tmp;
     FakeClock clock(LocalDateTime{2026, 12, 22, 21, 5, 1});
-    SaveFolder folder(tmp.path, clock);
+    SaveFolder folder(tmp.path(), clock);
     const std::string bad = GetParam();
     ASSERT_TRUE(folder.writeText("/preferences.json", bad));
 

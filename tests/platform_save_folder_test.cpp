@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -18,17 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pimbo-test-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using testing::TempDir;
 
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;
@@ -39,10 +31,10 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 
 TEST(SaveFolder, CreatesItsFolderAndGivesThePathForAppending) {
     TempDir tmp;
-    SaveFolder folder(tmp.path / "deep" / "er" / "");
+    SaveFolder folder(tmp.path() / "deep" / "er" / "");
     ASSERT_TRUE(folder.usable());
-    EXPECT_TRUE(fs::is_directory(tmp.path / "deep" / "er"));
-    EXPECT_EQ(folder.path(), (tmp.path / "deep" / "er").string());
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "deep" / "er"));
+    EXPECT_EQ(folder.path(), (tmp.path() / "deep" / "er").string());
 
     EXPECT_FALSE(folder.exists("/infos.json"));
     EXPECT_EQ(folder.readText("/infos.json"), std::nullopt);
@@ -62,8 +54,8 @@ TEST(SaveFolder, CreatesItsFolderAndGivesThePathForAppending) {
 
 TEST(SaveFolder, RefusesNamesThatLeaveTheFolder) {
     TempDir tmp;
-    SaveFolder folder(tmp.path / "save");
-    ASSERT_TRUE(fs::create_directory(tmp.path / "save" / "sub"));
+    SaveFolder folder(tmp.path() / "save");
+    ASSERT_TRUE(fs::create_directory(tmp.path() / "save" / "sub"));
     const std::string bad[] = {"", "/", "/.", "..", "/..", "/../escaped", "../escaped", "/sub/x",
                                "//escaped", "/sub/../escaped", std::string("/a\0b", 4)};
     for (const std::string& name : bad) {
@@ -74,9 +66,9 @@ TEST(SaveFolder, RefusesNamesThatLeaveTheFolder) {
         EXPECT_FALSE(folder.exists(name));
         EXPECT_EQ(folder.keepAside(name, "corrupt"), std::nullopt);
     }
-    EXPECT_EQ(namesIn(tmp.path), std::vector<std::string>{"save"});
-    EXPECT_EQ(namesIn(tmp.path / "save"), std::vector<std::string>{"sub"});
-    EXPECT_TRUE(fs::is_empty(tmp.path / "save" / "sub"));
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"save"});
+    EXPECT_EQ(namesIn(tmp.path() / "save"), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(fs::is_empty(tmp.path() / "save" / "sub"));
 
     EXPECT_TRUE(folder.writeText("plain.json", "1"));  // the leading "/" may be left out
     EXPECT_EQ(folder.readText("/plain.json"), "1");
@@ -84,13 +76,13 @@ TEST(SaveFolder, RefusesNamesThatLeaveTheFolder) {
 
 TEST(SaveFolder, FailedWriteLeavesTheOldFile) {
     TempDir tmp;
-    SaveFolder folder(tmp.path);
+    SaveFolder folder(tmp.path());
     ASSERT_TRUE(folder.writeText("/infos.json", "old"));
 
     // A directory in the way: the rename fails and nothing is left behind.
-    ASSERT_TRUE(fs::create_directory(tmp.path / "taken"));
+    ASSERT_TRUE(fs::create_directory(tmp.path() / "taken"));
     EXPECT_FALSE(folder.writeText("/taken", "new"));
-    EXPECT_TRUE(fs::is_directory(tmp.path / "taken"));
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "taken"));
 
     // A full disk, played by a file-size limit in a child process: the write itself fails.
     pid_t child = ::fork();
@@ -107,14 +99,14 @@ TEST(SaveFolder, FailedWriteLeavesTheOldFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write past the limit reported success";
     EXPECT_EQ(folder.readText("/infos.json"), "old");
-    EXPECT_EQ(namesIn(tmp.path), (std::vector<std::string>{"infos.json", "taken"}));
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"infos.json", "taken"}));
 }
 
 // A writer killed at any moment leaves the complete old or the complete new file, never a torn or
 // empty one; readers during the writes see the same.
 TEST(SaveFolder, WriteKilledAtAnyMomentLeavesOldOrNewWhole) {
     TempDir tmp;
-    SaveFolder folder(tmp.path);
+    SaveFolder folder(tmp.path());
     std::string first(128 * 1024, 'a');
     std::string second(320 * 1024, 'b');
     first.replace(0, 6, "first\n");
@@ -164,15 +156,15 @@ TEST(SaveFolder, WriteKilledAtAnyMomentLeavesOldOrNewWhole) {
     EXPECT_GT(sawSecond, 0);
 
     // The killed writers' temporaries are cleared by the next folder made on the same place.
-    SaveFolder again(tmp.path);
-    EXPECT_EQ(namesIn(tmp.path), std::vector<std::string>{"infos.json"});
+    SaveFolder again(tmp.path());
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"infos.json"});
     EXPECT_TRUE(again.readText("/infos.json") == first || again.readText("/infos.json") == second);
 }
 
 TEST(SaveFolder, KeepAsideMovesTheBytesAndNeverOverwrites) {
     TempDir tmp;
     FakeClock clock(LocalDateTime{2026, 12, 22, 21, 5, 1});
-    SaveFolder folder(tmp.path, clock);
+    SaveFolder folder(tmp.path(), clock);
     const std::string bad("{\"levelinfo\":\0\xfe", 15);
 
     ASSERT_TRUE(folder.writeText("/infos.json", bad));
@@ -190,7 +182,7 @@ TEST(SaveFolder, KeepAsideMovesTheBytesAndNeverOverwrites) {
     ASSERT_TRUE(folder.writeText("/infos.json", "third"));
     EXPECT_EQ(folder.keepAside("/infos.json", "../../x"), "/infos.json.______x-20261222-210501");
     EXPECT_EQ(folder.keepAside("/infos.json", "corrupt"), std::nullopt);  // nothing left to move
-    EXPECT_EQ(namesIn(tmp.path).size(), 3u);
+    EXPECT_EQ(namesIn(tmp.path()).size(), 3u);
 }
 
 struct EnvCase {

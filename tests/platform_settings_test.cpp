@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,17 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pimbo-test-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using testing::TempDir;
 
 void expectDefaults(const Settings& s) {
     EXPECT_EQ(s.adUnitId(), "ca-app-pub-3940256099942544/5224354917");
@@ -34,7 +26,7 @@ void expectDefaults(const Settings& s) {
 
 TEST(Settings, AMissingFileIsWrittenWithTheDefaults) {
     TempDir tmp;
-    fs::path dir = tmp.path / "config" / "pimbo";
+    fs::path dir = tmp.path() / "config" / "pimbo";
     CaptureLogSink captured;
     ScopedLogSink scope(captured);
     expectDefaults(Settings(dir));
@@ -51,8 +43,8 @@ TEST(Settings, AnEditedFileIsReadAndLeftAsItIs) {
     TempDir tmp;
     const std::string edited =
         R"({"musicVolume":0.25,"effectsVolume":3,"probeUrl":"https://example.org/ping","extra":"x","n":7})";
-    ASSERT_TRUE(SaveFolder(tmp.path).writeText("/settings.json", edited));
-    Settings s(tmp.path);
+    ASSERT_TRUE(SaveFolder(tmp.path()).writeText("/settings.json", edited));
+    Settings s(tmp.path());
     EXPECT_EQ(s.musicVolume(), 0.25f);
     EXPECT_EQ(s.effectsVolume(), 1.0f);  // clamped
     EXPECT_EQ(s.getNumber("effectsVolume"), 3.0);
@@ -62,37 +54,37 @@ TEST(Settings, AnEditedFileIsReadAndLeftAsItIs) {
     EXPECT_EQ(s.getNumber("n"), 7.0);
     EXPECT_EQ(s.getString("n", "fallback"), "fallback");  // a number is not a text
     EXPECT_EQ(s.getNumber("absent", -1), -1);
-    EXPECT_EQ(SaveFolder(tmp.path).readText("/settings.json"), edited);
+    EXPECT_EQ(SaveFolder(tmp.path()).readText("/settings.json"), edited);
 }
 
 TEST(Settings, AValueOfTheWrongKindKeepsTheDefault) {
     TempDir tmp;
-    ASSERT_TRUE(SaveFolder(tmp.path).writeText("/settings.json", R"({"musicVolume":"loud","adUnitId":5})"));
+    ASSERT_TRUE(SaveFolder(tmp.path()).writeText("/settings.json", R"({"musicVolume":"loud","adUnitId":5})"));
     CaptureLogSink captured;
     ScopedLogSink scope(captured);
-    expectDefaults(Settings(tmp.path));
+    expectDefaults(Settings(tmp.path()));
     EXPECT_EQ(captured.lines().size(), 2u);
 }
 
 TEST(Settings, ACorruptFileIsKeptAsideAndReplacedByTheDefaults) {
     TempDir tmp;
     const std::string bad = "{\"musicVolume\":0.5,";
-    ASSERT_TRUE(SaveFolder(tmp.path).writeText("/settings.json", bad));
+    ASSERT_TRUE(SaveFolder(tmp.path()).writeText("/settings.json", bad));
     CaptureLogSink captured;
     ScopedLogSink scope(captured);
-    expectDefaults(Settings(tmp.path));
+    expectDefaults(Settings(tmp.path()));
     ASSERT_EQ(captured.lines().size(), 1u);
 
     int asideCount = 0;
-    for (const auto& entry : fs::directory_iterator(tmp.path)) {
+    for (const auto& entry : fs::directory_iterator(tmp.path())) {
         std::string name = entry.path().filename().string();
         if (name.rfind("settings.json.corrupt-", 0) != 0) continue;
         ++asideCount;
-        EXPECT_EQ(SaveFolder(tmp.path).readText("/" + name), bad);
+        EXPECT_EQ(SaveFolder(tmp.path()).readText("/" + name), bad);
         EXPECT_NE(captured.lines()[0].find(name), std::string::npos) << captured.lines()[0];
     }
     EXPECT_EQ(asideCount, 1);
-    EXPECT_EQ(SaveFolder(tmp.path).readText("/settings.json"), Settings::defaultText());
+    EXPECT_EQ(SaveFolder(tmp.path()).readText("/settings.json"), Settings::defaultText());
 }
 
 }  // namespace

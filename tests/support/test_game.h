@@ -22,28 +22,9 @@
 #include "platform/random.h"
 #include "platform/save_folder.h"
 #include "platform/screen_sleep.h"
+#include "temp_dir.h"
 
 namespace pimbo::testing {
-
-// A fresh, empty folder under the system's temporary folder, removed again at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("pimbo-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct TestGameOptions {
     bool render = false;        // draw frames (for screenshots or texture checks)
