@@ -27,6 +27,24 @@ GameObject& fillBar(Scene& scene, const std::string& name, GameObject& back, con
     return fill;
 }
 
+// A panel over a dimmed screen: the dimming layer (named `name`, what the frame shows and hides)
+// with a card on it and the card's title.
+struct Modal {
+    GameObject* panel;
+    GameObject* card;
+};
+Modal modal(Scene& scene, const std::string& name, int order, Color dim, const std::string& cardSprite, Vec2 cardAt,
+            Vec2 cardSize, const std::string& title, float titleSize, float titleFromTop) {
+    GameObject& layer = canvas(scene, name + "Canvas", order);
+    GameObject& panel = uiFill(scene, name, layer);
+    image(panel, "dimmer", dim);
+    GameObject& card = uiAt(scene, name + "Card", panel, {0.5f, 0.5f}, cardAt, cardSize);
+    image(card, cardSprite);
+    label(uiAt(scene, name + "Title", card, {0.5f, 1}, {0, -titleFromTop}, {cardSize.x - 80, 120}), title, titleSize,
+          kInk);
+    return {&panel, &card};
+}
+
 GameObject& pillButton(Scene& scene, const std::string& name, GameObject& parent, Vec2 at, const std::string& sprite,
                        Color tint, const std::string& text, const std::string& action, std::function<void()> onClick,
                        Vec2 size = {520, 170}) {
@@ -70,39 +88,29 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     c.continuesprite = sprites.get("continuesprite");
 
     // Waiting for the first touch.
-    GameObject& startLayer = canvas(scene, "startCanvas", 10);
-    GameObject& start = uiFill(scene, names.startPanel, startLayer);
-    image(start, "dimmer", Color{0.23f, 0.17f, 0.25f, 0.35f});
-    GameObject& card = uiAt(scene, names.startPanel + "Card", start, {0.5f, 0.5f}, {0, 80}, {900, 760});
-    image(card, "startpanel");
-    label(uiAt(scene, names.startPanel + "Title", card, {0.5f, 1}, {0, -90}, {820, 120}), texts.title, 66, kInk);
-    label(uiAt(scene, names.startPanel + "Help", card, {0.5f, 0}, {0, 150}, {780, 110}), texts.howToPlay, 40, kInk);
-    label(uiAt(scene, names.startPanel + "Tap", card, {0.5f, 0}, {0, 58}, {700, 80}), "Tap to start", 48,
+    Modal start = modal(scene, names.startPanel, 10, Color{0.23f, 0.17f, 0.25f, 0.35f}, "startpanel", {0, 80},
+                        {900, 760}, texts.title, 66, 90);
+    label(uiAt(scene, names.startPanel + "Help", *start.card, {0.5f, 0}, {0, 150}, {780, 110}), texts.howToPlay, 40,
+          kInk);
+    label(uiAt(scene, names.startPanel + "Tap", *start.card, {0.5f, 0}, {0, 58}, {700, 80}), "Tap to start", 48,
           Color::rgb8(255, 111, 168));
-    c.startPanel = &start;
+    c.startPanel = start.panel;
 
     // Paused.
-    GameObject& pauseLayer = canvas(scene, "pauseCanvas", 11);
-    GameObject& paused = uiFill(scene, "pausepanel", pauseLayer);
-    image(paused, "dimmer", Color{0, 0, 0, 0.45f});
-    GameObject& pauseCard = uiAt(scene, "pausepanelCard", paused, {0.5f, 0.5f}, {0, 0}, {800, 900});
-    image(pauseCard, "pausepanel");
-    label(uiAt(scene, "pausepanelTitle", pauseCard, {0.5f, 1}, {0, -100}, {700, 110}), "Paused", 70, kInk);
-    pillButton(scene, "continueButton", pauseCard, {0, 130}, "button_pill", Color::rgb8(92, 201, 123), "Continue",
+    Modal paused = modal(scene, "pausepanel", 11, Color{0, 0, 0, 0.45f}, "pausepanel", {0, 0}, {800, 900}, "Paused",
+                         70, 100);
+    pillButton(scene, "continueButton", *paused.card, {0, 130}, "button_pill", Color::rgb8(92, 201, 123), "Continue",
                who + "pauseGame", [g] { g->pauseGame(); });
-    pillButton(scene, "pauseAgainButton", pauseCard, {0, -60}, "button_pill", Color::rgb8(79, 168, 238), "Play again",
-               who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); });
-    pillButton(scene, "pauseMenuButton", pauseCard, {0, -250}, "button_pill", Color::rgb8(255, 159, 90), "Games",
+    pillButton(scene, "pauseAgainButton", *paused.card, {0, -60}, "button_pill", Color::rgb8(79, 168, 238),
+               "Play again", who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); });
+    pillButton(scene, "pauseMenuButton", *paused.card, {0, -250}, "button_pill", Color::rgb8(255, 159, 90), "Games",
                who + "mainMenu", [g] { g->mainMenu(); });
-    c.pausepanel = &paused;
+    c.pausepanel = paused.panel;
 
     // The second chance.
-    GameObject& chanceLayer = canvas(scene, "secondchanceCanvas", 12);
-    GameObject& chance = uiFill(scene, "secondchancepanel", chanceLayer);
-    image(chance, "dimmer", Color{0, 0, 0, 0.45f});
-    GameObject& chanceCard = uiAt(scene, "secondchanceCard", chance, {0.5f, 0.5f}, {0, 0}, {900, 1000});
-    image(chanceCard, "secondchancepanel");
-    label(uiAt(scene, "secondchanceTitle", chanceCard, {0.5f, 1}, {0, -110}, {800, 110}), "Keep playing?", 68, kInk);
+    Modal chance = modal(scene, "secondchancepanel", 12, Color{0, 0, 0, 0.45f}, "secondchancepanel", {0, 0},
+                         {900, 1000}, "Keep playing?", 68, 110);
+    GameObject& chanceCard = *chance.card;
     label(uiAt(scene, "secondchanceHelp", chanceCard, {0.5f, 0.5f}, {0, -70}, {760, 90}),
           "Watch a short ad for a second chance", 38, kInk);
     GameObject& barBack = uiAt(scene, "secondchancebar", chanceCard, {0.5f, 0.5f}, {0, -150}, {700, 56});
@@ -115,7 +123,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     GameObject& skip = uiAt(scene, "skipbutton", chanceCard, {0.5f, 0.5f}, {0, -420}, {420, 100});
     button(skip, who + "skipToEndgame", [g] { g->skipToEndgame(); });
     label(uiFill(scene, "skipbuttonText", skip), "No thanks", 44, kInk.withAlpha(0.8f));
-    c.secondchancepanel = &chance;
+    c.secondchancepanel = chance.panel;
 
     if (!timed) {
         GameObject& againLayer = canvas(scene, "startingagainCanvas", 12);
