@@ -16,7 +16,7 @@ using namespace pimbo;
 using namespace pimbo::engine;
 
 void demoFrame(benchmark::State& state, bool render) {
-    testing::TestGame t(testing::TestGameOptions{.render = render});
+    pimbo::testing::TestGame t(pimbo::testing::TestGameOptions{.render = render});
     scenes::registerScenes(t.engine());
     t.engine().loadScene("demo");
     t.frames(120);  // past the first frame's rasterising, the burger landed
@@ -41,7 +41,7 @@ constexpr int kBalls = 40;
 constexpr int kStepsPerDrop = 240;  // four seconds: falling, landing, settling
 
 struct Pile {
-    testing::TestGame t;
+    pimbo::testing::TestGame t;
     std::vector<Rigidbody*> balls;
     std::vector<zone*> zones;
 

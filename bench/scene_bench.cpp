@@ -13,7 +13,7 @@ namespace {
 using namespace pimbo;
 
 void sceneFrame(benchmark::State& state, const std::string& name, bool render, bool touch) {
-    testing::TestGame t(testing::TestGameOptions{.render = render});
+    pimbo::testing::TestGame t(pimbo::testing::TestGameOptions{.render = render});
     scenes::registerScenes(t.engine());
     t.engine().loadScene(name);
     t.frames(2);
@@ -43,7 +43,7 @@ BENCHMARK(BM_HubFrameUpdateOnly)->Unit(benchmark::kMicrosecond);
 
 // Building and starting the home scene: authoring, the keeper's and the look's file reads.
 void BM_HomeSceneLoad(benchmark::State& state) {
-    testing::TestGame t;
+    pimbo::testing::TestGame t;
     scenes::registerScenes(t.engine());
     t.engine().loadScene("homescene");
     t.frames(2);

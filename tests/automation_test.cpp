@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/automation.h"
+#include "support/run_pimbo.h"
 #include "support/test_game.h"
 
 namespace pimbo {
@@ -20,36 +21,16 @@ namespace {
 struct ScriptRun {
     int status = -1;
     std::string out, err;
-    std::vector<std::string> outLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(out);
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
-        return lines;
-    }
+    std::vector<std::string> outLines() const { return testing::PimboRun{status, out, err}.lines(); }
 };
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs `pimbo --headless --save-dir DIR --script FILE` on the script text.
 ScriptRun runScript(const std::string& script) {
     testing::TempDir dir;
     const auto file = dir.path() / "test.pimbo";
     std::ofstream(file) << script;
-    const auto out = dir.path() / "out.txt", err = dir.path() / "err.txt";
-    const std::string cmd = std::string("'") + PIMBO_BINARY + "' --headless --seed 1 --save-dir '" +
-                            (dir.path() / "save").string() + "' --script '" + file.string() + "' >'" + out.string() +
-                            "' 2>'" + err.string() + "'";
-    ScriptRun r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    testing::PimboRun run = testing::runPimbo(file, dir.path() / "save", dir.path());
+    return {run.status, run.out, run.err};
 }
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {

@@ -35,24 +35,11 @@ struct Game1Visit {
         keeper = data::datas::of(*scene);
     }
 
-    void touchAt(engine::Vec2 at) {
-        t.engine().input().pointerDown(at);
-        t.frames(1);
-        t.engine().input().pointerUp(at);
-        t.frames(1);
-    }
+    void touchAt(engine::Vec2 at) { t.touchAt(at); }
     // The first touch, on the start panel away from every button.
     void start() { touchAt({270, 700}); }
-    // A finger on a shown button, as a player presses it.
-    void press(const std::string& name) {
-        engine::GameObject* o = t.engine().find(name);
-        ASSERT_TRUE(o && o->activeInHierarchy()) << name << " is not shown";
-        touchAt(engine::uiScreenCenter(*o));
-    }
-    bool shown(const std::string& name) {
-        engine::GameObject* o = t.engine().find(name);
-        return o && o->activeInHierarchy();
-    }
+    void press(const std::string& name) { t.press(name); }
+    bool shown(const std::string& name) { return t.shown(name); }
     // The clock runs out on the next frame.
     void runOut() {
         g->time = 0.01f;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_pimbo.h"
 #include "support/test_game.h"
 
 namespace pimbo {
@@ -32,25 +33,13 @@ struct ScriptRun {
     }
 };
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 ScriptRun runScript(const std::string& name, const testing::TempDir& dir) {
-    const auto script = std::filesystem::path(PIMBO_SOURCE_DIR) / "tests" / "scripts" / name;
-    const auto out = dir.path() / "out.txt", err = dir.path() / "err.txt";
     ScriptRun r;
     r.save = dir.path() / "save";
-    const std::string cmd = std::string("'") + PIMBO_BINARY + "' --headless --seed 1 --save-dir '" + r.save.string() +
-                            "' --script '" + script.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream in(slurp(out));
-    for (std::string l; std::getline(in, l);) r.lines.push_back(l);
-    r.err = slurp(err);
+    testing::PimboRun run = testing::runPimbo(testing::testScript(name), r.save, dir.path());
+    r.status = run.status;
+    r.lines = run.lines();
+    r.err = run.err;
     return r;
 }
 

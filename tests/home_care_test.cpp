@@ -27,6 +27,7 @@
 #include "platform/builtin_texts.h"
 #include "platform/local_notifications.h"
 #include "scenes/home_scene.h"
+#include "support/table_cases.h"
 #include "support/test_game.h"
 
 namespace pimbo {
@@ -35,19 +36,9 @@ namespace {
 using namespace engine;
 using platform::LocalDateTime;
 
-// A failing case prints as its `what`.
-template <class Case>
-    requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
-
-template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
+// Table cases are named and printed by their `what`.
+using testing::caseName;
+using testing::PrintTo;
 
 constexpr const char* kPast = "10-3-2024 11:0:0";     // a dirt time already passed: the pet is dirty
 constexpr const char* kFuture = "1-1-2030 0:0:0";     // clean for the whole test

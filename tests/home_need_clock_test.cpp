@@ -3,6 +3,8 @@
 // carries and its unpadded text.
 #include <gtest/gtest.h>
 
+#include "support/table_cases.h"
+
 #include <cctype>
 #include <optional>
 #include <ostream>
@@ -19,20 +21,9 @@ using home::nextDirtTime;
 using home::parseDirtTime;
 using platform::LocalDateTime;
 
-// Each case of a table is named by its `what`.
-// A failing case prints as its `what`.
-template <class Case>
-    requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
-
-template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
+// Table cases are named and printed by their `what`.
+using testing::caseName;
+using testing::PrintTo;
 
 struct ElapsedCase {
     const char* what;

@@ -23,6 +23,7 @@
 #include "platform/builtin_texts.h"
 #include "platform/local_notifications.h"
 #include "scenes/home_scene.h"
+#include "support/table_cases.h"
 #include "support/test_game.h"
 
 namespace pimbo {
@@ -33,20 +34,9 @@ using platform::LocalDateTime;
 
 std::string stamp(const LocalDateTime& t) { return platform::toTimestampText(t); }
 
-// Each case of a table is named by its `what`.
-// A failing case prints as its `what`.
-template <class Case>
-    requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
-
-template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
+// Table cases are named and printed by their `what`.
+using testing::caseName;
+using testing::PrintTo;
 
 // The real home scene on a save that each test prepares before opening it.
 class HomeFixture : public ::testing::Test {
@@ -84,16 +74,7 @@ protected:
     }
     int refusals() { return plays("na1Sound") + plays("na2Sound") + plays("na3Sound"); }
     bool shown(const char* name) { return scene->find(name)->activeInHierarchy(); }
-    // A touch on a shown button, as a finger gives it.
-    void press(const char* name) {
-        GameObject* b = scene->find(name);
-        ASSERT_TRUE(b && b->activeInHierarchy()) << name;
-        Vec2 c = uiScreenCenter(*b);
-        t.engine().input().pointerDown(c);
-        t.frames(1);
-        t.engine().input().pointerUp(c);
-        t.frames(1);
-    }
+    void press(const char* name) { t.press(name); }
 
     testing::TestGame t;
     platform::FileLocalNotifications notes;

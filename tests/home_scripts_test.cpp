@@ -16,6 +16,7 @@
 #include "home/need_clock.h"
 #include "platform/builtin_texts.h"
 #include "platform/local_time.h"
+#include "support/run_pimbo.h"
 #include "support/test_game.h"
 
 namespace pimbo {
@@ -24,29 +25,14 @@ namespace {
 using nlohmann::json;
 using platform::LocalDateTime;
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class HomeScripts : public ::testing::Test {
 protected:
     std::filesystem::path save() const { return dir.path() / "save"; }
     // Runs one script on the save folder; the lines it printed (the game's log and the script's own).
     std::vector<std::string> run(const std::string& name) {
-        const auto script = std::filesystem::path(PIMBO_SOURCE_DIR) / "tests" / "scripts" / name;
-        const auto out = dir.path() / "out.txt", err = dir.path() / "err.txt";
-        const std::string cmd = std::string("'") + PIMBO_BINARY + "' --headless --seed 1 --save-dir '" +
-                                save().string() + "' --script '" + script.string() + "' >'" + out.string() +
-                                "' 2>'" + err.string() + "'";
-        int raw = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << name << ": " << slurp(err);
-        std::vector<std::string> lines;
-        std::istringstream in(slurp(out));
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
-        return lines;
+        testing::PimboRun r = testing::runPimbo(testing::testScript(name), save(), dir.path());
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return r.lines();
     }
     json file(const std::string& name) const {
         std::ifstream in(save() / name);

@@ -25,22 +25,10 @@ struct Visit {
     }
     engine::Scene& scene() { return *t.engine().activeScene(); }
     data::datas& keeper() { return *data::datas::of(scene()); }
-    void touchAt(engine::Vec2 at) {
-        t.engine().input().pointerDown(at);
-        t.frames(1);
-        t.engine().input().pointerUp(at);
-        t.frames(1);
-    }
-    void press(const std::string& name) {
-        engine::GameObject* o = t.engine().find(name);
-        ASSERT_TRUE(o && o->activeInHierarchy()) << name << " is not shown";
-        touchAt(engine::uiScreenCenter(*o));
-    }
-    bool shown(const std::string& name) {
-        engine::GameObject* o = t.engine().find(name);
-        return o && o->activeInHierarchy();
-    }
-    std::string text(const std::string& name) { return t.engine().find(name)->get<engine::Text>()->text; }
+    void touchAt(engine::Vec2 at) { t.touchAt(at); }
+    void press(const std::string& name) { t.press(name); }
+    bool shown(const std::string& name) { return t.shown(name); }
+    std::string text(const std::string& name) { return t.text(name); }
 
     testing::TestGame t;
 };

@@ -178,7 +178,8 @@ void PhysicsWorld::sync(const std::vector<Scene*>& scenes) {
         for (auto& object : scene->objects()) {
             if (object->destroyed() || object->isUI()) continue;
             auto* rb = object->get<Rigidbody>();
-            std::vector<Collider*> colliders;
+            std::vector<Collider*>& colliders = colliders_;  // reused: a step allocates nothing
+            colliders.clear();
             for (auto& comp : object->components())
                 if (auto* c = dynamic_cast<Collider*>(comp.get())) colliders.push_back(c);
             if (!rb && colliders.empty()) continue;
@@ -325,12 +326,8 @@ void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
     // Box2D reports solid contacts only where a moving body takes part; everything else that
     // touches - triggers, and solid areas moved by their transforms (a dragged soap on the pet) -
     // is found here by testing the shapes against each other after the step.
-    struct Entry {
-        Collider* c;
-        bool hasBody;
-        bool dynamic;
-    };
-    std::vector<Entry> all;
+    std::vector<AreaEntry>& all = areas_;
+    all.clear();
     for (Scene* s : scenes)
         for (auto& o : s->objects()) {
             if (o->destroyed() || !o->activeInHierarchy()) continue;
@@ -339,7 +336,8 @@ void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
                 if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->enabled && !c->fixtures_.empty())
                     all.push_back({c, rb != nullptr, rb && rb->enabled && rb->type == BodyType::Dynamic});
         }
-    std::map<std::pair<ObjectId, ObjectId>, bool> now;  // pair -> trigger contact
+    std::map<std::pair<ObjectId, ObjectId>, bool>& now = nextTouching_;  // pair -> trigger contact
+    now.clear();
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = i + 1; j < all.size(); ++j) {
             Collider* a = all[i].c;
@@ -398,7 +396,7 @@ void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
             tell(p.first, p.second, Exit, trigger);
             tell(p.second, p.first, Exit, trigger);
         }
-    touching_ = std::move(now);
+    touching_.swap(now);
 }
 
 void PhysicsWorld::deliverContacts(const std::vector<Scene*>& scenes) {

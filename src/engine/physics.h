@@ -106,7 +106,15 @@ private:
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
     // Pairs found touching at the last step (a < b), and whether the contact is a trigger's.
-    std::map<std::pair<ObjectId, ObjectId>, bool> touching_;
+    std::map<std::pair<ObjectId, ObjectId>, bool> touching_, nextTouching_;
+    // Scratch lists kept between steps.
+    struct AreaEntry {
+        Collider* c;
+        bool hasBody;
+        bool dynamic;
+    };
+    std::vector<AreaEntry> areas_;
+    std::vector<Collider*> colliders_;
 };
 
 }  // namespace pimbo::engine

@@ -162,14 +162,8 @@ void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
 }
 
 void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& camera) {
-    struct Item {
-        SpriteRenderer* sr;
-        ParticleSystem* ps;
-        int sortingOrder;
-        float z;
-        size_t order;
-    };
-    std::vector<Item> items;
+    std::vector<WorldItem>& items = worldItems_;  // kept between frames, so drawing allocates nothing
+    items.clear();
     size_t order = 0;
     for (const Scene* scene : scenes) {
         for (auto& object : scene->objects()) {
@@ -181,13 +175,13 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
                 items.push_back({nullptr, ps, ps->sortingOrder, z, order++});
         }
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         if (a.z != b.z) return a.z > b.z;
         return a.order < b.order;
     });
     const float ppu = camera.pixelsPerUnit();
-    for (const Item& item : items) {
+    for (const WorldItem& item : items) {
         if (item.ps) {
             for (const auto& p : item.ps->particles()) {
                 float size = item.ps->sizeAt(p) * ppu;
@@ -213,18 +207,14 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
 }
 
 void Renderer::drawUi(const std::vector<const Scene*>& scenes) {
-    struct Root {
-        GameObject* object;
-        int order;
-        size_t index;
-    };
-    std::vector<Root> roots;
+    std::vector<UiRoot>& roots = uiRoots_;
+    roots.clear();
     for (const Scene* scene : scenes)
         for (auto& object : scene->objects())
             if (auto* canvas = object->get<Canvas>(); canvas && !object->destroyed() && object->activeInHierarchy())
                 roots.push_back({object.get(), canvas->sortOrder, roots.size()});
-    std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.order < b.order; });
-    for (const Root& r : roots) drawUiElement(*r.object);
+    std::stable_sort(roots.begin(), roots.end(), [](const UiRoot& a, const UiRoot& b) { return a.order < b.order; });
+    for (const UiRoot& r : roots) drawUiElement(*r.object);
 }
 
 void Renderer::drawUiElement(GameObject& element) {

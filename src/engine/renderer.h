@@ -19,6 +19,8 @@ namespace pimbo::engine {
 
 class Scene;
 class GameObject;
+class ParticleSystem;
+class SpriteRenderer;
 class Text;
 
 // A rasterised sprite. Most of a layered sprite's canvas is empty, so only the part that holds
@@ -64,6 +66,21 @@ private:
     // turned by `angle`; only its cropped part is drawn, in its place.
     void drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float angle, bool flipX, bool flipY,
                     const Color& color);
+
+    struct WorldItem {
+        SpriteRenderer* sr;
+        ParticleSystem* ps;
+        int sortingOrder;
+        float z;
+        size_t order;
+    };
+    struct UiRoot {
+        GameObject* object;
+        int order;
+        size_t index;
+    };
+    std::vector<WorldItem> worldItems_;
+    std::vector<UiRoot> uiRoots_;
 
     SDL_Renderer* renderer_;
     float pixelScale_;

@@ -65,13 +65,15 @@ void homescript::update() {
     }
     if (goGetDirtyCalculation) GetDirtyCalculation();
     if (!isDirty) {
-        auto due = parseDirtTime(info.getdirtytimeinfo);
-        if (!due && !dirtTimeUnreadableLogged_) {
+        // Read again only when the stored text changes, not every frame.
+        if (!dirtTimeRead_ || info.getdirtytimeinfo != dirtTimeText_) {
+            dirtTimeRead_ = true;
+            dirtTimeText_ = info.getdirtytimeinfo;
+            dirtTime_ = parseDirtTime(dirtTimeText_);
             // A dirt time that cannot be read counts as due: the next wash writes a good one.
-            platform::log("dirt time \"" + info.getdirtytimeinfo + "\" cannot be read; the pet gets dirty now");
-            dirtTimeUnreadableLogged_ = true;
+            if (!dirtTime_) platform::log("dirt time \"" + dirtTimeText_ + "\" cannot be read; the pet gets dirty now");
         }
-        if (!due || engine().services().clock->now() >= *due) GetDirty();
+        if (!dirtTime_ || engine().services().clock->now() >= *dirtTime_) GetDirty();
     }
     if (isDirty)
         if (auto* s = soap->get<dragdropsoap>()) s->activateDirtyObjects();

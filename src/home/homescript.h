@@ -2,10 +2,12 @@
 // The home scene's controller: the pet's needs over real time (fullness, energy, dirt), its mood
 // and face, sleeping and waking, eating, drinking, refusing, showering, buying food, the two
 // notices, and the one sound-effect channel of the home scene.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/component.h"
+#include "platform/local_time.h"
 
 namespace pimbo::engine {
 class AudioSource;
@@ -119,7 +121,10 @@ private:
     engine::Sequence showerSequence();
     engine::Sequence coinShopRefresh(int price);
     std::string nowText() const;
-    bool dirtTimeUnreadableLogged_ = false;
+    // The dirt time as last read from `getdirtytimeinfo`.
+    bool dirtTimeRead_ = false;
+    std::string dirtTimeText_;
+    std::optional<platform::LocalDateTime> dirtTime_;
 };
 
 }  // namespace pimbo::home

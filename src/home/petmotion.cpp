@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
+#include "engine/sprites.h"
 #include "platform/random.h"
 
 namespace pimbo::home {
@@ -16,7 +17,8 @@ constexpr float kTau = 6.2831853f;
 float wave(float t, float period) { return std::sin(t * kTau / period); }
 }  // namespace
 
-petmotion::petmotion(const scenes::PetRig& rig) : rig_(rig) {
+petmotion::petmotion(const scenes::PetRig& rig, const engine::SpriteRegistry& sprites)
+    : blinkHead(sprites.get("pimboHeadSleepy")), openHeadHappy(sprites.get("pimboHeadHappy")), rig_(rig) {
     addState({"idle", [this](float t) { poseIdle(t); }});
     addState({"eat", [this](float t) { poseEat(t); }});
     addState({"shower", [this](float t) { poseShower(t); }});
@@ -161,7 +163,7 @@ void petmotion::update() {
     // Blinking: for a moment the eyes close, whatever face the pet shows while awake.
     if (!blinkHead) return;
     auto* head = rig_.sprite("head");
-    if (!head || (head->sprite != openHeadHappy && head->sprite != openHeadSad)) return;
+    if (!head || head->sprite != openHeadHappy) return;
     float dt = engine().time().deltaTime;
     if (blinkLeft_ > 0) {
         blinkLeft_ -= dt;

@@ -12,6 +12,7 @@
 #include "scenes/pet_rig.h"
 
 namespace pimbo::engine {
+class SpriteRegistry;
 struct Sprite;
 }
 
@@ -19,16 +20,16 @@ namespace pimbo::home {
 
 class petmotion : public engine::Animator {
 public:
-    explicit petmotion(const scenes::PetRig& rig);
+    // Blinks with the sleepy head over the happy one, both from the sprite registry.
+    petmotion(const scenes::PetRig& rig, const engine::SpriteRegistry& sprites);
 
     void start() override;
     void update() override;
 
-    // Set by the scene: the blink shows this head picture for a moment, over the open-eyed heads
-    // given (a crying face does not blink: its tears would stay on closed eyes).
+    // The blink shows the closed-eyed head for a moment, over the happy face only (a crying face
+    // does not blink: its tears would stay on closed eyes).
     const engine::Sprite* blinkHead = nullptr;
     const engine::Sprite* openHeadHappy = nullptr;
-    const engine::Sprite* openHeadSad = nullptr;
 
 private:
     struct Rest {

@@ -117,13 +117,9 @@ void authorGame1Scene(Scene& scene) {
     auto& capsule = rig.add<Collider>(Collider::capsule({2.0f, 3.1f}));
     capsule.offset = {0, 1.6f};
     capsule.density = 2.0f;  // a bomb's push of 30 sends it about 2.5 units aside
-    for (const char* mark : kDirtMarks) pet.layer(mark)->setActive(false);
-    pet.layer("foodSprite")->setActive(false);
     shop::wireLook(scene.create("customizationforgames").add<shop::customizationforgames>(), pet, scene);
-    auto& motion = rig.add<home::petmotion>(pet);
+    auto& motion = rig.add<home::petmotion>(pet, sprites);
     motion.setBool("running", true);
-    motion.blinkHead = sprites.get("pimboHeadSleepy");
-    motion.openHeadHappy = sprites.get("pimboHeadHappy");
 
     auto& game = rig.add<games::game1>();
     game.rb = &body;

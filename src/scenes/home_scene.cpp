@@ -85,13 +85,6 @@ void authorPet(Scene& scene, HomeParts& parts) {
     circle.enabled = false;
     parts.rooms->petCapsuleCollider = &capsule;
     parts.rooms->petCircleCollider = &circle;
-
-    for (const char* mark : kDirtMarks) parts.pet.layer(mark)->setActive(false);
-    if (auto* food = parts.pet.sprite("foodSprite")) {
-        food->sprite = nullptr;
-        food->size = {};
-        food->pivot = {0.5f, 0.5f};
-    }
 }
 
 void authorBubble(Scene& scene, HomeParts& parts) {
@@ -317,10 +310,7 @@ void authorHomeScene(Scene& scene) {
     home.pimbotearsSad = sprites.get("pimbotearsSad");
     home.pimboHeadSleepy = sprites.get("pimboHeadSleepy");
     home.pimboMouthSleepy = sprites.get("pimboMouthSleepy");
-    auto& motion = parts.pet.root->add<home::petmotion>(parts.pet);
-    motion.blinkHead = home.pimboHeadSleepy;
-    motion.openHeadHappy = home.pimboHeadHappy;
-    home.anim = &motion;
+    home.anim = &parts.pet.root->add<home::petmotion>(parts.pet, sprites);
 
     GameObject& zzz = scene.create("zzz", parts.pet.root);
     zzz.transform.position = {0.9f, 2.9f, 0};

@@ -83,12 +83,8 @@ void authorShopScene(Scene& scene) {
     buildRooms(scene, strip);
     if (GameObject* glow = scene.find("lampglow")) glow->setActive(false);  // the lamp is lit only at night
     PetRig pet = buildPet(scene, {0, -2.65f}, 0.9f, kPetOrder);
-    for (const char* mark : kDirtMarks) pet.layer(mark)->setActive(false);
-    pet.layer("foodSprite")->setActive(false);
     shop::wireLook(keeper.gameObject().add<shop::customization>(), pet, scene);
-    auto& motion = pet.root->add<home::petmotion>(pet);
-    motion.blinkHead = sprites.get("pimboHeadSleepy");
-    motion.openHeadHappy = sprites.get("pimboHeadHappy");
+    pet.root->add<home::petmotion>(pet, sprites);
     authorStatusPanel(scene, keeper);
     authorNavigation(scene);
     services::addNotificationBanner(scene);

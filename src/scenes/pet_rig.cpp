@@ -92,6 +92,15 @@ PetRig buildPet(Scene& scene, Vec2 feet, float scale, int orderBase, GameObject*
         return &o;
     };
     for (auto& l : def.layers) build(l);
+    // Authored clean and empty-mouthed: the marks show when the pet gets dirty, and the held food is
+    // a picture of its own size, centred on the mouth, given when the pet eats.
+    for (const char* mark : kDirtMarks)
+        if (auto* o = rig.layer(mark)) o->setActive(false);
+    if (auto* food = rig.sprite("foodSprite")) {
+        food->sprite = nullptr;
+        food->size = {};
+        food->pivot = {0.5f, 0.5f};
+    }
     return rig;
 }
 

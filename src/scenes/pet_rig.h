@@ -22,8 +22,8 @@ struct PetRig {
     engine::SpriteRenderer* sprite(const std::string& name) const;
 };
 
-// Builds the pet with its feet at `feet` (world units) and the given scale. Layer sorting orders
-// start at `orderBase`.
+// Builds the pet with its feet at `feet` (world units) and the given scale, clean (dirt marks hidden)
+// and holding no food. Layer sorting orders start at `orderBase`.
 PetRig buildPet(engine::Scene& scene, engine::Vec2 feet, float scale, int orderBase = 100,
                 engine::GameObject* parent = nullptr);
 

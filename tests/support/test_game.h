@@ -2,6 +2,8 @@
 // A headless game for tests: the real runtime with a fake clock, a temporary save folder, an
 // in-memory preference store, recorded audio and a captured log. Scenes are authored in the test
 // or taken from the game's registry.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/sprites.h"
 #include "engine/tuning.h"
+#include "engine/ui.h"
 #include "platform/builtin_texts.h"
 #include "platform/local_time.h"
 #include "platform/log.h"
@@ -70,6 +73,25 @@ public:
         return *game->activeScene();
     }
     void frames(int n) { game->runFrames(n); }
+
+    // As a player's finger: a touch at a screen point (down, a frame, up, a frame), and a touch on
+    // a shown button's centre.
+    void touchAt(engine::Vec2 at) {
+        game->input().pointerDown(at);
+        frames(1);
+        game->input().pointerUp(at);
+        frames(1);
+    }
+    void press(const std::string& name) {
+        engine::GameObject* o = game->find(name);
+        ASSERT_TRUE(o && o->activeInHierarchy()) << name << " is not shown";
+        touchAt(engine::uiScreenCenter(*o));
+    }
+    bool shown(const std::string& name) const {
+        engine::GameObject* o = game->find(name);
+        return o && o->activeInHierarchy();
+    }
+    std::string text(const std::string& name) const { return game->find(name)->get<engine::Text>()->text; }
     void seconds(double s) { game->runFrames(static_cast<int>(s * 60.0 + 0.5)); }
 
     TempDir dir;
