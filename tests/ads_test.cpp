@@ -8,7 +8,7 @@
 #include "engine/ui.h"
 #include "engine/renderer.h"
 #include "platform/settings.h"
-#include "services/ad_commands.h"
+#include "app/ad_commands.h"
 #include "services/admanager.h"
 #include "services/house_ads.h"
 #include "support/test_game.h"
@@ -48,7 +48,7 @@ protected:
 
     int script(const std::string& text) {
         app::ScriptRunner runner(t.engine(), t.clock, out, err);
-        services::addAdCommands(runner, *ads);
+        app::addAdCommands(runner, *ads);
         return runner.run(text, "game1");
     }
     std::string countdown() { return t.engine().find("houseadcountdowntext")->get<engine::Text>()->text; }

@@ -18,7 +18,7 @@
 #include "home/homescript.h"
 #include "platform/local_notifications.h"
 #include "scenes/home_scene.h"
-#include "scenes/ui_builder.h"
+#include "engine/ui_builder.h"
 #include "services/notifications.h"
 #include "support/test_game.h"
 
@@ -44,17 +44,17 @@ protected:
         t.load("homescene", [this](Scene& s) {
             s.camera.background = Color::rgb8(255, 236, 214);
             keeper = &data::addKeeper(s);
-            scenes::spriteObject(s, "playroomwall", "wall0", {0, 1.4f, 0}, 0);
-            scenes::spriteObject(s, "playroomfloor", "floor0", {0, -3.6f, 0}, 1);
-            scenes::spriteObject(s, "chestroomdecor", "chestroomdecor", {0, 0, 0}, 5);
-            scenes::spriteObject(s, "stChest", "stChestClosed", {-1.93f, -1.85f, 0}, 20);
-            scenes::spriteObject(s, "leChest", "leChestClosed", {1.93f, -1.85f, 0}, 20);
+            engine::spriteObject(s, "playroomwall", "wall0", {0, 1.4f, 0}, 0);
+            engine::spriteObject(s, "playroomfloor", "floor0", {0, -3.6f, 0}, 1);
+            engine::spriteObject(s, "chestroomdecor", "chestroomdecor", {0, 0, 0}, 5);
+            engine::spriteObject(s, "stChest", "stChestClosed", {-1.93f, -1.85f, 0}, 20);
+            engine::spriteObject(s, "leChest", "leChestClosed", {1.93f, -1.85f, 0}, 20);
             GameObject& homeObject = s.create("homeobject");
             home = &homeObject.add<home::homescript>();
             home->enabled = false;
             home->database = &keeper->gameObject();
             home->soundeffectSRC = &homeObject.add<AudioSource>();
-            for (int i = 0; i < data::kFoodKinds; ++i) home->foodsprites.push_back(scenes::sprite(s, "food" + std::to_string(i)));
+            for (int i = 0; i < data::kFoodKinds; ++i) home->foodsprites.push_back(engine::sprite(s, "food" + std::to_string(i)));
             s.create("notificationobject").add<services::notifications>();
             chestsAuthor(s);
         });
@@ -472,9 +472,9 @@ TEST_F(ChestRoom, ItemPicturesMatchTheBoughtItemsMatrix) {
         ASSERT_EQ(items->purchaseableitems[r].size(), keeper->buyeditemslist[r].size()) << "row " << r;
         for (auto* picture : items->purchaseableitems[r]) EXPECT_NE(picture, nullptr) << "row " << r;
     }
-    EXPECT_EQ(items->picture(9, 0), scenes::sprite(scene(), "wall1"));
-    EXPECT_EQ(items->picture(0, 9), scenes::sprite(scene(), "facialhair10"));
-    EXPECT_EQ(items->picture(13, 5), scenes::sprite(scene(), "floor6"));
+    EXPECT_EQ(items->picture(9, 0), engine::sprite(scene(), "wall1"));
+    EXPECT_EQ(items->picture(0, 9), engine::sprite(scene(), "facialhair10"));
+    EXPECT_EQ(items->picture(13, 5), engine::sprite(scene(), "floor6"));
     for (int r : {6, 7, 8}) EXPECT_EQ(items->purchaseableitems[static_cast<size_t>(r)], items->chestroomwallList);
     for (int r : {10, 11, 12}) EXPECT_EQ(items->purchaseableitems[static_cast<size_t>(r)], items->chestroomfloorList);
     EXPECT_EQ(items->picture(17, 3), nullptr);

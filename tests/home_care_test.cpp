@@ -23,7 +23,7 @@
 #include "home/emotes.h"
 #include "home/foodshowroom.h"
 #include "home/homescript.h"
-#include "home/petmotion.h"
+#include "pet/petmotion.h"
 #include "platform/builtin_texts.h"
 #include "platform/local_notifications.h"
 #include "scenes/home_scene.h"

@@ -19,7 +19,7 @@
 #include "engine/ui.h"
 #include "home/changerooms.h"
 #include "home/homescript.h"
-#include "home/petmotion.h"
+#include "pet/petmotion.h"
 #include "platform/builtin_texts.h"
 #include "platform/local_notifications.h"
 #include "scenes/home_scene.h"

@@ -16,12 +16,12 @@
 #include "engine/renderer.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui.h"
-#include "scenes/pet_rig.h"
-#include "scenes/rooms.h"
+#include "pet/pet_rig.h"
+#include "home/rooms.h"
 #include "shop/customization.h"
 #include "shop/customizationforgames.h"
 #include "shop/customizations.h"
-#include "shop/look_wiring.h"
+#include "pet/look_wiring.h"
 #include "support/test_game.h"
 
 namespace pimbo::shop {
@@ -99,7 +99,7 @@ const std::vector<std::string> kRoomObjects = {
 
 // A clean pet: the dirt marks are the washing's business.
 void hideDirt(Scene& s) {
-    for (const char* mark : scenes::kDirtMarks)
+    for (const char* mark : pet::kDirtMarks)
         if (GameObject* o = s.find(mark)) o->setActive(false);
 }
 
@@ -107,13 +107,13 @@ void hideDirt(Scene& s) {
 struct HomeParts {
     data::datas* keeper = nullptr;
     customization* look = nullptr;
-    scenes::PetRig pet;
+    pet::PetRig pet;
 };
 void authorHome(Scene& s, HomeParts& p) {
     p.keeper = &data::addKeeper(s);
     p.look = &p.keeper->gameObject().add<customization>();
-    scenes::buildRooms(s, s.create("roomstrip"));
-    p.pet = scenes::buildPet(s, {0, -2.65f}, 0.9f, scenes::kPetOrder);
+    home::buildRooms(s, s.create("roomstrip"));
+    p.pet = pet::buildPet(s, {0, -2.65f}, 0.9f, home::kPetOrder);
     hideDirt(s);
     wireLook(*p.look, p.pet, s);
 }
@@ -121,11 +121,11 @@ void authorHome(Scene& s, HomeParts& p) {
 // A mini-game scene: its keeper, the pet, and the pet's look.
 struct GameParts {
     customizationforgames* look = nullptr;
-    scenes::PetRig pet;
+    pet::PetRig pet;
 };
 void authorGame(Scene& s, GameParts& p) {
     data::addKeeper(s);
-    p.pet = scenes::buildPet(s, {0, -2.65f}, 0.9f, scenes::kPetOrder);
+    p.pet = pet::buildPet(s, {0, -2.65f}, 0.9f, home::kPetOrder);
     hideDirt(s);
     p.look = &s.create("pimbolook").add<customizationforgames>();
     wireLook(*p.look, p.pet, s);

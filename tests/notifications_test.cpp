@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 
-#include "app/app.h"
 #include "engine/ui.h"
 #include "platform/local_notifications.h"
 #include "services/notification_banner.h"
@@ -356,7 +355,7 @@ TEST(NotificationsDesktop, TitleAndTextAreSeparateArgumentsAfterTheOptions) {
     fs::path program = bin.path() / "notify-send";
     std::ofstream(program) << "#!/bin/sh\n";
     ::chmod(program.c_str(), 0755);
-    const fs::path icons = fs::path(app::assetDir()) / "sprites" / "ui";
+    const fs::path icons = fs::path(PIMBO_ASSET_DIR) / "sprites" / "ui";
     auto notifier = platform::DesktopNotifier::detect(icons, [&](const char* name) -> std::optional<std::string> {
         if (std::string_view(name) == "PATH") return bin.path().string();
         if (std::string_view(name) == "DISPLAY") return ":0";

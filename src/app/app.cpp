@@ -31,7 +31,7 @@
 #include "platform/screen_sleep.h"
 #include "platform/settings.h"
 #include "scenes/scenes.h"
-#include "services/ad_commands.h"
+#include "app/ad_commands.h"
 #include "services/house_ads.h"
 
 namespace pimbo::app {
@@ -200,6 +200,7 @@ int run(const std::vector<std::string>& args) {
     services.audio = audio.get();
     services.tuning = &tuning;
     services.sprites = &sprites;
+    services.assetDir = assets;
 
     // Scheduled notifications live in the save folder, so they outlast a closed game.
     platform::FileLocalNotifications localNotifications(saveFolder, clock);
@@ -228,7 +229,7 @@ int run(const std::vector<std::string>& args) {
         } else if (options.scriptFile) {
             engine.renderEachFrame = false;
             ScriptRunner runner(engine, fakeClock, std::cout, std::cerr);
-            services::addAdCommands(runner, houseAds);
+            app::addAdCommands(runner, houseAds);
             status = runner.run(script, firstScene);
         } else if (options.screenshotFile) {
             engine.loadScene(options.scene.value_or(firstScene));

@@ -10,15 +10,15 @@
 #include "engine/physics.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui_follow.h"
-#include "scenes/ui_builder.h"
+#include "engine/ui_builder.h"
 
 namespace pimbo::chests {
 
 using namespace engine;
-using scenes::image;
-using scenes::label;
-using scenes::uiAt;
-using scenes::uiFill;
+using engine::image;
+using engine::label;
+using engine::uiAt;
+using engine::uiFill;
 
 namespace {
 
@@ -40,7 +40,7 @@ ParticleSystem& addSparkle(Scene& scene, GameObject& chest, const std::string& n
     GameObject& o = scene.create(name, &chest);
     o.transform.position = {0, 0.3f, 0};
     auto& ps = o.add<ParticleSystem>();
-    ps.sprite = scenes::sprite(scene, "particle_star");
+    ps.sprite = engine::sprite(scene, "particle_star");
     ps.sortingOrder = 30;
     ps.loop = false;
     ps.burst = 24;
@@ -116,23 +116,23 @@ void authorChestRoom(Scene& scene) {
     auto& c = object.add<chests>();
     c.stChest = &stChest;
     c.leChest = &leChest;
-    c.stchestopen = scenes::sprite(scene, "stChestOpen");
-    c.stchestclose = scenes::sprite(scene, "stChestClosed");
-    c.lechestopen = scenes::sprite(scene, "leChestOpen");
-    c.lechestclose = scenes::sprite(scene, "leChestClosed");
+    c.stchestopen = engine::sprite(scene, "stChestOpen");
+    c.stchestclose = engine::sprite(scene, "stChestClosed");
+    c.lechestopen = engine::sprite(scene, "leChestOpen");
+    c.lechestclose = engine::sprite(scene, "leChestClosed");
     c.stSparkle = &addSparkle(scene, stChest, "stSparkle", kGold);
     c.leSparkle = &addSparkle(scene, leChest, "leSparkle", Color::rgb8(255, 160, 220));
     c.database = scene.find("database");
     c.homeobject = scene.find("homeobject");
     c.notificationobject = scene.find("notificationobject");
 
-    GameObject& timers = scenes::canvas(scene, "chestTimerCanvas", kTimerCanvasOrder);
+    GameObject& timers = engine::canvas(scene, "chestTimerCanvas", kTimerCanvasOrder);
     c.stTimer = &timerLabel(scene, timers, "stTimer", stChest);
     c.leTimer = &timerLabel(scene, timers, "leTimer", leChest);
 
     // The reward panel: a dimmer over everything (it also keeps presses off the room), and a
     // panel that grows in from below with the reward shown big on it.
-    GameObject& canvas = scenes::canvas(scene, "rewardcanvas", kRewardCanvasOrder);
+    GameObject& canvas = engine::canvas(scene, "rewardcanvas", kRewardCanvasOrder);
     c.rewardcanvas = &canvas;
     GameObject& dim = uiFill(scene, "darkbackground", canvas);
     c.darkbackground = &image(dim, "dimmer", Color::rgb8(20, 12, 28, 0));
@@ -166,7 +166,7 @@ void authorChestRoom(Scene& scene) {
 
     GameObject& ok = uiAt(scene, "okbutton", panel, {0.5f, 0}, {0, 140}, {320, 150});
     image(ok, "okbutton");
-    scenes::button(ok, "chests.OkButton", [&c] { c.OkButton(); });
+    engine::button(ok, "chests.OkButton", [&c] { c.OkButton(); });
     c.okbutton = &ok;
 }
 

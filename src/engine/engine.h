@@ -43,6 +43,7 @@ struct Services {
     AudioSystem* audio = nullptr;
     const Tuning* tuning = nullptr;
     const SpriteRegistry* sprites = nullptr;
+    std::string assetDir;  // the game's data files: rigs, room layouts, sound recipes
 };
 
 using SceneAuthor = std::function<void(Scene&)>;

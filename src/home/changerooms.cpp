@@ -1,6 +1,5 @@
 #include "home/changerooms.h"
 
-#include "chests/chests.h"
 #include "engine/game_object.h"
 #include "engine/physics.h"
 #include "engine/tweening.h"
@@ -26,11 +25,6 @@ void changerooms::OnClickLeftButton() {
     moveXTo(*background, -kRoomSpacing * static_cast<float>(roomnum), kSlideSeconds);
 }
 
-bool changerooms::chestsTouchable() const {
-    auto* c = chestobject ? chestobject->get<chests::chests>() : nullptr;
-    return !c || (c->stTouchable && c->leTouchable);
-}
-
 void changerooms::update() {
     if (roomnum == 0) Lbut->setActive(false);
     if (roomnum == 3) Rbut->setActive(false);
@@ -40,7 +34,7 @@ void changerooms::update() {
     }
     soap->setActive(roomnum == 1);
     sleepButton->setActive(roomnum == 0);
-    bool capsule = roomnum != 2 && chestsTouchable();
+    bool capsule = roomnum != 2 && (!chestsTouchable || chestsTouchable());
     petCapsuleCollider->enabled = capsule;
     petCircleCollider->enabled = !capsule;
 }

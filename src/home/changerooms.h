@@ -2,6 +2,8 @@
 // Slides the home's four rooms under the camera with the arrows and decides what each room
 // offers: the sleep button in the bedroom, the soap in the bathroom, the fridge in the kitchen, the
 // chests in the chest room. It also swaps the pet's contact areas.
+#include <functional>
+
 #include "engine/component.h"
 
 namespace pimbo::engine {
@@ -24,15 +26,14 @@ public:
     engine::GameObject* sleepButton = nullptr;
     engine::Collider* petCapsuleCollider = nullptr;
     engine::Collider* petCircleCollider = nullptr;
-    engine::GameObject* chestobject = nullptr;
+    // Whether both chests on the scene's "chestobject" are touchable (neither is being opened); the
+    // scene wires it, because the chests sit a layer above the home. Unset counts as touchable.
+    std::function<bool()> chestsTouchable;
 
     void start() override;
     void update() override;
     void OnClickRightButton();
     void OnClickLeftButton();
-
-private:
-    bool chestsTouchable() const;
 };
 
 }  // namespace pimbo::home

@@ -10,7 +10,7 @@
 #include "engine/ui.h"
 #include "home/dragdropsoap.h"
 #include "home/need_clock.h"
-#include "home/petmotion.h"
+#include "pet/petmotion.h"
 #include "platform/local_time.h"
 #include "platform/log.h"
 #include "platform/preferences.h"

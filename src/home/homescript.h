@@ -23,9 +23,11 @@ namespace pimbo::data {
 class datas;
 }
 
-namespace pimbo::home {
-
+namespace pimbo::pet {
 class petmotion;
+}
+
+namespace pimbo::home {
 
 class homescript : public engine::Component {
 public:
@@ -61,7 +63,7 @@ public:
     engine::Image* nightImage = nullptr;
     engine::GameObject* homeCanvas = nullptr;
     engine::GameObject* sleepCanvas = nullptr;
-    petmotion* anim = nullptr;
+    pet::petmotion* anim = nullptr;
     engine::ParticleSystem* zzz = nullptr;
     engine::GameObject* soap = nullptr;
     engine::GameObject* database = nullptr;

@@ -4,9 +4,9 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/sprites.h"
+#include "engine/ui_builder.h"
 #include "flow/carrythemusic.h"
 #include "flow/changescenes.h"
-#include "scenes/ui_builder.h"
 
 namespace pimbo::scenes {
 
@@ -115,6 +115,24 @@ EnergyNotice authorEnergyNotice(Scene& scene, GameObject& parent, const std::str
     n.panel->setActive(false);
     n.energytext = &general;
     n.noenergytext = &tooLow;
+    return n;
+}
+
+CoinsNotice authorCoinsNotice(Scene& scene, GameObject& parent, const std::string& closeAction,
+                              std::function<void()> onClose) {
+    CoinsNotice n;
+    GameObject& coins = uiAt(scene, "coinshoppanel2", parent, {0.5f, 0.5f}, {0, 120}, {860, 300});
+    image(coins, "notice");
+    label(uiAt(scene, "coinshoppanel2title", coins, {0.5f, 1}, {-20, -95}, {700, 80}), "Not enough coins!", 50, kInk);
+    label(uiAt(scene, "coinshoppanel2youneed", coins, {0.5f, 0}, {-120, 110}, {360, 70}), "You need", 42, kInk);
+    image(uiAt(scene, "coinshoppanel2coin", coins, {0.5f, 0}, {90, 110}, {70, 70}), "coinicon");
+    n.youneedtext = &label(uiAt(scene, "coinshoppanel2youneedtext", coins, {0.5f, 0}, {220, 110}, {180, 70}), "0", 48, kInk);
+    n.youneedtext->align = TextAlign::Left;
+    GameObject& closeCoins = uiAt(scene, "coinshoppanel2close", coins, {1, 1}, {-10, -10}, {120, 120});
+    image(closeCoins, "closebutton");
+    button(closeCoins, closeAction, std::move(onClose));
+    coins.setActive(false);
+    n.panel = &coins;
     return n;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// Pieces the main scenes share: the status panel, the navigation bar with its loading panel, and
-// the music object.
+// Pieces the main scenes share: the status panel, the navigation bar with its loading panel, the
+// energy and missing-coins notices, and the music object.
 #include <functional>
 #include <string>
 
 namespace pimbo::engine {
 class GameObject;
 class Scene;
+class Text;
 }  // namespace pimbo::engine
 
 namespace pimbo::data {
@@ -32,6 +33,15 @@ struct EnergyNotice {
 EnergyNotice authorEnergyNotice(engine::Scene& scene, engine::GameObject& parent, const std::string& energyMessage,
                                 const std::string& noEnergyMessage, const std::string& closeAction,
                                 std::function<void()> onClose, bool dimmed);
+
+// The missing-coins notice: "Not enough coins!" with how many more are needed, and a close button
+// wired to `closeAction`. Authored hidden on `parent` (a dimmed layer of the caller's).
+struct CoinsNotice {
+    engine::GameObject* panel = nullptr;  // coinshoppanel2
+    engine::Text* youneedtext = nullptr;
+};
+CoinsNotice authorCoinsNotice(engine::Scene& scene, engine::GameObject& parent, const std::string& closeAction,
+                              std::function<void()> onClose);
 
 // The music object; only the first one made in a run survives, and it plays on across scenes.
 void addMusic(engine::Scene& scene, const std::string& clip);

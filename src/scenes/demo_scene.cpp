@@ -9,8 +9,8 @@
 #include "engine/physics.h"
 #include "engine/sprite_renderer.h"
 #include "engine/tweening.h"
+#include "engine/ui_builder.h"
 #include "platform/log.h"
-#include "scenes/ui_builder.h"
 
 namespace pimbo::scenes {
 

@@ -10,19 +10,20 @@
 #include "engine/physics.h"
 #include "engine/sprite_renderer.h"
 #include "engine/tuning.h"
+#include "engine/ui_builder.h"
 #include "games/game1/game1.h"
+#include "pet/look_wiring.h"
+#include "pet/pet_rig.h"
+#include "pet/petmotion.h"
 #include "platform/random.h"
-#include "home/petmotion.h"
 #include "scenes/minigame_ui.h"
-#include "scenes/pet_rig.h"
-#include "scenes/ui_builder.h"
 #include "services/admanager.h"
 #include "shop/customizationforgames.h"
-#include "shop/look_wiring.h"
 
 namespace pimbo::scenes {
 
 using namespace engine;
+using namespace pet;
 
 namespace {
 
@@ -117,8 +118,8 @@ void authorGame1Scene(Scene& scene) {
     auto& capsule = rig.add<Collider>(Collider::capsule({2.0f, 3.1f}));
     capsule.offset = {0, 1.6f};
     capsule.density = 2.0f;  // a bomb's push of 30 sends it about 2.5 units aside
-    shop::wireLook(scene.create("customizationforgames").add<shop::customizationforgames>(), pet, scene);
-    auto& motion = rig.add<home::petmotion>(pet, sprites);
+    pet::wireLook(scene.create("customizationforgames").add<shop::customizationforgames>(), pet, scene);
+    auto& motion = rig.add<pet::petmotion>(pet, sprites);
     motion.setBool("running", true);
 
     auto& game = rig.add<games::game1>();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "chests/chest_room.h"
+#include "chests/chests.h"
 #include "data/datas.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -10,26 +11,31 @@
 #include "engine/physics.h"
 #include "engine/sprite_renderer.h"
 #include "engine/tuning.h"
+#include "engine/ui_builder.h"
 #include "home/changerooms.h"
 #include "home/dragdrop.h"
 #include "home/dragdropsoap.h"
 #include "home/emotes.h"
 #include "home/foodshowroom.h"
 #include "home/homescript.h"
-#include "home/petmotion.h"
+#include "home/rooms.h"
+#include "pet/look_wiring.h"
+#include "pet/pet_rig.h"
+#include "pet/petmotion.h"
 #include "scenes/common_ui.h"
 #include "services/admanager.h"
 #include "services/notification_banner.h"
-#include "shop/customization.h"
-#include "shop/look_wiring.h"
 #include "services/notifications.h"
-#include "scenes/pet_rig.h"
-#include "scenes/rooms.h"
-#include "scenes/ui_builder.h"
+#include "shop/customization.h"
 
 namespace pimbo::scenes {
 
 using namespace engine;
+using namespace pet;
+using home::buildRooms;
+using home::kFrontOrder;
+using home::kHeldOrder;
+using home::kPetOrder;
 using home::homescript;
 
 namespace {
@@ -243,19 +249,9 @@ void authorNotices(Scene& scene, HomeParts& parts) {
     home.coinshopcanvas = &layer;
     image(uiFill(scene, "coinshopDimmer", layer), "dimmer", Color{0, 0, 0, 0.45f});
 
-    GameObject& coins = uiAt(scene, "coinshoppanel2", layer, {0.5f, 0.5f}, {0, 120}, {860, 300});
-    image(coins, "notice");
-    home.coinshoppanel2 = &coins;
-    label(uiAt(scene, "coinshoppanel2title", coins, {0.5f, 1}, {-20, -95}, {700, 80}), "Not enough coins!", 50, kInk);
-    label(uiAt(scene, "coinshoppanel2youneed", coins, {0.5f, 0}, {-120, 110}, {360, 70}), "You need", 42, kInk);
-    image(uiAt(scene, "coinshoppanel2coin", coins, {0.5f, 0}, {90, 110}, {70, 70}), "coinicon");
-    home.coinshoppanel2youneedtext =
-        &label(uiAt(scene, "coinshoppanel2youneedtext", coins, {0.5f, 0}, {220, 110}, {180, 70}), "0", 48, kInk);
-    home.coinshoppanel2youneedtext->align = TextAlign::Left;
-    GameObject& closeCoins = uiAt(scene, "coinshoppanel2close", coins, {1, 1}, {-10, -10}, {120, 120});
-    image(closeCoins, "closebutton");
-    button(closeCoins, "homescript.closeCoinShop2", [&home] { home.closeCoinShop2(); });
-    coins.setActive(false);
+    CoinsNotice coins = authorCoinsNotice(scene, layer, "homescript.closeCoinShop2", [&home] { home.closeCoinShop2(); });
+    home.coinshoppanel2 = coins.panel;
+    home.coinshoppanel2youneedtext = coins.youneedtext;
 
     // Opened over the same dimmed layer as the coins notice.
     EnergyNotice energy = authorEnergyNotice(scene, layer, "Low on energy? Give your pimbo an energy drink or put it to bed.",
@@ -298,7 +294,7 @@ void authorHomeScene(Scene& scene) {
     home.lampGlow = scene.find("lampglow");
 
     authorPet(scene, parts);
-    shop::wireLook(parts.database->add<shop::customization>(), parts.pet, scene);
+    pet::wireLook(parts.database->add<shop::customization>(), parts.pet, scene);
     home.pimboHead = parts.pet.sprite("head");
     home.pimboMouth = parts.pet.sprite("mouth");
     home.pimbotears = parts.pet.sprite("pimbotears");
@@ -310,7 +306,7 @@ void authorHomeScene(Scene& scene) {
     home.pimbotearsSad = sprites.get("pimbotearsSad");
     home.pimboHeadSleepy = sprites.get("pimboHeadSleepy");
     home.pimboMouthSleepy = sprites.get("pimboMouthSleepy");
-    home.anim = &parts.pet.root->add<home::petmotion>(parts.pet, sprites);
+    home.anim = &parts.pet.root->add<pet::petmotion>(parts.pet, sprites);
 
     GameObject& zzz = scene.create("zzz", parts.pet.root);
     zzz.transform.position = {0.9f, 2.9f, 0};
@@ -373,7 +369,8 @@ void authorHomeScene(Scene& scene) {
     home.notificationobject = &notifier;
     scene.create("admanager").add<services::admanager>().database = parts.database;
     chests::authorChestRoom(scene);
-    parts.rooms->chestobject = scene.find("chestobject");
+    auto* chestsOnObject = scene.find("chestobject")->get<chests::chests>();
+    parts.rooms->chestsTouchable = [chestsOnObject] { return chestsOnObject->stTouchable && chestsOnObject->leTouchable; };
     services::addNotificationBanner(scene);
 }
 

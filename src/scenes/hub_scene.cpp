@@ -5,17 +5,11 @@
 #include "data/datas.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
-#include "engine/sprite_renderer.h"
+#include "engine/ui_builder.h"
 #include "flow/changescenes.h"
 #include "games/gamesmanager.h"
-#include "home/petmotion.h"
 #include "scenes/common_ui.h"
-#include "scenes/pet_rig.h"
-#include "scenes/rooms.h"
-#include "scenes/ui_builder.h"
 #include "services/notification_banner.h"
-#include "shop/customization.h"
-#include "shop/look_wiring.h"
 
 namespace pimbo::scenes {
 
@@ -71,22 +65,6 @@ void authorHubScene(Scene& scene) {
     hub.energydrinkshoppanel = notice.panel;
     hub.energytext = notice.energytext;
     hub.noenergytext = notice.noenergytext;
-    services::addNotificationBanner(scene);
-}
-
-void authorShopScene(Scene& scene) {
-    const auto& sprites = *scene.engine().services().sprites;
-    scene.camera.background = Color::rgb8(255, 236, 214);
-    auto& keeper = data::addKeeper(scene);
-    addMusic(scene, "homeMusic");
-    GameObject& strip = scene.create("background");
-    buildRooms(scene, strip);
-    if (GameObject* glow = scene.find("lampglow")) glow->setActive(false);  // the lamp is lit only at night
-    PetRig pet = buildPet(scene, {0, -2.65f}, 0.9f, kPetOrder);
-    shop::wireLook(keeper.gameObject().add<shop::customization>(), pet, scene);
-    pet.root->add<home::petmotion>(pet, sprites);
-    authorStatusPanel(scene, keeper);
-    authorNavigation(scene);
     services::addNotificationBanner(scene);
 }
 

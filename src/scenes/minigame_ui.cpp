@@ -2,9 +2,9 @@
 
 #include "engine/engine.h"
 #include "engine/sprites.h"
+#include "engine/ui_builder.h"
 #include "games/minigame.h"
 #include "scenes/common_ui.h"
-#include "scenes/ui_builder.h"
 
 namespace pimbo::scenes {
 

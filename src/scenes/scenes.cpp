@@ -5,6 +5,7 @@
 #include "scenes/game1_scene.h"
 #include "scenes/home_scene.h"
 #include "scenes/hub_scene.h"
+#include "scenes/shop_scene.h"
 
 namespace pimbo::scenes {
 

@@ -11,15 +11,15 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "platform/main_thread_queue.h"
-#include "scenes/ui_builder.h"
+#include "engine/ui_builder.h"
 
 namespace pimbo::services {
 
 using namespace engine;
-using scenes::image;
-using scenes::label;
-using scenes::uiAt;
-using scenes::uiFill;
+using engine::image;
+using engine::label;
+using engine::uiAt;
+using engine::uiFill;
 
 // ---------------------------------------------------------------------------------------------
 // The loader thread: answers each load once the frame loop's unscaled clock has passed its due
@@ -243,7 +243,7 @@ void HouseAdView::build() {
 
     GameObject& closeButton = uiAt(s, "houseadclose", root, {1, 1}, {-100, -100}, {120, 120});
     image(closeButton, "closebutton");
-    scenes::button(closeButton, "housead.close", [this] { close(); });
+    engine::button(closeButton, "housead.close", [this] { close(); });
 
     // The card with the promotion.
     GameObject& card = uiAt(s, "houseadcard", root, {0.5f, 0.5f}, {0, 110}, {900, 1100});
@@ -358,9 +358,9 @@ void HouseAdView::animatePicture(float t) {
         if (index != hatIndex_) {
             hatIndex_ = index;
             const HatLook& look = kHats[index];
-            hat_->sprite = scenes::sprite(scene(), look.hat);
+            hat_->sprite = engine::sprite(scene(), look.hat);
             hat_->color = look.color;
-            hatInner_->sprite = scenes::sprite(scene(), look.inner ? look.inner : "transparent");
+            hatInner_->sprite = engine::sprite(scene(), look.inner ? look.inner : "transparent");
             hatInner_->color = Color::rgb8(0xFF, 0x6F, 0x91);
         }
     }
@@ -465,7 +465,7 @@ void HouseAds::show(platform::RewardedAdHandle ad, RewardCallback onReward, Clos
     showing_ = Showing{ad.id, std::move(onReward), std::move(onClosed)};
 
     Scene& scene = engine_.activeScene() ? *engine_.activeScene() : engine_.persistentScene();
-    GameObject& root = scenes::canvas(scene, "housead", kCanvasOrder);
+    GameObject& root = engine::canvas(scene, "housead", kCanvasOrder);
     view_ = &root.add<HouseAdView>(this, kPromotions[entry.promotion], options_.watchSeconds, closeNext_);
     closeNext_ = false;
     view_->build();

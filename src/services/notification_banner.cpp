@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/sprites.h"
 #include "engine/ui.h"
-#include "scenes/ui_builder.h"
+#include "engine/ui_builder.h"
 
 namespace pimbo::services {
 
@@ -96,23 +96,23 @@ void NotificationBanner::place(float y) {
 }
 
 NotificationBanner& addNotificationBanner(Scene& scene) {
-    using scenes::uiAt;
-    GameObject& layer = scenes::canvas(scene, "notificationBannerCanvas", kBannerSortOrder);
+    using engine::uiAt;
+    GameObject& layer = engine::canvas(scene, "notificationBannerCanvas", kBannerSortOrder);
     auto& banner = layer.add<NotificationBanner>();
 
     // The notice card's body is its upper 256 of 300 px (a speech tail below): centre things on it.
     GameObject& card = uiAt(scene, "notificationBanner", layer, {0.5f, 1}, {0, banner.hiddenY}, {860, 300});
-    scenes::image(card, "notice");
-    scenes::button(card, "NotificationBanner.dismiss", [b = &banner] { b->dismiss(); });
+    engine::image(card, "notice");
+    engine::button(card, "NotificationBanner.dismiss", [b = &banner] { b->dismiss(); });
     GameObject& icon = uiAt(scene, "notificationBannerIcon", card, {0.5f, 0.5f}, {-300, 18}, {150, 150});
-    auto& iconImage = scenes::image(icon, "icon_0");
+    auto& iconImage = engine::image(icon, "icon_0");
     iconImage.preserveAspect = true;
     iconImage.raycastTarget = false;
 
-    auto& title = scenes::label(uiAt(scene, "notificationBannerTitle", card, {0.5f, 0.5f}, {92, 62}, {590, 100}), "",
+    auto& title = engine::label(uiAt(scene, "notificationBannerTitle", card, {0.5f, 0.5f}, {92, 62}, {590, 100}), "",
                                 42, kInk);
     title.align = TextAlign::Left;
-    auto& text = scenes::label(uiAt(scene, "notificationBannerText", card, {0.5f, 0.5f}, {92, -40}, {590, 80}), "",
+    auto& text = engine::label(uiAt(scene, "notificationBannerText", card, {0.5f, 0.5f}, {92, -40}, {590, 80}), "",
                                34, kInk);
     text.align = TextAlign::Left;
     text.bold = false;

@@ -9,7 +9,7 @@
 // file again throws every unsaved preview away.
 //
 //   auto& look = database.add<shop::customization>();
-//   shop::wireLook(look, pet, scene);       // layers, room objects, catalogue sprites
+//   pet::wireLook(look, pet, scene);       // layers, room objects, catalogue sprites
 //   ...
 //   look.changeHat(4);                      // shown, the hat turns white, nothing written
 //   look.changeHaticColor(redButton);       // written when hat 4 is bought

@@ -3,7 +3,7 @@
 // written. The rooms and ownership are not its business.
 //
 //   auto& look = scene.create("pimbolook").add<shop::customizationforgames>();
-//   shop::wireLook(look, pet, scene);
+//   pet::wireLook(look, pet, scene);
 //
 // A look file that is missing or cannot be read or parsed leaves the pet in its authored look and
 // logs one line; a colour text that does not parse or an index outside its catalogue leaves that

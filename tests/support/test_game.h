@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 
-#include "app/app.h"
 #include "engine/audio_recorder.h"
 #include "engine/backend.h"
 #include "engine/engine.h"
@@ -43,7 +42,7 @@ public:
           folder(dir.path(), clock),
           random(options.seed),
           tuning(engine::Tuning::fromTexts(builtinText("tuning").value_or("{}"), options.tuningOverride)),
-          sprites(std::filesystem::path(app::assetDir()) / "sprites"),
+          sprites(std::filesystem::path(PIMBO_ASSET_DIR) / "sprites"),
           audio([](const std::string& clip) { return clip.empty() ? 0.0 : 1.0; },
                 [this] { return engineTime(); }),
           logScope(log),
@@ -58,6 +57,7 @@ public:
         s.audio = &audio;
         s.tuning = &tuning;
         s.sprites = &sprites;
+        s.assetDir = PIMBO_ASSET_DIR;
         game = std::make_unique<engine::Engine>(s, *backend);
         game->provide(clock);
     }

@@ -1,25 +1,30 @@
-#include "scenes/rooms.h"
+#include "home/rooms.h"
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
-#include "app/app.h"
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
 #include "platform/log.h"
-#include "scenes/ui_builder.h"
+#include "engine/ui_builder.h"
 
-namespace pimbo::scenes {
+namespace pimbo::home {
 
 using namespace engine;
 
 void buildRooms(Scene& scene, GameObject& strip) {
-    static const nlohmann::json layout = [] {
-        std::ifstream in(app::assetDir() + "/rig/rooms.json");
+    // Read once per asset folder.
+    static std::map<std::string, nlohmann::json> cache;
+    const std::string& assetDir = scene.engine().services().assetDir;
+    auto found = cache.find(assetDir);
+    if (found == cache.end()) {
+        std::ifstream in(assetDir + "/rig/rooms.json");
         auto j = nlohmann::json::parse(in, nullptr, false);
         if (j.is_discarded()) platform::log("the room layout could not be read");
-        return j;
-    }();
+        found = cache.emplace(assetDir, std::move(j)).first;
+    }
+    const nlohmann::json& layout = found->second;
     if (layout.is_discarded() || !layout.contains("rooms")) return;
     float spacing = layout.value("roomSpacing", 7.0f);
     int index = 0;
@@ -35,4 +40,4 @@ void buildRooms(Scene& scene, GameObject& strip) {
     }
 }
 
-}  // namespace pimbo::scenes
+}  // namespace pimbo::home

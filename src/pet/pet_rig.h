@@ -12,7 +12,7 @@ class Scene;
 class SpriteRenderer;
 }  // namespace pimbo::engine
 
-namespace pimbo::scenes {
+namespace pimbo::pet {
 
 struct PetRig {
     engine::GameObject* root = nullptr;  // "pimborig": the pet's body object, tagged "Player"
@@ -33,4 +33,4 @@ inline constexpr const char* kDirtMarks[] = {
     "arm2lowerdirtyobject", "arm1upperdirtyobject", "arm1lowerdirtyobject", "leg2upperdirtyobject",
     "leg2lowerdirtyobject", "leg1upperdirtyobject", "leg1lowerdirtyobject"};
 
-}  // namespace pimbo::scenes
+}  // namespace pimbo::pet

@@ -7,7 +7,7 @@ class GameObject;
 class Scene;
 }  // namespace pimbo::engine
 
-namespace pimbo::scenes {
+namespace pimbo::home {
 
 // Sorting orders: room items behind the pet keep theirs (< 50); the pet's layers start at kPetOrder;
 // items in front of the pet are lifted above it.
@@ -18,4 +18,4 @@ inline constexpr int kHeldOrder = 300;  // a dragged food or soap
 // Builds the strip as children of `strip`; room i sits 7 units right of room i - 1.
 void buildRooms(engine::Scene& scene, engine::GameObject& strip);
 
-}  // namespace pimbo::scenes
+}  // namespace pimbo::home

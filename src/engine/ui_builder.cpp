@@ -1,12 +1,11 @@
-#include "scenes/ui_builder.h"
+#include "engine/ui_builder.h"
 
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
 #include "engine/sprites.h"
 
-namespace pimbo::scenes {
+namespace pimbo::engine {
 
-using namespace engine;
 
 GameObject& canvas(Scene& scene, const std::string& name, int order) {
     RectTransform rt;
@@ -59,4 +58,4 @@ GameObject& spriteObject(Scene& scene, const std::string& name, const std::strin
     return o;
 }
 
-}  // namespace pimbo::scenes
+}  // namespace pimbo::engine

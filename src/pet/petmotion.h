@@ -9,19 +9,19 @@
 
 #include "engine/animator.h"
 #include "engine/math.h"
-#include "scenes/pet_rig.h"
+#include "pet/pet_rig.h"
 
 namespace pimbo::engine {
 class SpriteRegistry;
 struct Sprite;
 }
 
-namespace pimbo::home {
+namespace pimbo::pet {
 
 class petmotion : public engine::Animator {
 public:
     // Blinks with the sleepy head over the happy one, both from the sprite registry.
-    petmotion(const scenes::PetRig& rig, const engine::SpriteRegistry& sprites);
+    petmotion(const PetRig& rig, const engine::SpriteRegistry& sprites);
 
     void start() override;
     void update() override;
@@ -47,9 +47,9 @@ private:
     void poseRun(float t);
     void poseChomp(float t);
 
-    scenes::PetRig rig_;
+    PetRig rig_;
     std::map<std::string, Rest> rest_;
     float blinkIn_ = 2.5f, blinkLeft_ = 0;
 };
 
-}  // namespace pimbo::home
+}  // namespace pimbo::pet

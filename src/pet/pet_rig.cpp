@@ -1,15 +1,14 @@
-#include "scenes/pet_rig.h"
+#include "pet/pet_rig.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/app.h"
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
 #include "engine/sprites.h"
 #include "platform/log.h"
 
-namespace pimbo::scenes {
+namespace pimbo::pet {
 
 using namespace engine;
 
@@ -26,10 +25,13 @@ struct RigDef {
     std::vector<LayerDef> layers;
 };
 
-const RigDef& rigDef() {
-    static const RigDef def = [] {
+// Read once per asset folder: every scene builds its pet from the same rig.
+const RigDef& rigDef(const std::string& assetDir) {
+    static std::map<std::string, RigDef> cache;
+    if (auto it = cache.find(assetDir); it != cache.end()) return it->second;
+    const RigDef& def = cache[assetDir] = [&] {
         RigDef d;
-        std::ifstream in(app::assetDir() + "/rig/pimbo.json");
+        std::ifstream in(assetDir + "/rig/pimbo.json");
         nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
         if (j.is_discarded() || !j.contains("layers")) {
             platform::log("the pet rig could not be read");
@@ -58,7 +60,7 @@ SpriteRenderer* PetRig::sprite(const std::string& name) const {
 }
 
 PetRig buildPet(Scene& scene, Vec2 feet, float scale, int orderBase, GameObject* parent) {
-    const RigDef& def = rigDef();
+    const RigDef& def = rigDef(scene.engine().services().assetDir);
     const auto& sprites = *scene.engine().services().sprites;
     PetRig rig;
     rig.root = &scene.create("pimborig", parent);
@@ -104,4 +106,4 @@ PetRig buildPet(Scene& scene, Vec2 feet, float scale, int orderBase, GameObject*
     return rig;
 }
 
-}  // namespace pimbo::scenes
+}  // namespace pimbo::pet

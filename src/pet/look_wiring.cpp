@@ -1,4 +1,4 @@
-#include "shop/look_wiring.h"
+#include "pet/look_wiring.h"
 
 #include <string_view>
 #include <utility>
@@ -9,9 +9,12 @@
 #include "shop/customization.h"
 #include "shop/customizationforgames.h"
 
-namespace pimbo::shop {
+namespace pimbo::pet {
 
 using engine::Sprite;
+using shop::customization;
+using shop::customizationforgames;
+using shop::PetLook;
 using engine::SpriteRenderer;
 
 namespace {
@@ -155,14 +158,14 @@ const std::pair<std::string_view, const Sprite* customization::*> kRoomSprites[]
 
 #undef PIMBO_NAMED
 
-void wirePet(PetLook& look, const scenes::PetRig& pet, const engine::SpriteRegistry& sprites) {
+void wirePet(PetLook& look, const PetRig& pet, const engine::SpriteRegistry& sprites) {
     for (const auto& [name, field] : kPetLayers) look.*field = pet.sprite(std::string(name));
     for (const auto& [name, field] : kPetSprites) look.*field = sprites.get(name);
 }
 
 }  // namespace
 
-void wireLook(customization& look, const scenes::PetRig& pet, engine::Scene& scene) {
+void wireLook(customization& look, const PetRig& pet, engine::Scene& scene) {
     const engine::SpriteRegistry& sprites = *scene.engine().services().sprites;
     wirePet(look, pet, sprites);
     for (const auto& [name, field] : kRoomObjects) {
@@ -172,8 +175,8 @@ void wireLook(customization& look, const scenes::PetRig& pet, engine::Scene& sce
     for (const auto& [name, field] : kRoomSprites) look.*field = sprites.get(name);
 }
 
-void wireLook(customizationforgames& look, const scenes::PetRig& pet, engine::Scene& scene) {
+void wireLook(customizationforgames& look, const PetRig& pet, engine::Scene& scene) {
     wirePet(look, pet, *scene.engine().services().sprites);
 }
 
-}  // namespace pimbo::shop
+}  // namespace pimbo::pet

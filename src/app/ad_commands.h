@@ -10,14 +10,14 @@
 //
 // It may come before the first scene. The close button of a shown advertisement can also be
 // pressed as "press housead.close".
-namespace pimbo::app {
-class ScriptRunner;
+namespace pimbo::services {
+class HouseAds;
 }
 
-namespace pimbo::services {
+namespace pimbo::app {
 
-class HouseAds;
+class ScriptRunner;
 
-void addAdCommands(app::ScriptRunner& runner, HouseAds& ads);
+void addAdCommands(ScriptRunner& runner, services::HouseAds& ads);
 
-}  // namespace pimbo::services
+}  // namespace pimbo::app

@@ -1,11 +1,13 @@
-#include "services/ad_commands.h"
+#include "app/ad_commands.h"
 
 #include "app/automation.h"
 #include "services/house_ads.h"
 
-namespace pimbo::services {
+namespace pimbo::app {
 
-void addAdCommands(app::ScriptRunner& runner, HouseAds& ads) {
+using services::HouseAds;
+
+void addAdCommands(ScriptRunner& runner, HouseAds& ads) {
     runner.addCommand(
         "ads",
         [&ads](const std::vector<std::string>& args) -> std::string {
@@ -23,4 +25,4 @@ void addAdCommands(app::ScriptRunner& runner, HouseAds& ads) {
         /*beforeScene=*/true);
 }
 
-}  // namespace pimbo::services
+}  // namespace pimbo::app

@@ -1,4 +1,4 @@
-#include "home/petmotion.h"
+#include "pet/petmotion.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 #include "engine/sprites.h"
 #include "platform/random.h"
 
-namespace pimbo::home {
+namespace pimbo::pet {
 
 using namespace engine;
 
@@ -17,7 +17,7 @@ constexpr float kTau = 6.2831853f;
 float wave(float t, float period) { return std::sin(t * kTau / period); }
 }  // namespace
 
-petmotion::petmotion(const scenes::PetRig& rig, const engine::SpriteRegistry& sprites)
+petmotion::petmotion(const PetRig& rig, const engine::SpriteRegistry& sprites)
     : blinkHead(sprites.get("pimboHeadSleepy")), openHeadHappy(sprites.get("pimboHeadHappy")), rig_(rig) {
     addState({"idle", [this](float t) { poseIdle(t); }});
     addState({"eat", [this](float t) { poseEat(t); }});
@@ -178,4 +178,4 @@ void petmotion::update() {
     }
 }
 
-}  // namespace pimbo::home
+}  // namespace pimbo::pet
