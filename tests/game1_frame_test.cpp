@@ -127,7 +127,7 @@ TEST(Game1Frame, LeavingBeforeTheFirstTouchCostsNothing) {
     v.t.seconds(3);
     EXPECT_EQ(v.file("/infos.json")["energyinfo"], 100);
     EXPECT_EQ(data::datas::of(*v.t.engine().activeScene())->infos.energyinfo, 100);
-    EXPECT_FALSE(v.t.preferences.hasKey(data::kGamesPlayedKey));
+    EXPECT_EQ(v.t.preferences.getInt(data::kGamesPlayedKey), 0);  // no game was finished
     EXPECT_EQ(v.scale(), 1.0f);
 }
 

@@ -19,7 +19,7 @@ using testing::TempDir;
 
 void expectDefaults(const Settings& s) {
     EXPECT_EQ(s.adUnitId(), "ca-app-pub-3940256099942544/5224354917");
-    EXPECT_EQ(s.probeUrl(), "https://www.google.com");
+    EXPECT_EQ(s.probeUrl(), "");  // off until the player sets an address
     EXPECT_EQ(s.musicVolume(), 1.0f);
     EXPECT_EQ(s.effectsVolume(), 1.0f);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The automation command "ads", which decides what the house advertisements do next:
+// The automation commands that decide what the platform's services answer next. "ads", for the
+// house advertisements:
 //
 //   ads fill      every later load finds an advertisement
 //   ads nofill    every later load finds none
@@ -12,6 +13,10 @@
 // pressed as "press housead.close".
 namespace pimbo::services {
 class HouseAds;
+class RatingDialog;
+}  // namespace pimbo::services
+namespace pimbo::platform {
+class CurlWebClient;
 }
 
 namespace pimbo::app {
@@ -19,5 +24,12 @@ namespace pimbo::app {
 class ScriptRunner;
 
 void addAdCommands(ScriptRunner& runner, services::HouseAds& ads);
+
+// "review ok" / "review error": whether the next review ticket requests are granted or refused.
+void addReviewCommands(ScriptRunner& runner, services::RatingDialog& review);
+
+// "net ok" / "net fail" / "net hang" / "net real": what the next connectivity probes answer:
+// success, failure, no answer at all, or whatever the real network says (the start-up state).
+void addNetCommands(ScriptRunner& runner, platform::CurlWebClient& web);
 
 }  // namespace pimbo::app

@@ -30,9 +30,11 @@
 #include "platform/save_folder.h"
 #include "platform/screen_sleep.h"
 #include "platform/settings.h"
+#include "platform/web_client.h"
 #include "scenes/scenes.h"
 #include "app/ad_commands.h"
 #include "services/house_ads.h"
+#include "services/rating_dialog.h"
 
 namespace pimbo::app {
 
@@ -220,6 +222,10 @@ int run(const std::vector<std::string>& args) {
                                              .seed = static_cast<std::uint32_t>(
                                                  options.seed.value_or(std::random_device{}()))});
         engine.provide<platform::RewardedAds>(houseAds);
+        services::RatingDialog rating(engine);
+        engine.provide<platform::ReviewService>(rating);
+        platform::CurlWebClient web(mainThread);
+        engine.provide<platform::WebClient>(web);
         if (desktopNotifier) engine.provide(*desktopNotifier);
         scenes::registerScenes(engine);
         const std::string firstScene = scenes::firstScene(engine);
@@ -230,6 +236,8 @@ int run(const std::vector<std::string>& args) {
             engine.renderEachFrame = false;
             ScriptRunner runner(engine, fakeClock, std::cout, std::cerr);
             app::addAdCommands(runner, houseAds);
+            app::addReviewCommands(runner, rating);
+            app::addNetCommands(runner, web);
             status = runner.run(script, firstScene);
         } else if (options.screenshotFile) {
             engine.loadScene(options.scene.value_or(firstScene));

@@ -19,7 +19,7 @@ constexpr std::string_view kEffectsVolume = "effectsVolume";
 nlohmann::ordered_json defaults() {
     nlohmann::ordered_json d = nlohmann::ordered_json::object();
     d[std::string(kAdUnitId)] = "ca-app-pub-3940256099942544/5224354917";  // a test unit of the ad service
-    d[std::string(kProbeUrl)] = "https://www.google.com";
+    d[std::string(kProbeUrl)] = "";  // no address: the connectivity check is off
     d[std::string(kMusicVolume)] = 1.0;
     d[std::string(kEffectsVolume)] = 1.0;
     return d;

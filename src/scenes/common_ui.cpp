@@ -7,6 +7,7 @@
 #include "engine/ui_builder.h"
 #include "flow/carrythemusic.h"
 #include "flow/changescenes.h"
+#include "services/internetcheck.h"
 
 namespace pimbo::scenes {
 
@@ -134,6 +135,25 @@ CoinsNotice authorCoinsNotice(Scene& scene, GameObject& parent, const std::strin
     coins.setActive(false);
     n.panel = &coins;
     return n;
+}
+
+void authorInternetCheck(Scene& scene) {
+    GameObject& holder = scene.create("internetcheck");
+    auto& check = holder.add<services::internetcheck>();
+    GameObject& layer = canvas(scene, "internetcheckcanvas", 50);  // above the loading panel
+    image(uiFill(scene, "internetcheckDimmer", layer), "dimmer", Color{0, 0, 0, 0.55f});
+    GameObject& card = uiAt(scene, "internetcheckCard", layer, {0.5f, 0.5f}, {0, 40}, {880, 760});
+    image(card, "panel");
+    image(uiAt(scene, "internetcheckIcon", card, {0.5f, 1}, {0, -170}, {200, 200}), "nosignal").raycastTarget = false;
+    label(uiAt(scene, "internetcheckTitle", card, {0.5f, 1}, {0, -330}, {800, 80}), "No connection", 58, kInk);
+    label(uiAt(scene, "internetcheckText", card, {0.5f, 1}, {0, -440}, {760, 130}),
+          "Check your internet connection, then try again.", 40, kInk.withAlpha(0.85f));
+    GameObject& retry = uiAt(scene, "internetcheckRetry", card, {0.5f, 0}, {0, 120}, {420, 120});
+    image(retry, "button_pill", Color::rgb8(0xA8, 0xE6, 0xB8));
+    label(uiAt(scene, "internetcheckRetryText", retry, {0.5f, 0.5f}, {0, 0}, {400, 100}), "Try again", 46, kInk);
+    button(retry, "internetcheck.probeNow", [&check] { check.probeNow(); });
+    check.internetcheckcanvas = &layer;
+    layer.setActive(false);
 }
 
 void addMusic(Scene& scene, const std::string& clip) {

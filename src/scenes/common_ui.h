@@ -43,6 +43,10 @@ struct CoinsNotice {
 CoinsNotice authorCoinsNotice(engine::Scene& scene, engine::GameObject& parent, const std::string& closeAction,
                               std::function<void()> onClose);
 
+// The connectivity check with its blocking canvas: a dim that takes every press, a message and a
+// "Try again" button. Off (and never shown) unless the settings name a probe address.
+void authorInternetCheck(engine::Scene& scene);
+
 // The music object; only the first one made in a run survives, and it plays on across scenes.
 void addMusic(engine::Scene& scene, const std::string& clip);
 

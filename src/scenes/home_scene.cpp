@@ -371,6 +371,7 @@ void authorHomeScene(Scene& scene) {
     chests::authorChestRoom(scene);
     auto* chestsOnObject = scene.find("chestobject")->get<chests::chests>();
     parts.rooms->chestsTouchable = [chestsOnObject] { return chestsOnObject->stTouchable && chestsOnObject->leTouchable; };
+    authorInternetCheck(scene);
     services::addNotificationBanner(scene);
 }
 

@@ -9,6 +9,7 @@
 #include "flow/changescenes.h"
 #include "games/gamesmanager.h"
 #include "scenes/common_ui.h"
+#include "services/iarmanager.h"
 #include "services/notification_banner.h"
 
 namespace pimbo::scenes {
@@ -65,6 +66,8 @@ void authorHubScene(Scene& scene) {
     hub.energydrinkshoppanel = notice.panel;
     hub.energytext = notice.energytext;
     hub.noenergytext = notice.noenergytext;
+    scene.create("iarmanager").add<services::iarmanager>();
+    authorInternetCheck(scene);
     services::addNotificationBanner(scene);
 }
 

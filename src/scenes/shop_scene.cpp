@@ -28,6 +28,7 @@ void authorShopScene(Scene& scene) {
     pet.root->add<pet::petmotion>(pet, sprites);
     authorStatusPanel(scene, keeper);
     authorNavigation(scene);
+    authorInternetCheck(scene);
     services::addNotificationBanner(scene);
 }
 

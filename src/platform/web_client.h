@@ -1,0 +1,75 @@
+#pragma once
+// Web requests for the connectivity check: one GET at a time per call, done on a worker thread,
+// answered on the frame loop.
+//
+//   platform::CurlWebClient web(mainThread);
+//   web.get("https://example.org/", [](const std::string& error) { online = error.empty(); });
+//
+// Only http:// and https:// addresses are fetched, redirects only to those two schemes, and a
+// request that has not finished within the time-out fails. Success is a finished transfer with a
+// status below 400; anything else answers with a short error text. The body is read and dropped.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace pimbo::platform {
+
+class MainThreadQueue;
+
+// Whether an address may be fetched: it starts with http:// or https:// and has a host.
+bool isWebAddress(std::string_view url);
+
+class WebClient {
+public:
+    // Empty when the request succeeded, else what went wrong.
+    using Done = std::function<void(const std::string& error)>;
+    virtual ~WebClient() = default;
+    // Sends a GET request; `done` runs once, later, on the frame loop.
+    virtual void get(const std::string& url, Done done) = 0;
+};
+
+class CurlWebClient final : public WebClient {
+public:
+    // What the next requests answer, for automation: the real network, or a fixed answer
+    // (success, failure, or no answer ever, as from a server that hangs).
+    enum class Mode { Network, Succeed, Fail, Hang };
+
+    explicit CurlWebClient(MainThreadQueue& queue, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    ~CurlWebClient() override;  // stops a request in flight; no answer comes after it
+    CurlWebClient(const CurlWebClient&) = delete;
+    CurlWebClient& operator=(const CurlWebClient&) = delete;
+
+    void get(const std::string& url, Done done) override;
+
+    void setMode(Mode mode);
+    // Requests sent so far (real or answered by the mode), for tests.
+    std::uint64_t requestsSent() const;
+
+private:
+    struct Job {
+        std::string url;
+        Done done;
+    };
+    void run();
+    std::string fetch(const std::string& url);
+
+    MainThreadQueue& queue_;
+    std::chrono::milliseconds timeout_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    Mode mode_ = Mode::Network;
+    std::uint64_t sent_ = 0;
+    bool stopping_ = false;
+    std::atomic_bool abort_{false};  // read by a transfer in flight
+    std::thread worker_;
+};
+
+}  // namespace pimbo::platform
