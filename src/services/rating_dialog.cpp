@@ -38,8 +38,8 @@ public:
         image(card, "panel");
         card.transform.scale = {0.6f, 0.6f, 1};
         scaleTo(card, {1, 1, 1}, 0.25f, Ease::OutBack);
-        label(uiAt(s, "ratingdialogTitle", card, {0.5f, 1}, {0, -120}, {800, 90}), "Enjoying pimbo?", 60, kInk);
-        question_ = &label(uiAt(s, "ratingdialogText", card, {0.5f, 1}, {0, -215}, {800, 70}),
+        label(uiAt(s, "ratingdialogTitle", card, {0.5f, 1}, {0, -58}, {800, 90}), "Enjoying pimbo?", 52, kInk);
+        question_ = &label(uiAt(s, "ratingdialogText", card, {0.5f, 1}, {0, -190}, {800, 70}),
                            "Tap a star to rate it", 40, kInk.withAlpha(0.8f));
         for (int n = 1; n <= 5; ++n) {
             GameObject& star = uiAt(s, "ratingstar" + std::to_string(n), card, {0.5f, 0.5f},
