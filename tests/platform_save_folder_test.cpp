@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -225,6 +229,49 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvCase{nullptr, "/home/u", "/home/u/.local/share/pimbo", "/home/u/.config/pimbo"},
                       // relative XDG folders are ignored, as the convention asks
                       EnvCase{"rel", "/home/u", "/home/u/.local/share/pimbo", "/home/u/.config/pimbo"}));
+
+}  // namespace
+}  // namespace pimbo::platform
+
+namespace pimbo::platform {
+namespace {
+
+// A run that died left temporaries under this very process id (a container's PID 1, a restart
+// through exec): they are cleared at start, and they never stop a save.
+TEST(SaveFolder, TemporariesOfADeadRunWithOurProcessIdAreClearedAndNeverBlockASave) {
+    TempDir tmp;
+    const std::string pid = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".infos.json.tmp-" + pid + "-0", ".infos.json.tmp-" + pid + "-1",
+                                            ".infos.json.tmp-" + pid + "-0123456789abcdef-0"};
+    for (const auto& name : stale) std::ofstream(tmp.path() / name) << "half";
+    SaveFolder folder(tmp.path());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(folder.writeText("/infos.json", "{\"n\":" + std::to_string(i) + "}"));
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"infos.json"});
+    EXPECT_EQ(folder.readText("/infos.json"), "{\"n\":2}");
+}
+
+TEST(SaveFolder, ASaveFileThatIsALinkIsWrittenThroughAndStaysALink) {
+    TempDir tmp;
+    fs::create_directories(tmp.path() / "saves");
+    fs::create_directories(tmp.path() / "elsewhere");
+    fs::create_symlink("../elsewhere/infos.json", tmp.path() / "saves" / "infos.json");  // dangling at first
+    SaveFolder folder(tmp.path() / "saves");
+    ASSERT_TRUE(folder.writeText("/infos.json", "one"));
+    ASSERT_TRUE(folder.writeText("/infos.json", "two"));
+    EXPECT_TRUE(fs::is_symlink(tmp.path() / "saves" / "infos.json"));
+    EXPECT_EQ(folder.readText("/infos.json"), "two");
+    std::ifstream target(tmp.path() / "elsewhere" / "infos.json");
+    std::string text;
+    target >> text;
+    EXPECT_EQ(text, "two");
+    EXPECT_EQ(namesIn(tmp.path() / "elsewhere"), std::vector<std::string>{"infos.json"});
+
+    // A loop of links is refused, and nothing is replaced.
+    fs::create_symlink("b.json", tmp.path() / "saves" / "a.json");
+    fs::create_symlink("a.json", tmp.path() / "saves" / "b.json");
+    EXPECT_FALSE(folder.writeText("/a.json", "x"));
+    EXPECT_TRUE(fs::is_symlink(tmp.path() / "saves" / "a.json"));
+}
 
 }  // namespace
 }  // namespace pimbo::platform

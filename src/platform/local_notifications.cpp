@@ -83,15 +83,16 @@ FileLocalNotifications::FileLocalNotifications(SaveFolder& folder, const Clock& 
 
 void FileLocalNotifications::load() {
     std::optional<std::string> text = folder_.readText(kFileName);
-    if (!text) return;  // nothing scheduled yet
-    if (auto s = parseSchedule(*text)) {
+    if (!text && !folder_.exists(kFileName)) return;  // nothing scheduled yet
+    if (auto s = text ? parseSchedule(*text) : std::nullopt) {
         channels_ = std::move(s->channels);
         pending_ = std::move(s->pending);
         std::stable_sort(pending_.begin(), pending_.end(), earlier);
         nextId_ = std::max(s->nextId, static_cast<int>(kFirstChosenId));
         return;
     }
-    std::optional<std::string> aside = folder_.keepAside(kFileName, "corrupt");
+    // A file that cannot even be opened is kept too: it may hold a good schedule.
+    std::optional<std::string> aside = folder_.keepAside(kFileName, text ? "corrupt" : "unopenable");
     log("notifications.json unreadable, kept aside as " + aside.value_or("(could not move it)") +
         ", starting with no notifications scheduled");
 }

@@ -53,12 +53,13 @@ FilePreferenceStore::FilePreferenceStore(SaveFolder& folder, std::string name)
 
 void FilePreferenceStore::load() {
     std::optional<std::string> text = folder_.readText(name_);
-    if (!text) return;  // first run
-    if (auto values = parse(*text)) {
+    if (!text && !folder_.exists(name_)) return;  // first run
+    if (auto values = text ? parse(*text) : std::nullopt) {
         values_ = std::move(*values);
         return;
     }
-    std::optional<std::string> aside = folder_.keepAside(name_, "corrupt");
+    // A file that cannot even be opened is kept too: it may hold good values.
+    std::optional<std::string> aside = folder_.keepAside(name_, text ? "corrupt" : "unopenable");
     log("preferences " + name_ + " unreadable, kept aside as " + aside.value_or("(could not move it)") +
         ", starting with no preferences");
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace pimbo::platform {
@@ -19,10 +20,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Temporary files are ".<name>.tmp-<pid>-<n>": hidden, and owned by the process in the name.
+// Temporary files are ".<name>.tmp-<pid>-<run>-<n>": hidden, owned by the process in the name, and
+// by this run of it: a process id comes back (PID 1 in a container, a restart through exec), so
+// the run's random mark tells our own temporaries from a dead run's.
 constexpr std::string_view kTempMark = ".tmp-";
 
 std::atomic<unsigned long> temporaryCounter{0};
+
+const std::string& runMark() {
+    static const std::string mark = [] {
+        std::random_device device;
+        char text[17];
+        std::snprintf(text, sizeof text, "%08x%08x", device(), device());
+        return std::string(text);
+    }();
+    return mark;
+}
 
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
     int fd;
@@ -145,20 +158,37 @@ std::optional<std::string> SaveFolder::readText(std::string_view name) const {
 bool SaveFolder::writeText(std::string_view name, std::string_view text) {
     auto file = fileFor(name);
     if (!file) return false;
-    std::string base = file->filename().native();
-    fs::path temporary = dir_ / ("." + base + std::string(kTempMark) + std::to_string(::getpid()) + "-" +
-                                 std::to_string(temporaryCounter.fetch_add(1)));
+    // A save file that the player made a link writes through to what it points at, so the link
+    // stays a link (the target's folder gets the temporary file, and its flush).
+    fs::path target = *file;
+    for (int hops = 0; hops < 16; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(target, ec)) break;
+        fs::path next = fs::read_symlink(target, ec);
+        if (ec) return false;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    if (fs::is_symlink(target)) return false;  // a loop of links
+    const fs::path folder = target.parent_path();
+    const std::string base = target.filename().native();
 
-    int fd = openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temporary = folder / ("." + base + std::string(kTempMark) + std::to_string(::getpid()) + "-" + runMark() +
+                              "-" + std::to_string(temporaryCounter.fetch_add(1)));
+        fd = openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), file->c_str()) == 0;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
-    syncFolder(dir_);  // the rename is done; a failed folder flush cannot be undone
+    syncFolder(folder);  // the rename is done; a failed folder flush cannot be undone
     return true;
 }
 
@@ -191,13 +221,19 @@ void SaveFolder::removeStaleTemporaries() const {
         if (n.size() < 2 || n.front() != '.') continue;
         size_t mark = n.rfind(kTempMark);
         if (mark == std::string::npos) continue;
-        // ".<name>.tmp-<pid>-<n>"
+        // ".<name>.tmp-<pid>-<run>-<n>", or ".<name>.tmp-<pid>-<n>" from builds before the run mark
         const char* digits = n.c_str() + mark + kTempMark.size();
         char* after = nullptr;
         long pid = std::strtol(digits, &after, 10);
         if (after == digits || *after != '-' || pid <= 0) continue;
-        if (pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its writer may live
+        const std::string_view rest(after + 1);
+        const bool ourRun = rest.size() > runMark().size() && rest.substr(0, runMark().size()) == runMark() &&
+                            rest[runMark().size()] == '-';
+        if (pid == ::getpid()) {
+            if (ourRun) continue;  // this run's own, being written now
+        } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;  // its writer may live
+        }
         ::unlink(it->path().c_str());
     }
 }

@@ -42,10 +42,11 @@ Settings::Settings(const std::filesystem::path& folder) {
 
     SaveFolder dir(folder);
     std::optional<std::string> text = dir.readText(kFileName);
-    if (text) {
-        nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (text || dir.exists(kFileName)) {
+        nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false) : nlohmann::json();
         if (!doc.is_object()) {
-            std::optional<std::string> aside = dir.keepAside(kFileName, "corrupt");
+            // A file that cannot even be opened is kept too: it may hold the player's choices.
+            std::optional<std::string> aside = dir.keepAside(kFileName, text ? "corrupt" : "unopenable");
             log("settings " + dir.path() + std::string(kFileName) + " unreadable, kept aside as " +
                 aside.value_or("(could not move it)") + ", using the defaults");
             text.reset();
