@@ -156,12 +156,12 @@ bool ScriptRunner::centreOf(const std::string& name, float& x, float& y, std::st
         engine::Vec3 p = o->worldPosition();
         // The middle of what a finger would touch: its picture, or else its enabled contact area.
         const engine::Collider* area = nullptr;
-        for (auto& c : o->components())
-            if (auto* col = dynamic_cast<const engine::Collider*>(c.get()); col && col->enabled && !area) area = col;
+        for (auto& comp : o->components())
+            if (auto* col = dynamic_cast<const engine::Collider*>(comp.get()); col && col->enabled && !area) area = col;
         if (auto* sr = o->get<engine::SpriteRenderer>(); !sr && area) {
             engine::Vec2 w = o->worldMatrix().apply(area->offset);
             p = {w.x, w.y, p.z};
-        } else if (auto* sr = o->get<engine::SpriteRenderer>()) {
+        } else if (sr) {
             engine::Vec2 s = sr->drawSize();
             engine::Vec2 local{(0.5f - sr->pivot.x) * s.x, (0.5f - sr->pivot.y) * s.y};
             engine::Vec2 w = o->worldMatrix().apply(local);
