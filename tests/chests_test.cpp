@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountdownCase{"LegendaryDueNow", false, 0, "0:00:00:00", false},
                       CountdownCase{"LegendarySixDays", false, 6 * kD + 3 * kH + 5 * 60 + 9, "6:03:05:09", false},
                       CountdownCase{"LegendaryPast", false, -7 * kD, "READY", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ChestRoom, DueExactlyNowTurnsReadyOneSecondLater) {
     keeper->infos.stchestDate = inSeconds(0);
