@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(AdsCommands, AdsScriptTest,
                                            ScriptCase{"watch", "ads watch\n", true, 1, false},
                                            ScriptCase{"closeThenWatch", "ads close\nads watch\n", true, 1, false},
                                            ScriptCase{"nofillThenFill", "ads nofill\nads fill\n", true, 1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(AdsTest, AdsCommandRejectsOtherWords) {
     EXPECT_EQ(script("ads\n"), 1);

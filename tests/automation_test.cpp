@@ -1,5 +1,7 @@
 // Automation scripts, run end to end through the real program: the demo scene's button pressed
 // through the input path, labels and shown-checks printed, errors reported with their line number.
+// The commands that read the live scene (list, pos, tint, count) also run in process on a small
+// scene that makes and removes objects as it plays.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,7 +14,11 @@
 #include <vector>
 
 #include "app/automation.h"
+#include "engine/engine.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui_builder.h"
 #include "support/run_pimbo.h"
+#include "support/table_cases.h"
 #include "support/test_game.h"
 
 namespace pimbo {
@@ -44,9 +50,11 @@ TEST(Automation, PressingTheDemoButtonChangesItsLabel) {
         "press democontroller.changeLabel\n"
         "text counterText\n"
         "press democontroller.changeLabel\n"
-        "text counterText\n");
+        "text counterText\n"
+        "list\n");
     ASSERT_EQ(r.status, 0) << r.err;
     auto lines = r.outLines();
+    EXPECT_TRUE(has(lines, "  counterText  \"Pressed 2 times\"")) << "list shows the label as it reads now";
     std::vector<std::string> texts;
     for (const auto& l : lines)
         if (l.rfind("Press", 0) == 0) texts.push_back(l);
@@ -113,8 +121,134 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"notALabel", "text apple", "apple"},
                       BadLine{"unknownScene", "scene nowhere", "nowhere"},
                       BadLine{"badNumber", "wait soon", "wait"},
-                      BadLine{"badClock", "clock 2024-01-01 10:00", "clock"}),
+                      BadLine{"badClock", "clock 2024-01-01 10:00", "clock"},
+                      BadLine{"posOfNothing", "pos nothingHere", "nothingHere"},
+                      BadLine{"tintOfALabel", "tint counterText", "counterText"}),
     [](const auto& i) { return i.param.name; });
+
+// A scene that plays: a button makes a coin and counts them on a label, another takes the newest
+// away, a third hides the oldest; a ball sits in a moved holder; a tinted panel; a radio kept
+// across scene loads.
+class LiveScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.engine().registerScene("lab", [this](engine::Scene& s) {
+            using namespace engine;
+            auto& ui = canvas(s, "ui");
+            uiAt(s, "panel", ui, {0.5f, 0.5f}, {120, -340.5f}, {200, 100})
+                .add<Image>(nullptr, Color::rgb8(0x12, 0x34, 0xAB, 0x80));
+            Text* status = &label(uiAt(s, "status", ui, {0.5f, 1}, {0, -100}, {600, 80}), "no coins", 40);
+            button(uiAt(s, "spawnButton", ui, {0.2f, 0}, {0, 150}, {200, 120}), "lab.spawn", [this, &s, status] {
+                auto& coin = s.create("coin");
+                coin.transform.position = {0.5f * static_cast<float>(coins.size() + 1), 1, 0};
+                coin.add<SpriteRenderer>();
+                coins.push_back(&coin);
+                status->text = "coins: " + std::to_string(coins.size());
+            });
+            button(uiAt(s, "takeButton", ui, {0.5f, 0}, {0, 150}, {200, 120}), "lab.take", [this, &s] {
+                s.destroy(*coins.back());
+                coins.pop_back();
+            });
+            button(uiAt(s, "hideButton", ui, {0.8f, 0}, {0, 150}, {200, 120}), "lab.hide",
+                   [this] { coins.front()->setActive(false); });
+            auto& holder = s.create("holder");
+            holder.transform.position = {-1, 0.5f, 0};
+            auto& ball = s.create("ball", &holder);
+            ball.transform.position = {2.5f, -2.75f, 0};
+            ball.add<SpriteRenderer>().color = Color::rgb8(0xFF, 0x80, 0x00);
+            s.engine().keepAcrossScenes(s.create("radio"));
+        });
+    }
+    // Runs a script on the lab scene; what it prints and its errors land in `out` and `err`.
+    int script(const std::string& text) {
+        app::ScriptRunner runner(t.engine(), t.clock, out, err);
+        return runner.run(text, "lab");
+    }
+    std::vector<std::string> outLines() const { return testing::PimboRun{0, out.str(), ""}.lines(); }
+
+    testing::TestGame t;
+    std::vector<engine::GameObject*> coins;
+    std::ostringstream out, err;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(LiveScene, ListShowsTheSceneAsItIsNowWithTheKeptObjectsApart) {
+    ASSERT_EQ(script("list\npress lab.spawn\npress lab.spawn\npress lab.take\nlist\n"), 0) << err.str();
+    const Lines before{"scene lab",
+                       "  ui",
+                       "  panel",
+                       "  status  \"no coins\"",
+                       "  spawnButton  [lab.spawn]",
+                       "  takeButton  [lab.take]",
+                       "  hideButton  [lab.hide]",
+                       "  holder",
+                       "  ball",
+                       "kept",
+                       "  radio"};
+    Lines after = before;
+    after[3] = "  status  \"coins: 2\"";        // the label as it reads now
+    after.insert(after.begin() + 9, "  coin");  // one coin made since; the other one made and taken away
+    Lines expected = before;
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(outLines(), expected);
+}
+
+struct ReadCase {
+    const char* what;
+    std::string script;
+    std::vector<std::string> printed;
+};
+using testing::PrintTo;
+
+class LiveSceneReads : public LiveScene, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(LiveSceneReads, PrintOneLineEach) {
+    ASSERT_EQ(script(GetParam().script), 0) << err.str();
+    EXPECT_EQ(outLines(), GetParam().printed);
+    EXPECT_EQ(err.str(), "");
+}
+
+const ReadCase readCases[] = {
+    {"pos of a world object is where its parents put it", "pos ball", Lines{"1.5 -2.25"}},
+    {"pos of a UI element is its anchored position", "pos panel", Lines{"120 -340.5"}},
+    {"pos of an object made at run time", "press lab.spawn\npos coin", Lines{"0.5 1"}},
+    {"tint of an image", "tint panel", Lines{"1234AB80"}},
+    {"tint of a sprite", "tint ball", Lines{"FF8000FF"}},
+    {"tint of the invisible hit area of a button", "tint spawnButton", Lines{"00000000"}},
+    {"count follows objects made, taken away and hidden",
+     "count coin\npress lab.spawn\ncount coin\npress lab.spawn\npress lab.spawn\ncount coin\npress lab.take\n"
+     "count coin\npress lab.hide\ncount coin",
+     Lines{"0", "1", "3", "2", "1"}},
+    {"count of a name nothing has is zero", "count dragon", Lines{"0"}},
+    {"count sees the kept objects", "count radio", Lines{"1"}},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, LiveSceneReads, ::testing::ValuesIn(readCases), testing::caseName<ReadCase>);
+
+struct ErrorCase {
+    const char* what;
+    std::string lines, error;
+    int failingLine = 2;
+};
+
+class LiveSceneErrors : public LiveScene, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(LiveSceneErrors, StopTheScriptWithStatusOne) {
+    EXPECT_EQ(script("shown ball\n" + GetParam().lines + "\nshown ball\n"), 1);
+    EXPECT_EQ(err.str(), "script line " + std::to_string(GetParam().failingLine) + ": " + GetParam().error + "\n");
+    EXPECT_EQ(outLines(), Lines{"true"}) << "nothing runs after the failing line";
+}
+
+const ErrorCase errorCases[] = {
+    {"pos of an unknown name", "pos ghost", "no object named ghost"},
+    {"tint of an unknown name", "tint ghost", "no object named ghost"},
+    {"tint of an object without a picture", "tint status", "status has no picture"},
+    {"pos of an object taken away", "press lab.spawn\npress lab.take\npos coin", "no object named coin", 4},
+    {"pos without a name", "pos", "pos needs an object name"},
+    {"tint with two names", "tint ball panel", "tint needs an object name"},
+    {"count without a name", "count", "count needs an object name"},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, LiveSceneErrors, ::testing::ValuesIn(errorCases), testing::caseName<ErrorCase>);
 
 TEST(Automation, QuitEndsTheScriptThere) {
     ScriptRun r = runScript("scene demo\nquit\njump high\n");

@@ -72,20 +72,14 @@ protected:
     }
     void setLevel(int level) { keeper->infos.levelinfo = level; }
 
-    void pressAt(Vec2 screen) {
-        t.engine().input().pointerDown(screen);
-        t.frames(1);
-        t.engine().input().pointerUp(screen);
-        t.frames(1);
-    }
-    void tap(GameObject* chest) { pressAt(scene().camera.worldToScreen(chest->worldPosition())); }
+    void tap(GameObject* chest) { t.touchAt(scene().camera.worldToScreen(chest->worldPosition())); }
     // Runs until the OK button shows (the panel's sequence is over).
     bool untilOk() {
         return t.engine().runUntil([&] { return c->okbutton->activeInHierarchy(); }, 60 * 5);
     }
     void pressOk() {
         t.seconds(0.6);  // the panel has settled
-        pressAt(uiScreenCenter(*c->okbutton));
+        t.touchAt(uiScreenCenter(*c->okbutton));
         t.seconds(0.6);
     }
     // Opens a ready chest and closes its panel again.
@@ -152,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountdownCase{"LegendaryDueNow", false, 0, "0:00:00:00", false},
                       CountdownCase{"LegendarySixDays", false, 6 * kD + 3 * kH + 5 * 60 + 9, "6:03:05:09", false},
                       CountdownCase{"LegendaryPast", false, -7 * kD, "READY", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ChestRoom, DueExactlyNowTurnsReadyOneSecondLater) {
     keeper->infos.stchestDate = inSeconds(0);
@@ -186,7 +180,7 @@ TEST_F(ChestRoom, ChestNotReadyOnlyPlaysItsSound) {
     t.frames(1);
     tap(c->stChest);
     tap(c->leChest);
-    pressAt({270, 100});  // the wall: nothing
+    t.touchAt({270, 100});  // the wall: nothing
     EXPECT_EQ(soundCount("chestnotopenSound"), 2);
     EXPECT_EQ(soundCount("chestopenSound"), 0);
     EXPECT_FALSE(c->rewardcanvas->activeSelf());
@@ -506,14 +500,8 @@ TEST(ChestLook, OpeningBothChestsInTheHomeScene) {
     auto* c = s.find("chestobject")->get<chests::chests>();
     auto* keeper = data::datas::of(s);
     keeper->infos.levelinfo = 1;  // the legendary chest gives an item
-    auto press = [&](Vec2 screen) {
-        t.engine().input().pointerDown(screen);
-        t.frames(1);
-        t.engine().input().pointerUp(screen);
-        t.frames(1);
-    };
     for (int i = 0; i < 3; ++i) {
-        press(uiScreenCenter(*s.find("changerooms.Rbut")));
+        t.touchAt(uiScreenCenter(*s.find("changerooms.Rbut")));
         t.seconds(0.8);
     }
     keeper->infos.lechestDate = platform::toTimestampText(platform::addSeconds(t.clock.now(), 2 * 24 * 3600 + 5025));
@@ -523,14 +511,14 @@ TEST(ChestLook, OpeningBothChestsInTheHomeScene) {
     t.frames(2);
     shot("chests_room_ready");
 
-    auto tapChest = [&](GameObject* chest) { press(s.camera.worldToScreen(chest->worldPosition())); };
+    auto tapChest = [&](GameObject* chest) { t.touchAt(s.camera.worldToScreen(chest->worldPosition())); };
     // The standard chest, until it pays coins.
     for (int i = 0; i < 10; ++i) {
         int coins = keeper->infos.moneyinfo;
         tapChest(c->stChest);
         if (keeper->infos.moneyinfo != coins) break;
         t.seconds(2.5);
-        press(uiScreenCenter(*c->okbutton));
+        t.touchAt(uiScreenCenter(*c->okbutton));
         t.seconds(0.7);
         keeper->infos.stchestDate = "01-01-2024 00:00:00";
         t.frames(1);
@@ -542,7 +530,7 @@ TEST(ChestLook, OpeningBothChestsInTheHomeScene) {
     ASSERT_TRUE(t.engine().runUntil([&] { return c->okbutton->activeInHierarchy(); }, 300));
     t.seconds(0.5);
     shot("chests_coins_counted");
-    press(uiScreenCenter(*c->okbutton));
+    t.touchAt(uiScreenCenter(*c->okbutton));
     t.seconds(0.25);
     shot("chests_panel_closing");
     t.seconds(0.5);
@@ -551,7 +539,7 @@ TEST(ChestLook, OpeningBothChestsInTheHomeScene) {
     ASSERT_TRUE(t.engine().runUntil([&] { return c->okbutton->activeInHierarchy(); }, 300));
     t.seconds(0.6);
     shot("chests_item_unlocked");
-    press(uiScreenCenter(*c->okbutton));
+    t.touchAt(uiScreenCenter(*c->okbutton));
     t.seconds(0.7);
     shot("chests_room_after");
 
@@ -568,7 +556,7 @@ TEST(ChestLook, OpeningBothChestsInTheHomeScene) {
             if (t.log.contains(std::string(kind == std::string("food") ? "foodaa" : "energydrink") + " girdiii") &&
                 shown.insert(kind).second)
                 shot(std::string("chests_") + kind + "_reward");
-        press(uiScreenCenter(*c->okbutton));
+        t.touchAt(uiScreenCenter(*c->okbutton));
         t.seconds(0.7);
     }
     EXPECT_EQ(shown.size(), 2u);

@@ -59,13 +59,6 @@ RectTransform centred(Vec2 size = {400, 200}) {
 
 constexpr Vec2 kCentre{270, 480};
 
-void tap(testing::TestGame& t, Vec2 at) {
-    t.engine().input().pointerDown(at);
-    t.frames(1);
-    t.engine().input().pointerUp(at);
-    t.frames(1);
-}
-
 TEST(InputRouting, TopmostWorldObjectGetsPressDragsAndRelease) {
     testing::TestGame t;
     Log log;
@@ -110,7 +103,7 @@ TEST_P(TopmostWorld, PressGoesToTheOneDrawnOnTop) {
         target(s, "first", &log, {0, 0, c.backZ}, c.backOrder);
         target(s, "second", &log, {0.3f, 0.3f, c.frontZ}, c.frontOrder);
     });
-    tap(t, kCentre);
+    t.touchAt(kCentre);
     EXPECT_EQ(log, (Log{std::string(c.expected) + " press", std::string(c.expected) + " release"}));
 }
 
@@ -132,7 +125,7 @@ TEST(InputRouting, ObjectWithoutPointerComponentDoesNotBlockTheOneBelow) {
         sr.size = {4, 4};
         sr.sortingOrder = 50;
     });
-    tap(t, kCentre);
+    t.touchAt(kCentre);
     EXPECT_EQ(log, (Log{"below press", "below release"}));
 }
 
@@ -143,9 +136,9 @@ TEST(InputRouting, ColliderShapeDecidesTheHitOverThePicture) {
         GameObject& o = target(s, "ball", &log, {0, 0, 0});
         o.add<Collider>(Collider::circle(0.5f));  // inside the 2 x 2 picture
     });
-    tap(t, {kCentre.x + 0.8f * 96, kCentre.y});  // on the picture, off the circle
+    t.touchAt({kCentre.x + 0.8f * 96, kCentre.y});  // on the picture, off the circle
     EXPECT_TRUE(log.empty());
-    tap(t, {kCentre.x + 0.4f * 96, kCentre.y});
+    t.touchAt({kCentre.x + 0.4f * 96, kCentre.y});
     EXPECT_EQ(log, (Log{"ball press", "ball release"}));
 }
 
@@ -172,7 +165,7 @@ TEST_P(UiBeforeWorld, UiTakesThePressFirst) {
         if (c.button) el.add<Button>("test.click", [&] { ++clicks; });
         el.setActive(c.buttonShown);
     });
-    tap(t, kCentre);
+    t.touchAt(kCentre);
     EXPECT_EQ(!log.empty(), c.worldGetsIt);
     EXPECT_EQ(clicks, c.clicks ? 1 : 0);
 }
@@ -200,7 +193,7 @@ TEST(InputRouting, TopmostCanvasAndLastChildTakeThePress) {
                 el.add<Button>(name, [&clicks, name] { clicks.push_back(name); });
             }
     });
-    tap(t, kCentre);
+    t.touchAt(kCentre);
     EXPECT_EQ(clicks, (std::vector<std::string>{"highb"}));
 }
 

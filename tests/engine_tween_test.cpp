@@ -227,9 +227,9 @@ TEST(Tween, DiesWithItsObject) {
     testing::TestGame t;
     Things th;
     GameObject* other = nullptr;
-    Scene& s = t.load("s", [&](Scene& s) {
-        author(s, th);
-        other = &s.create("other");
+    Scene& s = t.load("s", [&](Scene& scene) {
+        author(scene, th);
+        other = &scene.create("other");
     });
     int done = 0;
     TweenId mine = moveTo(*th.world, kPos, 1.0f, Ease::OutQuad, [&] { ++done; });

@@ -1,6 +1,7 @@
 // Game 1's own play in its real scene: the food interval that follows the score, the bomb waits
 // that halve down to 1.5 s, the bomb's push (straight up for a bomb right under the pet), the
-// time it takes and the half second after it.
+// time it takes and the half second after it; and its parts of the end, the coin base from
+// foods, extra-time items and bombs and the experience from the score.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,26 +12,15 @@
 #include "engine/physics.h"
 #include "engine/ui.h"
 #include "games/game1/game1.h"
-#include "scenes/scenes.h"
-#include "support/test_game.h"
+#include "support/minigame_visit.h"
 
 namespace pimbo {
 namespace {
 
 struct Game1Play {
-    explicit Game1Play(testing::TestGameOptions options = {}) : t(std::move(options)) {
-        scenes::registerScenes(t.engine());
-        t.engine().loadScene("game1");
-        t.frames(2);
-        scene = t.engine().activeScene();
-        g = scene->find("pimborig")->get<games::game1>();
-    }
-    void start() {
-        t.engine().input().pointerDown({270, 700});
-        t.frames(1);
-        t.engine().input().pointerUp({270, 700});
-        t.frames(1);
-    }
+    explicit Game1Play(testing::TestGameOptions options = {})
+        : v(testing::game1Scene(), std::move(options)), t(v.t), scene(v.scene), g(&v.controller<games::game1>()) {}
+    void start() { v.start(); }
     // Items fall far to the side, where the pet catches nothing.
     void spawnAside() { g->minx = g->maxx = 40; }
     // Runs frames until `count` objects tagged `tag` have been created (counting those there now),
@@ -48,7 +38,8 @@ struct Game1Play {
         return at;
     }
 
-    testing::TestGame t;
+    testing::MiniGameVisit v;
+    testing::TestGame& t;
     engine::Scene* scene = nullptr;
     games::game1* g = nullptr;
 };
@@ -143,9 +134,7 @@ TEST_P(Game1BombPush, PushesAwayFromTheBombOrStraightUp) {
     EXPECT_NEAR(pet.worldPosition().x - at.x, 0.0f, GetParam().side == 0 ? 1e-4f : 1.0f);
 
     // The finger does not move the pet while it flies; half a second later the body is stopped.
-    p.t.engine().input().pointerDown({60, 700});
-    p.t.frames(1);
-    p.t.engine().input().pointerUp({60, 700});
+    p.t.touchAt({60, 700});
     EXPECT_TRUE(p.g->inbomb);
     p.t.seconds(0.5);
     EXPECT_FALSE(p.g->inbomb);
@@ -171,6 +160,65 @@ TEST(Game1Play, ExtraTimeAddsFiveSecondsAndFoodScores) {
     EXPECT_NEAR(p.g->time, clock + 5 - 3.0f / 60, 0.05f);
     EXPECT_EQ(p.t.engine().find("score")->get<engine::Text>()->text, "1");
 }
+
+// ---- Game 1's parts of the end ----
+
+struct EndCase {
+    int level, foods, extras, bombs, storedHigh;
+    int coins, highAfter, xp;
+};
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << "level " << c.level << ", " << c.foods << " foods, " << c.extras << " extra, " << c.bombs
+        << " bombs, stored high " << c.storedHigh;
+}
+class Game1End : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(Game1End, PaysForFoodsExtraTimeAndBombsWithExperienceFromTheScore) {
+    const EndCase& c = GetParam();
+    testing::MiniGameVisit v(testing::game1Scene());
+    auto& game = v.controller<games::game1>();
+    v.keeper->infos.levelinfo = c.level;
+    v.keeper->hscores.game1highscore = c.storedHigh;
+    const int money = v.keeper->infos.moneyinfo;
+    v.start();
+    game.catchedfood = c.foods;
+    game.extratimecounter = c.extras;
+    game.bombcounter = c.bombs;
+    v.stop();
+    v.press("skipbutton");
+
+    const bool best = c.foods > c.storedHigh;
+    EXPECT_EQ(v.text("moneytext"), "+" + std::to_string(c.coins));
+    EXPECT_EQ(v.text("lastscoretext"), "score: " + std::to_string(c.foods));
+    EXPECT_EQ(v.text("highscoretext"), "highscore: " + std::to_string(c.highAfter));
+    EXPECT_EQ(game.lastscore, c.foods);
+    EXPECT_EQ(v.keeper->infos.moneyinfo, money + c.coins);
+    EXPECT_EQ(v.file("/infos.json")["moneyinfo"], money + c.coins);
+    EXPECT_EQ(v.file("/highscores.json")["game1highscore"], c.highAfter);
+    EXPECT_EQ(v.logged("ife girdi"), best ? 1 : 0);
+    EXPECT_EQ(v.played(best ? "highscoreSound" : "gameoverSound", "soundeffectSRC5"), 1);
+    EXPECT_EQ(v.played(best ? "gameoverSound" : "highscoreSound"), 0);
+    EXPECT_EQ(v.logged("game1 " + std::to_string(c.xp) + " xp kazanıldı"), 1);
+    EXPECT_EQ(v.gamesPlayed(), 1);
+    EXPECT_EQ(game.money, c.coins);
+    EXPECT_EQ(game.xp, c.xp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game1, Game1End,
+    ::testing::Values(
+        // base 5 + 3 − 1 = 7: 10.5 → 10, 20, 40 with the new high score
+        EndCase{5, 57, 3, 1, 0, 40, 57, 10},
+        // the same run equal to the stored high score: not a new one
+        EndCase{5, 57, 3, 1, 57, 20, 57, 10},
+        // base 0 + 0 − 2: −3, −6, then 0 coins, even with a new high score
+        EndCase{5, 5, 0, 2, 0, 0, 5, 10},
+        // base 5 at level 1: 5.5 → 6, 12
+        EndCase{1, 50, 0, 0, 100, 12, 100, 10},
+        // level 0: the multiplier is 1
+        EndCase{0, 30, 0, 0, 100, 6, 100, 10},
+        // experience: 10 up to a score of 109, a tenth of the score from 110
+        EndCase{1, 100, 0, 0, 999, 22, 999, 10}, EndCase{1, 109, 0, 0, 999, 22, 999, 10},
+        EndCase{1, 110, 0, 0, 999, 24, 999, 11}, EndCase{1, 250, 0, 0, 999, 56, 999, 25}));
 
 }  // namespace
 }  // namespace pimbo

@@ -27,6 +27,7 @@
 #include "platform/builtin_texts.h"
 #include "platform/local_notifications.h"
 #include "scenes/home_scene.h"
+#include "support/home_visit.h"
 #include "support/table_cases.h"
 #include "support/test_game.h"
 
@@ -43,29 +44,21 @@ using testing::PrintTo;
 constexpr const char* kPast = "10-3-2024 11:0:0";     // a dirt time already passed: the pet is dirty
 constexpr const char* kFuture = "1-1-2030 0:0:0";     // clean for the whole test
 
-class HomeCare : public ::testing::Test {
+// The home scene with a little food in the fridge and a pet that needs nothing yet.
+class HomeCare : public testing::HomeVisit {
 protected:
-    explicit HomeCare(testing::TestGameOptions options = {}) : t(std::move(options)), notes(t.folder, t.clock) {
-        t.engine().provide<platform::LocalNotifications>(notes);
-        EXPECT_TRUE(data::fromJson(*builtinText("infos"), infos));
-        infos.getdirtytimeinfo = kFuture;
+    explicit HomeCare(testing::TestGameOptions options = {}) : HomeVisit(std::move(options)) {
+        food = {.applecount = 2, .bananacount = 1};
         infos.energyinfo = 80;
         infos.hungerinfo = 80;
     }
-    ~HomeCare() override { t.game.reset(); }
 
     void open() {
-        t.clock.set({2024, 3, 10, 12, 0, 0});
-        ASSERT_TRUE(t.folder.writeText("/infos.json", data::toJson(infos)));
-        ASSERT_TRUE(t.folder.writeText("/foodcount.json", data::toJson(food)));
-        scene = &t.load("homescene", scenes::authorHomeScene);
-        home = scene->find("homeobject")->get<home::homescript>();
-        keeper = data::datas::of(*scene);
-        rooms = scene->find("background")->get<home::changerooms>();
+        ASSERT_NO_FATAL_FAILURE(HomeVisit::open({2024, 3, 10, 12, 0, 0}));
         fridge = scene->find("foodshowroom")->get<home::foodshowroom>();
         bubble = scene->find("emotes")->get<home::emotes>();
         soap = scene->find("soap")->get<home::dragdropsoap>();
-        ASSERT_TRUE(home && keeper && rooms && fridge && bubble && soap);
+        ASSERT_TRUE(fridge && bubble && soap);
     }
     void goToRoom(int room) {
         while (rooms->roomnum < room) rooms->OnClickRightButton();
@@ -73,19 +66,7 @@ protected:
         t.seconds(0.3);
     }
 
-    int plays(const std::string& clip) {
-        return static_cast<int>(std::count_if(t.audio.events().begin(), t.audio.events().end(), [&](const AudioEvent& e) {
-            return e.action == "play" && e.source == "homeobject" && e.clip == clip;
-        }));
-    }
-    int refusals() { return plays("na1Sound") + plays("na2Sound") + plays("na3Sound"); }
     int clicks() { return static_cast<int>(std::count(t.log.lines().begin(), t.log.lines().end(), "Object clicked!")); }
-    data::information savedInfos() {
-        data::information r;
-        auto text = t.folder.readText("/infos.json");
-        EXPECT_TRUE(text && data::fromJson(*text, r));
-        return r;
-    }
     int savedCount(int kind) {
         data::foodcount r;
         auto text = t.folder.readText("/foodcount.json");
@@ -100,13 +81,7 @@ protected:
         Vec2 w = area->gameObject().worldMatrix().apply(area->offset);
         return screenOf({w.x, w.y, 0});
     }
-    void tapPet() {
-        Vec2 p = petPoint(rooms->petCapsuleCollider);
-        t.engine().input().pointerDown(p);
-        t.frames(1);
-        t.engine().input().pointerUp(p);
-        t.frames(1);
-    }
+    void tapPet() { t.touchAt(petPoint(rooms->petCapsuleCollider)); }
     // Presses on `from`, moves the finger to `to` over a few frames and keeps holding.
     void grabAndMove(Vec2 from, Vec2 to, int steps = 6) {
         t.engine().input().pointerDown(from);
@@ -134,14 +109,6 @@ protected:
     }
     const Color& markColor(const char* mark) { return scene->find(mark)->get<SpriteRenderer>()->color; }
 
-    testing::TestGame t;
-    platform::FileLocalNotifications notes;
-    data::information infos;
-    data::foodcount food{.applecount = 2, .bananacount = 1};
-    Scene* scene = nullptr;
-    home::homescript* home = nullptr;
-    data::datas* keeper = nullptr;
-    home::changerooms* rooms = nullptr;
     home::foodshowroom* fridge = nullptr;
     home::emotes* bubble = nullptr;
     home::dragdropsoap* soap = nullptr;
@@ -253,10 +220,7 @@ TEST_F(HomeCare, ATapBesideThePetDoesNothing) {
     open();
     Vec2 beside = petPoint(rooms->petCapsuleCollider);
     beside.x += 200;
-    t.engine().input().pointerDown(beside);
-    t.frames(1);
-    t.engine().input().pointerUp(beside);
-    t.frames(1);
+    t.touchAt(beside);
     EXPECT_EQ(clicks(), 0);
 }
 
@@ -311,13 +275,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HomeCare, ArrowsGoRoundTheCarousel) {
     open();  // apple 2, banana 1
     goToRoom(2);
-    auto press = [&](const char* name) {
-        Vec2 c = uiScreenCenter(*scene->find(name));
-        t.engine().input().pointerDown(c);
-        t.frames(1);
-        t.engine().input().pointerUp(c);
-        t.frames(1);
-    };
     press("foodshowroom.Lbut");  // from apple to the last entry
     EXPECT_TRUE(t.log.contains("left tıklandı"));
     EXPECT_EQ(fridge->presentFood, 2);
@@ -341,10 +298,8 @@ TEST_F(HomeCare, TakingTheOnlyBananaTakesItOffTheCarousel) {
     fridge->OnClickRightButton();
     t.frames(1);
     Vec2 entry = uiScreenCenter(*scene->find("bananaButton"));
-    t.engine().input().pointerDown(entry);
+    t.touchAt(entry);
     t.frames(1);
-    t.engine().input().pointerUp(entry);
-    t.frames(2);
     EXPECT_EQ(stock(3), 0);
     EXPECT_EQ(savedCount(3), 0);
     ASSERT_EQ(foodsOut().size(), 1u);
@@ -373,10 +328,7 @@ TEST_F(HomeCare, AKindBoughtLaterComesBehindPlus) {
     EXPECT_FALSE(scene->find("foodCanvas")->activeSelf());
     EXPECT_TRUE(scene->find("foodShopCanvas")->activeInHierarchy());
     Vec2 buy = uiScreenCenter(*scene->find("foodShopBuy5"));  // a cake
-    t.engine().input().pointerDown(buy);
-    t.frames(1);
-    t.engine().input().pointerUp(buy);
-    t.frames(1);
+    t.touchAt(buy);
     EXPECT_EQ(keeper->infos.moneyinfo, 45);
     EXPECT_EQ(fridge->moneyText->text, "45");
     fridge->CloseShop();

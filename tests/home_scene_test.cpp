@@ -23,6 +23,7 @@
 #include "platform/builtin_texts.h"
 #include "platform/local_notifications.h"
 #include "scenes/home_scene.h"
+#include "support/home_visit.h"
 #include "support/table_cases.h"
 #include "support/test_game.h"
 
@@ -39,51 +40,9 @@ using testing::caseName;
 using testing::PrintTo;
 
 // The real home scene on a save that each test prepares before opening it.
-class HomeFixture : public ::testing::Test {
+class HomeFixture : public testing::HomeVisit {
 protected:
-    explicit HomeFixture(testing::TestGameOptions options = {}) : t(std::move(options)), notes(t.folder, t.clock) {
-        t.engine().provide<platform::LocalNotifications>(notes);
-        EXPECT_TRUE(data::fromJson(*builtinText("infos"), infos));
-        EXPECT_TRUE(data::fromJson(*builtinText("foodcount"), food));
-        infos.getdirtytimeinfo = "1-1-2030 0:0:0";  // clean unless a test says otherwise
-    }
-    // The scene goes before the notification service.
-    ~HomeFixture() override { t.game.reset(); }
-
-    void open(const LocalDateTime& at) {
-        t.clock.set(at);
-        ASSERT_TRUE(t.folder.writeText("/infos.json", data::toJson(infos)));
-        ASSERT_TRUE(t.folder.writeText("/foodcount.json", data::toJson(food)));
-        scene = &t.load("homescene", scenes::authorHomeScene);
-        home = scene->find("homeobject")->get<home::homescript>();
-        keeper = data::datas::of(*scene);
-        rooms = scene->find("background")->get<home::changerooms>();
-        ASSERT_TRUE(home && keeper && rooms);
-    }
-    data::information savedInfos() {
-        data::information r;
-        auto text = t.folder.readText("/infos.json");
-        EXPECT_TRUE(text && data::fromJson(*text, r));
-        return r;
-    }
-    int mood() { return t.preferences.getInt(data::kMoodKey); }
-    int plays(const std::string& clip) {
-        return static_cast<int>(std::count_if(t.audio.events().begin(), t.audio.events().end(), [&](const AudioEvent& e) {
-            return e.action == "play" && e.source == "homeobject" && e.clip == clip;
-        }));
-    }
-    int refusals() { return plays("na1Sound") + plays("na2Sound") + plays("na3Sound"); }
-    bool shown(const char* name) { return scene->find(name)->activeInHierarchy(); }
-    void press(const char* name) { t.press(name); }
-
-    testing::TestGame t;
-    platform::FileLocalNotifications notes;
-    data::information infos;
-    data::foodcount food;
-    Scene* scene = nullptr;
-    home::homescript* home = nullptr;
-    data::datas* keeper = nullptr;
-    home::changerooms* rooms = nullptr;
+    using HomeVisit::HomeVisit;
 };
 
 // ---- Fullness on the hunger clock, at scene start ----

@@ -491,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Rule::Decoration,
                     17,
                     "fridgeSprite"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(LookColorOps, FileNeverHoldsAHash) {
     LookGame g;
@@ -710,7 +710,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {{"bed", "bed3"}, {"soap", "soap2"}, {"fridge", "fridge1"}},
                 {{"bedSprite", 3}, {"soapSprite", 2}, {"fridgeSprite", 1}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(LookItemOps, OutsideItsListChangesNothingAndLogsOneLineEach) {
     LookGame g;
@@ -817,7 +817,7 @@ const BadFile kBadFiles[] = {
 INSTANTIATE_TEST_SUITE_P(Look, LookBadFileAtHome,
                          ::testing::Values(kBadFiles[0], kBadFiles[1], kBadFiles[2], kBadFiles[3], kBadFiles[4],
                                            kBadFiles[5]),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& i) { return std::string(i.param.name); });
 
 class LookBadFileInGames : public ::testing::TestWithParam<BadFile> {};
 
@@ -843,7 +843,7 @@ TEST_P(LookBadFileInGames, LeavesThePetInItsOwnLookAndTheFileAlone) {
 INSTANTIATE_TEST_SUITE_P(Look, LookBadFileInGames,
                          ::testing::Values(kBadFiles[0], kBadFiles[3], kBadFiles[4], kBadFiles[6],
                                            BadFile{"Missing", "", BadFile::Missing}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // A bad value leaves its layer as it is and logs one line; the rest of the file still applies,
 // and the record holds what the layer shows so that the next save mends the file.
@@ -928,12 +928,12 @@ TEST_P(LookBadValueInGames, LeavesItsLayerAsItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LookPet, LookBadValue, ::testing::ValuesIn(kBadPetValues),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& i) { return std::string(i.param.name); });
 INSTANTIATE_TEST_SUITE_P(LookRooms, LookBadValue, ::testing::ValuesIn(kBadRoomValues),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& i) { return std::string(i.param.name); });
 // The games read the pet's values only.
 INSTANTIATE_TEST_SUITE_P(Look, LookBadValueInGames, ::testing::ValuesIn(kBadPetValues),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(LookGames, IgnoreTheRoomsAndNeverWrite) {
     const std::string text = lookWith([](customizations& r) {

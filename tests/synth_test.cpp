@@ -114,7 +114,7 @@ TEST_P(EveryClip, RendersCleanAndRepeatably) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Book, EveryClip, ::testing::ValuesIn(bookNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 TEST(SoundBook, EveryClipSoundsDifferent) {
     std::set<std::vector<int16_t>> seen;
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecipe{"NameUsedTwice",
                   R"({"clips": {"a": {"voices": [{"note": "A4"}]}}, "music": {"a": {"tempo": 90, "tracks": [{"notes": "C4"}]}}})",
                   "both a clip and a music"}),
-    [](const ::testing::TestParamInfo<BadRecipe>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<BadRecipe>& i) { return i.param.label; });
 
 TEST(SoundBook, RenderRejectsUnknownNamesAndSampleRates) {
     EXPECT_THROW(book().render("noSuchSound"), std::runtime_error);

@@ -1,6 +1,7 @@
 #include "app/automation.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <sstream>
 
@@ -28,6 +29,35 @@ bool parseFloat(const std::string& s, float& v) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// A coordinate for scripts: at most three decimals, no trailing zeros, never "-0".
+std::string coordinateText(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::string s = buf;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
+}
+
+// One line per named object still in the scene: its name, its button action in brackets and its
+// label text in quotes.
+void writeObjects(const engine::Scene& scene, std::ostream& out) {
+    for (auto& o : scene.objects()) {
+        if (o->name().empty() || o->destroyed()) continue;
+        out << "  " << o->name();
+        if (auto* b = o->get<Button>(); b && !b->action.empty()) out << "  [" << b->action << "]";
+        if (auto* t = o->get<engine::Text>(); t && !t->text.empty()) out << "  \"" << t->text << "\"";
+        out << "\n";
+    }
+}
+
+bool anyNamed(const engine::Scene& scene) {
+    for (auto& o : scene.objects())
+        if (!o->name().empty() && !o->destroyed()) return true;
+    return false;
 }
 }  // namespace
 
@@ -126,12 +156,12 @@ bool ScriptRunner::centreOf(const std::string& name, float& x, float& y, std::st
         engine::Vec3 p = o->worldPosition();
         // The middle of what a finger would touch: its picture, or else its enabled contact area.
         const engine::Collider* area = nullptr;
-        for (auto& c : o->components())
-            if (auto* col = dynamic_cast<const engine::Collider*>(c.get()); col && col->enabled && !area) area = col;
+        for (auto& comp : o->components())
+            if (auto* col = dynamic_cast<const engine::Collider*>(comp.get()); col && col->enabled && !area) area = col;
         if (auto* sr = o->get<engine::SpriteRenderer>(); !sr && area) {
             engine::Vec2 w = o->worldMatrix().apply(area->offset);
             p = {w.x, w.y, p.z};
-        } else if (auto* sr = o->get<engine::SpriteRenderer>()) {
+        } else if (sr) {
             engine::Vec2 s = sr->drawSize();
             engine::Vec2 local{(0.5f - sr->pivot.x) * s.x, (0.5f - sr->pivot.y) * s.y};
             engine::Vec2 w = o->worldMatrix().apply(local);
@@ -260,7 +290,56 @@ std::string ScriptRunner::execute(const std::vector<std::string>& w) {
         return {};
     }
     if (cmd == "list") {
-        listSceneObjects(engine_, engine_.activeScene() ? engine_.activeScene()->name() : "", out_);
+        // The scene as it is now: texts as they read, objects made since it loaded, and the
+        // objects kept across scene loads.
+        if (const engine::Scene* scene = engine_.activeScene()) {
+            out_ << "scene " << scene->name() << "\n";
+            writeObjects(*scene, out_);
+        }
+        if (anyNamed(engine_.persistentScene())) {
+            out_ << "kept\n";
+            writeObjects(engine_.persistentScene(), out_);
+        }
+        out_.flush();
+        return {};
+    }
+    if (cmd == "pos") {
+        if (!need(1)) return "pos needs an object name";
+        GameObject* o = engine_.find(w[1]);
+        if (!o) return "no object named " + w[1];
+        engine::Vec2 p;
+        if (o->isUI()) {
+            p = o->rect->anchoredPosition;
+        } else {
+            engine::Vec3 world = o->worldPosition();
+            p = {world.x, world.y};
+        }
+        out_ << coordinateText(p.x) << " " << coordinateText(p.y) << "\n";
+        out_.flush();
+        return {};
+    }
+    if (cmd == "tint") {
+        if (!need(1)) return "tint needs an object name";
+        GameObject* o = engine_.find(w[1]);
+        if (!o) return "no object named " + w[1];
+        const engine::Color* color = nullptr;
+        if (auto* image = o->get<engine::Image>()) color = &image->color;
+        else if (auto* sr = o->get<engine::SpriteRenderer>()) color = &sr->color;
+        if (!color) return w[1] + " has no picture";
+        out_ << engine::toHexText(*color) << "\n";
+        out_.flush();
+        return {};
+    }
+    if (cmd == "count") {
+        if (!need(1)) return "count needs an object name";
+        // None at all is a count like any other: the last coin taken, the bombs all gone.
+        size_t n = 0;
+        for (const engine::Scene* scene : {engine_.activeScene(), &engine_.persistentScene()})
+            if (scene)
+                for (GameObject* o : scene->findAll(w[1]))
+                    if (o->activeInHierarchy()) ++n;
+        out_ << n << "\n";
+        out_.flush();
         return {};
     }
     if (cmd == "quit") {
@@ -277,13 +356,7 @@ void listSceneObjects(engine::Engine& engine, const std::string& scene, std::ost
     // Authored only: nothing starts, so listing reads and writes no save file.
     auto s = engine.authorDetached(scene);
     out << "scene " << s->name() << "\n";
-    for (auto& o : s->objects()) {
-        if (o->name().empty()) continue;
-        out << "  " << o->name();
-        if (auto* b = o->get<Button>(); b && !b->action.empty()) out << "  [" << b->action << "]";
-        if (auto* t = o->get<engine::Text>(); t && !t->text.empty()) out << "  \"" << t->text << "\"";
-        out << "\n";
-    }
+    writeObjects(*s, out);
 }
 
 }  // namespace pimbo::app

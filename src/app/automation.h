@@ -53,7 +53,8 @@ private:
 // Splits a script line into words; quoted words may hold spaces. Comments start with '#'.
 std::vector<std::string> splitScriptLine(const std::string& line);
 
-// Lists a scene's named objects and the action of every button, one a line.
+// Lists a scene's named objects as authored (nothing in it starts), with the action of every
+// button and the text of every label, one a line.
 void listSceneObjects(engine::Engine& engine, const std::string& scene, std::ostream& out);
 
 }  // namespace pimbo::app
