@@ -30,6 +30,7 @@
 #include "platform/save_folder.h"
 #include "platform/screen_sleep.h"
 #include "platform/settings.h"
+#include "platform/stop_signals.h"
 #include "platform/web_client.h"
 #include "scenes/scenes.h"
 #include "app/ad_commands.h"
@@ -102,6 +103,12 @@ int run(const std::vector<std::string>& args) {
         script = *text;
     }
 
+    // Before any thread starts: Ctrl+C and SIGTERM then close the game as its window's close does.
+    platform::StopSignals stops([] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);  // safe from any thread; also wakes a minimised window's wait
+    });
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::cerr << "pimbo: " << SDL_GetError() << "\n";
@@ -239,6 +246,7 @@ int run(const std::vector<std::string>& args) {
             app::addReviewCommands(runner, rating);
             app::addNetCommands(runner, web);
             status = runner.run(script, firstScene);
+            if (stops.stopRequested()) engine.notifyApplicationQuit();
         } else if (options.screenshotFile) {
             engine.loadScene(options.scene.value_or(firstScene));
             engine.renderEachFrame = false;

@@ -29,7 +29,13 @@ public:
         if (clock_ && frames_++ > 0) clock_->advance(kFrame);
         return kFrame;
     }
-    void pumpEvents(Input&, bool&) override {}  // input comes from scripts and tests
+    // Input comes from scripts and tests; only a request to quit (a stop signal) comes as an event.
+    void pumpEvents(Input&, bool& quit) override {
+        if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+        SDL_PumpEvents();
+        SDL_Event e;
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) quit = true;
+    }
     void present() override {}
 
 private:

@@ -1,0 +1,129 @@
+// The game stopped from outside: Ctrl+C or SIGTERM close it as its window's close does (a food
+// held out of the fridge goes back), and a lost display ends it with status 1, saves intact.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_pimbo.h"
+#include "support/temp_dir.h"
+
+namespace pimbo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Starts a program with its output in `out`; returns its process id.
+pid_t spawn(const std::vector<std::string>& argv, const fs::path& out, const std::vector<std::string>& env = {}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < until) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+// The exit status, or -1 when it did not end by itself within the patience (it is then killed).
+int exitStatus(pid_t pid, std::chrono::milliseconds patience) {
+    int status = 0;
+    const bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, patience);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int apples(const fs::path& save) {
+    const auto doc = nlohmann::json::parse(testing::slurp(save / "foodcount.json"), nullptr, false);
+    return doc.is_object() ? doc.value("applecount", -1) : -1;
+}
+
+class StopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, ClosesTheGameWithItsQuitStep) {
+    testing::TempDir tmp;
+    const fs::path script = tmp.path() / "hold.pimbo", save = tmp.path() / "save", out = tmp.path() / "out.txt";
+    // Into the kitchen, an apple out of the fridge and held there, then a long wait.
+    std::ofstream(script) << "scene homescene\nwait 0.5\npress changerooms.OnClickRightButton\nwait 0.4\n"
+                             "press changerooms.OnClickRightButton\nwait 0.5\npress foodshowroom.OnClickFood(0)\n"
+                             "wait 100000\n";
+    const pid_t game = spawn({PIMBO_BINARY, "--headless", "--save-dir", save.string(), "--script", script.string()}, out);
+    // The apple is out of the fridge, in the hand, once the count on disk drops.
+    ASSERT_TRUE(waitFor([&] { return fs::exists(save / "foodcount.json") && apples(save) == 1; }, 20s))
+        << testing::slurp(out);
+    std::this_thread::sleep_for(200ms);
+    ::kill(game, GetParam());
+    EXPECT_EQ(exitStatus(game, 20s), 0) << testing::slurp(out);
+    EXPECT_EQ(apples(save), 2) << "the held apple went back to the fridge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+
+TEST(LostDisplay, EndsWithStatus1AndTheSavesStayWhole) {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    testing::TempDir tmp;
+    const fs::path save = tmp.path() / "save", xlog = tmp.path() / "x.txt", out = tmp.path() / "out.txt";
+    // Xvfb writes the display number it picked to the descriptor given.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t x = ::fork();
+    if (x == 0) {
+        ::close(pipeFds[0]);
+        const int fd = ::open(xlog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        const std::string displayFd = std::to_string(pipeFds[1]);
+        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                "800x1000x24", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string display;
+    char c;
+    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') display += c;
+    ::close(pipeFds[0]);
+    ASSERT_FALSE(display.empty()) << testing::slurp(xlog);
+
+    const pid_t game = spawn({PIMBO_BINARY, "--save-dir", save.string()}, out,
+                             {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(save / "customizationlist.json"); }, 20s)) << testing::slurp(out);
+    std::this_thread::sleep_for(500ms);
+    ::kill(x, SIGKILL);
+    ::waitpid(x, nullptr, 0);
+    EXPECT_EQ(exitStatus(game, 20s), 1) << testing::slurp(out);
+    for (const char* file : {"infos.json", "foodcount.json", "highscores.json", "buyeditems.json",
+                             "customizationlist.json"})
+        EXPECT_TRUE(nlohmann::json::accept(testing::slurp(save / file))) << file;
+}
+
+}  // namespace
+}  // namespace pimbo
