@@ -499,7 +499,8 @@ Raster rasterise(const Sprite* sprite) {
     if (!sprite) return r;
     SDL_RWops* rw = SDL_RWFromFile(sprite->path.c_str(), "rb");
     if (!rw) return r;
-    SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, static_cast<int>(sprite->pixelSize.x), static_cast<int>(sprite->pixelSize.y));
+    SDL_Surface* raw =
+        IMG_LoadSizedSVG_RW(rw, static_cast<int>(sprite->pixelSize.x), static_cast<int>(sprite->pixelSize.y));
     SDL_RWclose(rw);
     if (!raw) return r;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
@@ -575,8 +576,9 @@ TEST_F(ChestRoom, ALampRewardShowsTheWholeLamp) {
         const Raster foot = rasterise(engine::sprite(scene(), "lampfoot" + n));
         const Raster shade = column < 3 ? rasterise(engine::sprite(scene(), "lampbody" + n)) : nothing;
         ASSERT_GT(shown.w, 0) << "the reward has a picture";
-        EXPECT_LT(differing(shown, over(shade, foot)), 0.005) << "the panel shows lampbody" << n << " over lampfoot" << n;
-        EXPECT_GT(differing(shown, foot), column < 3 ? 0.02 : -1.0) << "not the foot alone";
+        EXPECT_LT(differing(shown, over(shade, foot)), 0.005)
+            << "the panel shows lampbody" << n << " over lampfoot" << n;
+        if (column < 3) EXPECT_GT(differing(shown, foot), 0.02) << "not the foot alone";
         EXPECT_GT(coverage(shown, 0, 0.3), 0.04) << "something stands at the top of the picture";
         EXPECT_GT(coverage(shown, 0.7, 1), 0.01) << "and something at its bottom";
         pressOk();

@@ -191,7 +191,8 @@ void customization::saveCustomizationToJson() {
 
 bool customization::keepBadFileAside(const std::string& why, bool partly) {
     platform::SaveFolder* folder = engine().services().saveFolder;
-    std::string line = bare(kLookFile) + (partly ? " could not be read in full (" : " could not be read (") + why + "); ";
+    std::string line =
+        bare(kLookFile) + (partly ? " could not be read in full (" : " could not be read (") + why + "); ";
     bool mayWrite = true;
     if (auto aside = folder ? folder->keepAside(kLookFile, "corrupt") : std::nullopt) {
         line += "kept as " + bare(*aside) + "; ";

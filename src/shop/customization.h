@@ -118,7 +118,8 @@ protected:
                            const std::vector<engine::SpriteRenderer*>& layers);
     // Sets each layer's sprite from its catalogue at a record index. An index outside the
     // catalogues logs one line and gives way to the fallback index, which the field then holds.
-    static void applySprite(int& index, int fallback, std::string_view key, std::initializer_list<LayerFromList> layers);
+    static void applySprite(int& index, int fallback, std::string_view key,
+                            std::initializer_list<LayerFromList> layers);
 };
 
 class customization : public engine::Component, public PetLook {

@@ -25,7 +25,8 @@ void customizationforgames::loadCustomizationFromJson() {
         read = fromJson(*text, fresh, &why);
     if (!read.object) {
         static_cast<customizations&>(fresh) = fallback;
-        platform::log(std::string(kLookFile.substr(1)) + " could not be read (" + why + "); the pet wears the default look");
+        platform::log(std::string(kLookFile.substr(1)) + " could not be read (" + why +
+                      "); the pet wears the default look");
     } else if (!read) {
         platform::log(std::string(kLookFile.substr(1)) + " could not be read in full (" + why +
                       "); the other values are kept");

@@ -97,7 +97,8 @@ data::ReadResult fromJson(std::string_view text, customizations& into, std::stri
     if (why) why->clear();
     auto skip = [&](std::string_view key, const Json& value, std::string_view wanted) {
         ++read.skipped;
-        if (why) *why += (why->empty() ? "" : "; ") + std::string(key) + " is " + dump(value) + ", " + std::string(wanted);
+        if (why)
+            *why += (why->empty() ? "" : "; ") + std::string(key) + " is " + dump(value) + ", " + std::string(wanted);
     };
     for (const auto& f : kLookColorFields) {
         auto it = j.find(std::string(f.key));
