@@ -198,12 +198,12 @@ std::string chests::grantReward(Chest which) {
         foodrewardindex = draw(0, data::kFoodKinds - 3);
         howmanyfood = draw(3, 4);
         for (int i = 0; i < howmanyfood; ++i) k.addFoodCount(foodrewardindex);
-        showFood(foodPicture(foodrewardindex), howmanyfood, 0);
+        showFood(foodPicture(foodrewardindex), howmanyfood);
     } else if (kind == energydrink) {
         howmanyenergydrink = st ? 1 : draw(5, 6);
         for (int i = 0; i < howmanyenergydrink; ++i) k.addFoodCount(kEnergyDrink);
-        // The can lies on its side in the fridge; standing up it reads as a drink.
-        showFood(foodPicture(kEnergyDrink), howmanyenergydrink, -90);
+        // The can is drawn standing, so it is shown as it is drawn, never turned on its side.
+        showFood(foodPicture(kEnergyDrink), howmanyenergydrink);
     }
     return kind;
 }
@@ -250,9 +250,9 @@ const Sprite* chests::foodPicture(int kind) const {
     return h->foodsprites[static_cast<size_t>(kind)];
 }
 
-void chests::showFood(const Sprite* picture, int count, float rotationZ) {
+void chests::showFood(const Sprite* picture, int count) {
     rewardimage->sprite = picture;
-    rewardimage->gameObject().transform.rotation = {0, 0, rotationZ};
+    rewardimage->gameObject().transform.rotation = {0, 0, 0};
     rewardx->text = "x" + std::to_string(count);
 }
 
