@@ -572,7 +572,9 @@ TEST_F(ChestRoom, ALampRewardShowsTheWholeLamp) {
         ASSERT_GT(shown.w, 0) << "the reward has a picture";
         EXPECT_LT(differing(shown, over(shade, foot)), 0.005)
             << "the panel shows lampbody" << n << " over lampfoot" << n;
-        if (column < 3) EXPECT_GT(differing(shown, foot), 0.02) << "not the foot alone";
+        if (column < 3) {
+            EXPECT_GT(differing(shown, foot), 0.02) << "not the foot alone";
+        }
         EXPECT_GT(coverage(shown, 0, 0.3), 0.04) << "something stands at the top of the picture";
         EXPECT_GT(coverage(shown, 0.7, 1), 0.01) << "and something at its bottom";
         pressOk();
