@@ -8,6 +8,7 @@
 #include "engine/ui.h"
 #include "platform/log.h"
 #include "platform/save_folder.h"
+#include "shop/owned_look.h"
 
 namespace pimbo::shop {
 
@@ -166,7 +167,12 @@ void customization::start() {
 
 void customization::saveCustomizationToJson() {
     platform::SaveFolder* folder = engine().services().saveFolder;
-    if (folder && folder->writeText(kLookFile, toJson(customizationlist)))
+    // Only what the player owns is written; a slot showing a preview keeps what the file holds.
+    customizations onFile = defaultLook();
+    if (auto text = folder ? folder->readText(kLookFile) : std::nullopt) fromJson(*text, onFile);
+    const customizations owned =
+        ownedLook(customizationlist, onFile, [this](int row, int index) { return isBought(row, index); });
+    if (folder && folder->writeText(kLookFile, toJson(owned)))
         platform::log("customization saved");
     else
         platform::log(bare(kLookFile) + " could not be written; the change is kept in memory only");
