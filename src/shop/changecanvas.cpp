@@ -135,7 +135,7 @@ void changecanvas::closeCustomizationCanvases(const std::string& whichcanvas) {
     slide(shoppanel, home_.shoppanel, kPetMove);
     slide(bottompanel, home_.bottompanel, kPetMove);
     if (!clothes) {
-        show(background, false);
+        // The rooms stay: the main screen stands in the bedroom.
         roomnum = 0;
         openCustomizationPanels(bedroompanel);
         if (background) track(background, moveXTo(*background, 0, kQuick));
