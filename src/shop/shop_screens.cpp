@@ -96,6 +96,7 @@ struct RoomRow {
     ColorSet colors;
     ColorSet icColors;
     const char* defaultPicture;  // index 0, the decoration every player has
+    Color shown;                 // the white art is shown in this colour
 };
 
 struct Room {
@@ -106,37 +107,37 @@ struct Room {
 const Room kRooms[] = {
     {"bedroompanel",
      {{"bedroomwall", "changeBedroomWall", &customization::changeBedroomWall,
-       {"bedroomwallcolors", "changeBedRoomWallColor", &customization::changeBedRoomWallColor, "walls"}, {}, "wall0"},
+       {"bedroomwallcolors", "changeBedRoomWallColor", &customization::changeBedRoomWallColor, "walls"}, {}, "wall0", Color::rgb8(201, 179, 255)},
       {"bedroomfloor", "changeBedroomFloor", &customization::changeBedroomFloor,
-       {"bedroomfloorcolors", "changeBedRoomFloorColor", &customization::changeBedRoomFloorColor, "floors"}, {}, "floor0"},
+       {"bedroomfloorcolors", "changeBedRoomFloorColor", &customization::changeBedRoomFloorColor, "floors"}, {}, "floor0", Color::rgb8(215, 165, 120)},
       {"bed", "changeBed", &customization::changeBed,
-       {"bedcolors", "changeBedColor", &customization::changeBedColor, "furniture"}, {}, "bed0"},
+       {"bedcolors", "changeBedColor", &customization::changeBedColor, "furniture"}, {}, "bed0", Color::rgb8(255, 190, 220)},
       {"lamp", "changeLamp", &customization::changeLamp,
        {"lampbodycolors", "changeLampbodyColor", &customization::changeLampbodyColor, "furniture"},
-       {"lampfootcolors", "changeLampfootColor", &customization::changeLampfootColor, "furniture"}, "lampbody0"}}},
+       {"lampfootcolors", "changeLampfootColor", &customization::changeLampfootColor, "furniture"}, "lampbody0", Color::rgb8(255, 231, 138)}}},
     {"bathroompanel",
      {{"bathroomwall", "changeBathroomWall", &customization::changeBathroomWall,
-       {"bathroomwallcolors", "changeBathRoomWallColor", &customization::changeBathRoomWallColor, "walls"}, {}, "wall0"},
+       {"bathroomwallcolors", "changeBathRoomWallColor", &customization::changeBathRoomWallColor, "walls"}, {}, "wall0", Color::rgb8(201, 179, 255)},
       {"bathroomfloor", "changeBathroomFloor", &customization::changeBathroomFloor,
        {"bathroomfloorcolors", "changeBathRoomFloorColor", &customization::changeBathRoomFloorColor, "floors"}, {},
-       "floor0"},
+       "floor0", Color::rgb8(215, 165, 120)},
       {"soap", "changeSoap", &customization::changeSoap,
-       {"soapcolors", "changeSoapColor", &customization::changeSoapColor, "furniture"}, {}, "soap0"}}},
+       {"soapcolors", "changeSoapColor", &customization::changeSoapColor, "furniture"}, {}, "soap0", Color::rgb8(255, 200, 230)}}},
     {"kitchenpanel",
      {{"kitchenwall", "changeKitchenWall", &customization::changeKitchenWall,
-       {"kitchenwallcolors", "changeKitchenWallColor", &customization::changeKitchenWallColor, "walls"}, {}, "wall0"},
+       {"kitchenwallcolors", "changeKitchenWallColor", &customization::changeKitchenWallColor, "walls"}, {}, "wall0", Color::rgb8(201, 179, 255)},
       {"kitchenfloor", "changeKitchenFloor", &customization::changeKitchenFloor,
        {"kitchenfloorcolors", "changeKitchenFloorColor", &customization::changeKitchenFloorColor, "floors"}, {},
-       "floor0"},
+       "floor0", Color::rgb8(215, 165, 120)},
       {"fridge", "changeFridge", &customization::changeFridge,
-       {"fridgecolors", "changeFridgeColor", &customization::changeFridgeColor, "furniture"}, {}, "fridge0"}}},
+       {"fridgecolors", "changeFridgeColor", &customization::changeFridgeColor, "furniture"}, {}, "fridge0", Color::rgb8(159, 216, 255)}}},
     {"chestroompanel",
      {{"chestroomwall", "changePlayroomWall", &customization::changePlayroomWall,
        {"chestroomwallcolors", "changePlayroomWallColor", &customization::changePlayroomWallColor, "walls"}, {},
-       "wall0"},
+       "wall0", Color::rgb8(201, 179, 255)},
       {"chestroomfloor", "changePlayroomFloor", &customization::changePlayroomFloor,
        {"chestroomfloorcolors", "changePlayRoomFloorColor", &customization::changePlayRoomFloorColor, "floors"}, {},
-       "floor0"}}},
+       "floor0", Color::rgb8(215, 165, 120)}}},
 };
 
 // Everything the authoring helpers below need.
@@ -233,13 +234,13 @@ GameObject& authorItemButton(Ctx& c, GameObject& parent, Vec2 at, float size, co
     image(lock, "itemlock");
     sb.levelimage = &lock;
     sb.leveltext = &label(uiAt(c.scene, name + "Level", lock, {0.5f, 0.5f}, {0, -size * 0.05f}, {size * 0.3f, size * 0.2f}),
-                          "1", size * 0.16f, kInk);
+                          std::to_string(item->buttonlevel), size * 0.16f, kInk);
     GameObject& unlockTag = uiAt(c.scene, name + "Unlock", b, {0.5f, 0}, {0, size * 0.1f}, {size * 0.9f, size * 0.27f});
     image(unlockTag, "pricetag_lock");
-    sb.unlocktext = &label(unlockTag, "", size * 0.15f, kInk);
+    sb.unlocktext = &label(unlockTag, std::to_string(item->unlockprice) + "$", size * 0.15f, kInk);
     GameObject& buyTag = uiAt(c.scene, name + "Price", b, {0.5f, 0}, {0, size * 0.1f}, {size * 0.9f, size * 0.27f});
     image(buyTag, "pricetag");
-    sb.buytext = &label(buyTag, "", size * 0.15f, kInk);
+    sb.buytext = &label(buyTag, std::to_string(item->buyprice) + "$", size * 0.15f, kInk);
     for (Text* t : {sb.unlocktext, sb.buytext}) t->raycastTarget = false;
 
     shopbutton* s = &sb;
@@ -257,12 +258,12 @@ void authorOfferButtons(Ctx& c, GameObject& canvasObject, const std::string& ste
     changecanvas* cc = &c.cc;
     GameObject& u = uiAt(c.scene, stem + "unlocknowButton", canvasObject, {0.5f, 0}, at, {440, 150});
     image(u, "unlocknowbutton");
-    Text& ut = label(uiAt(c.scene, stem + "unlocknowButtonText", u, {0.5f, 0.5f}, {70, 4}, {240, 90}), "0", 56, kInk);
+    Text& ut = label(uiAt(c.scene, stem + "unlocknowButtonText", u, {0.5f, 0.5f}, {120, 4}, {200, 90}), "0", 56, kInk);
     ut.align = TextAlign::Left;
     button(u, "changecanvas.unlockButtonMission", [cc] { cc->unlockButtonMission(); });
     GameObject& b = uiAt(c.scene, stem + "buynowButton", canvasObject, {0.5f, 0}, at, {440, 150});
     image(b, "buynowbutton");
-    Text& bt = label(uiAt(c.scene, stem + "buynowButtonText", b, {0.5f, 0.5f}, {70, 4}, {240, 90}), "0", 56, kInk);
+    Text& bt = label(uiAt(c.scene, stem + "buynowButtonText", b, {0.5f, 0.5f}, {120, 4}, {200, 90}), "0", 56, kInk);
     bt.align = TextAlign::Left;
     button(b, "changecanvas.buyButtonMission", [cc] { cc->buyButtonMission(); });
     u.setActive(false);
@@ -289,7 +290,7 @@ void authorClothes(Ctx& c) {
     GameObject& tray = uiAt(scene, "clothcustomizations", layer, {0.5f, 0}, {0, 420}, {1080, 840});
     image(tray, "tray");
     cc.clothcustomizations = &tray;
-    authorOfferButtons(c, layer, "clothes", {0, 950}, cc.clothesunlocknowButton, cc.clothesbuynowButton);
+    authorOfferButtons(c, layer, "clothes", {0, 140}, cc.clothesunlocknowButton, cc.clothesbuynowButton);
 
     for (size_t t = 0; t < std::size(kClothesTabs); ++t) {
         const ClothesTab& tab = kClothesTabs[t];
@@ -354,13 +355,13 @@ void authorDecorations(Ctx& c) {
         cc.playSound(cc.buttonSound);
         cc.closeCustomizationCanvases("decorations");
     });
-    GameObject& left = uiAt(scene, "Lbut", layer, {0, 0.5f}, {95, 60}, {150, 150});
+    GameObject& left = uiAt(scene, "Lbut", layer, {0, 0}, {95, 690}, {150, 150});
     image(left, "arrowleft");
     button(left, "changecanvas.OnClickLeftButton", [&cc] {
         cc.playSound(cc.buttonSound);
         cc.OnClickLeftButton();
     });
-    GameObject& right = uiAt(scene, "Rbut", layer, {1, 0.5f}, {-95, 60}, {150, 150});
+    GameObject& right = uiAt(scene, "Rbut", layer, {1, 0}, {-95, 690}, {150, 150});
     image(right, "arrowright");
     button(right, "changecanvas.OnClickRightButton", [&cc] {
         cc.playSound(cc.buttonSound);
@@ -397,6 +398,7 @@ void authorDecorations(Ctx& c) {
             });
             auto items = c.catalogue.itemsOf(slotRow(rr.slot));
             Picture plain;
+            plain.color = rr.shown;
             for (int i = 0; i <= static_cast<int>(items.size()); ++i) {
                 const Vec2 at{180.0f + 114.0f * static_cast<float>(i), y};
                 if (i == 0)
@@ -428,7 +430,7 @@ changecanvas& authorShopScreens(Scene& scene, GameObject& database, GameObject& 
     cc.petClothesTransform = &scene.create("petClothesTransform");
     cc.petClothesTransform->transform.position = {0, at.y + 2.9f, 0};
     cc.petDecorationsTransform = &scene.create("petDecorationsTransform");
-    cc.petDecorationsTransform->transform.position = {-1.55f, at.y + 1.3f, 0};
+    cc.petDecorationsTransform->transform.position = {-1.2f, at.y + 2.0f, 0};
 
     Ctx c{scene, database, *database.get<customization>(), cc, catalogue};
 
