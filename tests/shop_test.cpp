@@ -279,8 +279,7 @@ TEST_F(ShopFixture, OnlyOneCoinRefresherRunsAtATime) {
 
 struct GuardCase {
     const char* what;
-    const char* first;
-    const char* second;
+    const char* second;  // what the second press asks for
 };
 class CanvasGuard : public ShopFixture, public ::testing::WithParamInterface<GuardCase> {};
 
@@ -296,7 +295,7 @@ TEST_P(CanvasGuard, ASecondCanvasPressWithinAQuarterSecondDoesNothing) {
     EXPECT_FALSE(t.shown("shopcanvas"));
     EXPECT_TRUE(cc->touchable);
 }
-const GuardCase kGuards[] = {{"close at once", "clothes", "close"}, {"other canvas at once", "clothes", "decorations"}};
+const GuardCase kGuards[] = {{"close at once", "close"}, {"other canvas at once", "decorations"}};
 INSTANTIATE_TEST_SUITE_P(Shop, CanvasGuard, ::testing::ValuesIn(kGuards), caseName<GuardCase>);
 
 TEST_F(ShopFixture, ClothesReopenOnTheirFirstTabOnly) {

@@ -58,8 +58,11 @@ void changecanvas::track(GameObject* o, TweenId id) {
     moves_.push_back({o, id});
 }
 
-void changecanvas::slide(GameObject* o, Vec2 target, float seconds) {
-    if (o && o->rect) track(o, anchoredMoveTo(*o, target, seconds));
+TweenId changecanvas::slide(GameObject* o, Vec2 target, float seconds) {
+    if (!o || !o->rect) return 0;
+    TweenId id = anchoredMoveTo(*o, target, seconds);
+    track(o, id);
+    return id;
 }
 
 void changecanvas::dropOffer() {
@@ -169,7 +172,7 @@ void changecanvas::closeCustomizationPanels(GameObject* whichpanel) {
     dropOffer();
     cancelColorLeave();
     for (GameObject* p : {colorPanel, iccolorPanel})
-        if (p && p->rect) colorLeaveTweens_.push_back(anchoredMoveTo(*p, colorPanelAway, kColorLeave));
+        if (TweenId id = slide(p, colorPanelAway, kColorLeave)) colorLeaveTweens_.push_back(id);
     loadSavedLook();
     colorHide_ = startSequence(hideColorPanelsLater(colorPanel, iccolorPanel));
 }

@@ -125,7 +125,7 @@ private:
     // Hides the four unlock-now and buy-now buttons and forgets the pressed item.
     void dropOffer();
     void loadSavedLook();
-    void slide(engine::GameObject* o, engine::Vec2 target, float seconds);
+    engine::TweenId slide(engine::GameObject* o, engine::Vec2 target, float seconds);  // 0: nothing to move
     void showRoom(int room);
     void cancelColorLeave();
     engine::Sequence afterCanvasMove(engine::GameObject* closed);
