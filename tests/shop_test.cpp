@@ -119,6 +119,11 @@ protected:
         t.press(tab + "Tab");
         t.seconds(1.2);
     }
+    std::string lastClip() const {
+        for (auto e = t.audio.events().rbegin(); e != t.audio.events().rend(); ++e)
+            if (e->action == "play") return e->clip;
+        return "";
+    }
     std::string tint(const std::string& name) { return toHexText(item(name).buttonimage->color); }
 
     testing::TestGame t;
@@ -197,6 +202,7 @@ TEST_F(ShopFixture, UnlockWithExactlyThePriceLeavesNoCoinsAndOffersTheBuy) {
     t.press("clothesunlocknowButton");
     EXPECT_EQ(keeper->infos.moneyinfo, 0);
     EXPECT_EQ(file("/buyeditems.json")["hat3"], 1);
+    EXPECT_EQ(lastClip(), "unlockSound");
     EXPECT_FALSE(t.shown("clothesunlocknowButton"));
     EXPECT_TRUE(t.shown("clothesbuynowButton"));
     EXPECT_EQ(t.text("clothesbuynowButtonText"), std::to_string(item("hat3").buyprice));
@@ -215,6 +221,7 @@ TEST_F(ShopFixture, ABuySavesTheLookWithTheItemEvenAfterAnotherPreview) {
     cc->buyButtonMission();
     EXPECT_EQ(keeper->infos.moneyinfo, 1000 - item("hat3").buyprice);
     EXPECT_EQ(file("/buyeditems.json")["hat3"], 2);
+    EXPECT_EQ(lastClip(), "buySound");
     EXPECT_EQ(file("/customizationlist.json")["hatSprite"], 3);
     EXPECT_EQ(look->customizationlist.hatSprite, 3) << "the pet shows what was paid for";
     EXPECT_EQ(tint("hat3"), "FFFFFFFF");

@@ -140,6 +140,16 @@ const Room kRooms[] = {
        "floor0", Color::rgb8(215, 165, 120)}}},
 };
 
+// A tab shows butter yellow while its panel is the one shown.
+class tabmark : public Component {
+public:
+    Image* tile = nullptr;
+    GameObject* panel = nullptr;
+    void update() override {
+        tile->color = panel->activeSelf() ? Color::rgb8(255, 231, 138) : Color::white();
+    }
+};
+
 // Everything the authoring helpers below need.
 struct Ctx {
     Scene& scene;
@@ -328,7 +338,9 @@ void authorClothes(Ctx& c) {
         }
         GameObject& tabButton =
             uiAt(scene, std::string(tab.panel) + "Tab", tray, {0, 1}, {60.0f + 106.0f * static_cast<float>(t), -70}, {100, 100});
-        image(tabButton, "tab");
+        auto& mark = tabButton.add<tabmark>();
+        mark.tile = &image(tabButton, "tab");
+        mark.panel = &panel;
         image(uiAt(scene, std::string(tab.panel) + "TabIcon", tabButton, {0.5f, 0.5f}, {0, 2}, {80, 80}), tab.icon)
             .raycastTarget = false;
         GameObject* p = &panel;
