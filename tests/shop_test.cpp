@@ -3,6 +3,7 @@
 // notice, and that a save keeps only what the player owns.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,6 +17,7 @@
 #include "scenes/shop_scene.h"
 #include "shop/changecanvas.h"
 #include "shop/customization.h"
+#include "shop/owned_look.h"
 #include "shop/shop_catalogue.h"
 #include "shop/shopbutton.h"
 #include "support/table_cases.h"
@@ -87,6 +89,50 @@ TEST(ShopCatalogue, AFileThatDoesNotParseGivesAnEmptyShop) {
     EXPECT_EQ(t.log.lines().size(), 1u);
 }
 
+// ---- What a save may write ----
+
+struct OwnedCase {
+    const char* what;
+    std::function<void(shop::customizations&)> show;  // the preview on top of the saved look
+    bool bought;                                       // whether the shown item is owned
+    std::function<bool(const shop::customizations&)> written;
+};
+class OwnedLook : public ::testing::TestWithParam<OwnedCase> {};
+
+TEST_P(OwnedLook, KeepsTheFileForEverySlotThatShowsAnItemNotOwned) {
+    shop::customizations saved;
+    saved.hatSprite = saved.haticSprite = 2;
+    saved.hatColor = "FF0000FF";
+    saved.kitchenwallSprite = 1;
+    saved.kitchenwallColor = "00FF00FF";
+    shop::customizations shown = saved;
+    shown.bodypartsColor = "123456FF";  // always the player's
+    GetParam().show(shown);
+    const bool owned = GetParam().bought;
+    auto out = shop::ownedLook(shown, saved, [owned](int, int) { return owned; });
+    EXPECT_EQ(out.bodypartsColor, "123456FF");
+    EXPECT_TRUE(GetParam().written(out));
+}
+
+const OwnedCase kOwned[] = {
+    {"unbought hat keeps the file's hat, inner layer and colours",
+     [](auto& c) { c.hatSprite = c.haticSprite = 5; c.hatColor = "FFFFFFFF"; }, false,
+     [](const auto& c) { return c.hatSprite == 2 && c.haticSprite == 2 && c.hatColor == "FF0000FF"; }},
+    {"bought hat is written", [](auto& c) { c.hatSprite = c.haticSprite = 5; }, true,
+     [](const auto& c) { return c.hatSprite == 5 && c.haticSprite == 5; }},
+    {"nothing worn is free", [](auto& c) { c.hatSprite = c.haticSprite = 0; }, false,
+     [](const auto& c) { return c.hatSprite == 0; }},
+    {"unbought wall keeps the file's wall and colour",
+     [](auto& c) { c.kitchenwallSprite = 4; c.kitchenwallColor = "0000FFFF"; }, false,
+     [](const auto& c) { return c.kitchenwallSprite == 1 && c.kitchenwallColor == "00FF00FF"; }},
+    {"the default wall is free in any colour",
+     [](auto& c) { c.kitchenwallSprite = 0; c.kitchenwallColor = "0000FFFF"; }, false,
+     [](const auto& c) { return c.kitchenwallSprite == 0 && c.kitchenwallColor == "0000FFFF"; }},
+    {"unbought lamp keeps both parts", [](auto& c) { c.lampbodySprite = c.lampfootSprite = 4; }, false,
+     [](const auto& c) { return c.lampbodySprite == 0 && c.lampfootSprite == 0; }},
+};
+INSTANTIATE_TEST_SUITE_P(Shop, OwnedLook, ::testing::ValuesIn(kOwned), caseName<OwnedCase>);
+
 // ---- The real shop scene on a prepared save ----
 
 class ShopFixture : public ::testing::Test {
@@ -138,7 +184,7 @@ protected:
 struct OwnershipCase {
     const char* what;
     int cell;
-    int level;  // hat 3 unlocks by itself from its level in the file
+    int level;  // the player's level, from hat 3's own level: -1 below, 0 at, 1 above
     int cellAfterStart;
     const char* tint;
     bool badge;
@@ -151,11 +197,12 @@ class Ownership : public ShopFixture, public ::testing::WithParamInterface<Owner
 
 TEST_P(Ownership, SetsTheButtonAndWhatAPressOffers) {
     const auto& c = GetParam();
+    const auto catalogue = shop::loadShopCatalogue(std::filesystem::path(PIMBO_ASSET_DIR) / "shopitems.json");
+    const int hatLevel = catalogue.find(shop::slotRow("hat"), 3)->buttonlevel;
+    ASSERT_GT(hatLevel, 1);
     items["hat3"] = c.cell;
-    infos.levelinfo = c.level;
+    infos.levelinfo = hatLevel + c.level;
     open();
-    const int level = item("hat3").buttonlevel;
-    ASSERT_GT(level, 1);
     EXPECT_EQ(keeper->buyeditemslist[3][2], c.cellAfterStart);
     EXPECT_EQ(file("/buyeditems.json")["hat3"], c.cellAfterStart);
     EXPECT_EQ(count("buyed items saved"), c.matrixWrites);
@@ -170,14 +217,14 @@ TEST_P(Ownership, SetsTheButtonAndWhatAPressOffers) {
     EXPECT_EQ(file("/customizationlist.json")["hatSprite"], c.savedHat);
 }
 
-// Hat 3's level in the game's file is 2 or more; levels below, at and above it are tried by
-// using 1 (below) and 16 (at or above every level).
+// Level unlocks of other items write the matrix too: once, whenever there is any.
 const OwnershipCase kOwnership[] = {
-    {"locked below its level", 0, 1, 0, "8A8A8AFF", true, true, false, 0, 0},
-    {"locked at or above its level", 0, 16, 1, "8A8A8AFF", false, false, true, 1, 0},
-    {"unlocked", 1, 1, 1, "8A8A8AFF", false, false, true, 0, 0},
-    {"bought", 2, 1, 2, "FFFFFFFF", false, false, false, 0, 3},
-    {"unavailable keeps its authored badge", 3, 16, 3, "", true, false, false, 1, 0},
+    {"locked below its level", 0, -1, 0, "8A8A8AFF", true, true, false, 0, 0},
+    {"locked at its level", 0, 0, 1, "8A8A8AFF", false, false, true, 1, 0},
+    {"locked above its level", 0, 1, 1, "8A8A8AFF", false, false, true, 1, 0},
+    {"unlocked", 1, -1, 1, "8A8A8AFF", false, false, true, 0, 0},
+    {"bought", 2, -1, 2, "FFFFFFFF", false, false, false, 0, 3},
+    {"unavailable keeps its authored badge", 3, 1, 3, "", true, false, false, 1, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Shop, Ownership, ::testing::ValuesIn(kOwnership), caseName<OwnershipCase>);
 
