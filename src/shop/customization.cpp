@@ -8,6 +8,7 @@
 #include "engine/ui.h"
 #include "platform/log.h"
 #include "platform/save_folder.h"
+#include "shop/owned_look.h"
 
 namespace pimbo::shop {
 
@@ -183,10 +184,15 @@ void customization::start() {
 
 void customization::saveCustomizationToJson() {
     platform::SaveFolder* folder = engine().services().saveFolder;
-    if (folder && folder->writeText(kLookFile, toJson(customizationlist)))
+    // Only what the player owns is written; a slot showing a preview keeps what the file holds.
+    const customizations owned =
+        ownedLook(customizationlist, onFile_, [this](int row, int index) { return isBought(row, index); });
+    if (folder && folder->writeText(kLookFile, toJson(owned))) {
+        onFile_ = owned;
         platform::log("customization saved");
-    else
+    } else {
         platform::log(bare(kLookFile) + " could not be written; the change is kept in memory only");
+    }
 }
 
 bool customization::keepBadFileAside(const std::string& why, bool partly) {
@@ -242,6 +248,7 @@ void customization::loadCustomizationFromJson() {
     applyPetSprites(r, d);
     applyRooms(d);
     mouthOuterFollows();
+    onFile_ = customizationlist;
     // The bad file is aside: what is shown takes its place.
     if (write) saveCustomizationToJson();
     platform::log("customizations loaded");

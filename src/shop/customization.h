@@ -210,6 +210,9 @@ public:
     bool isBought(int row, int index) const;
 
 private:
+    // What the file holds, as loaded (a bad value mended to the default) or last written: a slot
+    // that shows a preview saves this instead.
+    customizations onFile_ = defaultLook();
     // When a colour change reaches the file.
     struct SaveRule {
         enum Kind { Always, WhenBought, WhenDefaultOrBought } kind;
