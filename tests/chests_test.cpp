@@ -21,7 +21,6 @@
 #include "scenes/ui_builder.h"
 #include "services/notifications.h"
 #include "support/test_game.h"
-#include "support/time_zone.h"
 
 namespace pimbo {
 namespace {
@@ -268,12 +267,13 @@ TEST_F(ChestYearEnd, DueTimesAndRemindersAreOneAndSevenDaysAhead) {
 // chest is ready the next evening at the same time, 23 hours later, and its reminder fires then.
 class ChestSpringChange : public ChestRoom {
 protected:
-    ChestSpringChange() : ChestRoom(testing::TestGameOptions{.start = {2024, 3, 30, 20, 0, 0}}) {}
-    testing::ScopedTimeZone berlin{"Europe/Berlin"};  // clocks go forward at 02:00 on 31 March 2024
+    // Berlin's clocks go forward at 02:00 on 31 March 2024.
+    ChestSpringChange()
+        : ChestRoom(testing::TestGameOptions{.start = {2024, 3, 30, 20, 0, 0}, .timeZone = "Europe/Berlin"}) {}
 };
 
 TEST_F(ChestSpringChange, TomorrowAtTheSameTimeIsTwentyThreeHoursAway) {
-    ASSERT_TRUE(berlin.loaded());
+    ASSERT_TRUE(t.zone.loaded());
     makeReady();
     t.frames(1);
     t.clock.set({2024, 3, 30, 20, 0, 0});
