@@ -260,6 +260,38 @@ TEST_F(ChestYearEnd, DueTimesAndRemindersAreOneAndSevenDaysAhead) {
     EXPECT_EQ(c->leTimer->text, "7:00:00:00");
 }
 
+// A day of the calendar, however long: opened the evening before the spring change, the standard
+// chest is ready the next evening at the same time, 23 hours later, and its reminder fires then.
+class ChestSpringChange : public ChestRoom {
+protected:
+    // Berlin's clocks go forward at 02:00 on 31 March 2024.
+    ChestSpringChange()
+        : ChestRoom(testing::TestGameOptions{.start = {2024, 3, 30, 20, 0, 0}, .timeZone = "Europe/Berlin"}) {}
+};
+
+TEST_F(ChestSpringChange, TomorrowAtTheSameTimeIsTwentyThreeHoursAway) {
+    ASSERT_TRUE(t.zone.loaded());
+    makeReady();
+    t.frames(1);
+    t.clock.set({2024, 3, 30, 20, 0, 0});
+    tap(c->stChest);
+    EXPECT_EQ(keeper->infos.stchestDate, "31-03-2024 20:00:00");
+    auto pending = notes.pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].fireTime, (LocalDateTime{2024, 3, 31, 20, 0, 0}));
+    ASSERT_TRUE(untilOk());
+    pressOk();
+    t.clock.set({2024, 3, 30, 20, 0, 0});
+    t.frames(1);
+    EXPECT_EQ(c->stTimer->text, "23:00:00");
+    t.clock.set({2024, 3, 31, 1, 59, 59});
+    t.frames(1);
+    EXPECT_EQ(c->stTimer->text, "17:00:01") << "the hour from 02:00 to 03:00 never comes";
+    t.clock.set({2024, 3, 31, 20, 0, 1});
+    t.frames(1);
+    EXPECT_TRUE(c->stReady);
+}
+
 // ---- Rewards ----
 
 TEST_F(ChestRoom, LevelOneAlwaysGetsAnItemFromTheLegendaryChest) {

@@ -23,6 +23,7 @@
 #include "home/emotes.h"
 #include "home/foodshowroom.h"
 #include "home/homescript.h"
+#include "home/need_clock.h"
 #include "pet/petmotion.h"
 #include "platform/builtin_texts.h"
 #include "platform/local_notifications.h"
@@ -53,8 +54,8 @@ protected:
         infos.hungerinfo = 80;
     }
 
-    void open() {
-        ASSERT_NO_FATAL_FAILURE(HomeVisit::open({2024, 3, 10, 12, 0, 0}));
+    void open(const LocalDateTime& at = {2024, 3, 10, 12, 0, 0}) {
+        ASSERT_NO_FATAL_FAILURE(HomeVisit::open(at));
         fridge = scene->find("foodshowroom")->get<home::foodshowroom>();
         bubble = scene->find("emotes")->get<home::emotes>();
         soap = scene->find("soap")->get<home::dragdropsoap>();
@@ -565,6 +566,30 @@ TEST_F(HomeWashing, ScrubbingTheDirtyPetCleansItInAbout138Frames) {
     release(petBody());
     t.seconds(5);
     EXPECT_FALSE(home->isDirty);
+}
+
+// One hour after washing on the leap day, not a day and an hour.
+TEST_F(HomeWashing, WashedOnTheLeapDayTheNextDirtComesAnHourLater) {
+    infos.getdirtytimeinfo = "29-2-2024 13:0:0";
+    open({2024, 2, 29, 14, 0, 0});
+    goToRoom(1);
+    ASSERT_TRUE(home->isDirty);
+    bringSoapOntoThePet();
+    holdUntilClean(200);
+    ASSERT_FALSE(home->isDirty);
+    const LocalDateTime washed = t.clock.now();
+    release(petBody());
+    auto next = home::parseDirtTime(savedInfos().getdirtytimeinfo);
+    ASSERT_TRUE(next) << savedInfos().getdirtytimeinfo;
+    EXPECT_NEAR(platform::elapsedSeconds(washed, *next), 3600, 1) << savedInfos().getdirtytimeinfo;
+    EXPECT_EQ(next->day, 29);
+
+    t.clock.set(platform::addSeconds(*next, -60));
+    t.frames(2);
+    EXPECT_FALSE(home->isDirty) << "still clean a minute before";
+    t.clock.set(*next);
+    t.frames(2);
+    EXPECT_TRUE(home->isDirty) << "dirty again an hour after the wash";
 }
 
 TEST_F(HomeWashing, TouchingTheCleanPetOnlyMakesBubbles) {

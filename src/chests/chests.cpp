@@ -116,7 +116,7 @@ bool chests::refreshTimer(Chest which) {
             logged = true;
         }
     } else {
-        long long remaining = platform::secondsBetween(engine().services().clock->now(), *due);
+        long long remaining = platform::elapsedSeconds(engine().services().clock->now(), *due);
         ready = remaining < 0;
         if (!ready && label) label->text = st ? standardCountdown(remaining) : legendaryCountdown(remaining);
     }
@@ -161,7 +161,9 @@ void chests::open(Chest which) {
     // leaving the scene while it is open loses nothing.
     std::string kind = grantReward(which);
     data::datas& k = *keeper();
-    std::string due = platform::toTimestampText(platform::addSeconds(engine().services().clock->now(), st ? kDay : 7 * kDay));
+    // Tomorrow (or a week on) at the same time of day, as its reminder is scheduled.
+    std::string due =
+        platform::toTimestampText(platform::addCalendar(engine().services().clock->now(), 0, 0, st ? 1 : 7));
     (st ? k.infos.stchestDate : k.infos.lechestDate) = due;
     k.saveInfosToJson();
     if (auto* notifier = notificationobject ? notificationobject->get<services::notifications>() : nullptr) {
