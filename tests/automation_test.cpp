@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui_builder.h"
+#include "scenes/scenes.h"
 #include "support/run_pimbo.h"
 #include "support/table_cases.h"
 #include "support/test_game.h"
@@ -252,6 +254,100 @@ INSTANTIATE_TEST_SUITE_P(Commands, LiveSceneErrors, ::testing::ValuesIn(errorCas
 
 TEST(Automation, QuitEndsTheScriptThere) {
     ScriptRun r = runScript("scene demo\nquit\njump high\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// ---- The command line ----
+
+// Runs the program with `args`, where "{dir}" stands for a scratch folder that holds a few files:
+// "script.pimbo", "notjson.json", "unknownfield.json", "wrongkind.json" and "plain.txt".
+struct CommandLine {
+    testing::TempDir dir;
+    CommandLine() {
+        std::ofstream(dir.path() / "script.pimbo") << "scene demo\n";
+        std::ofstream(dir.path() / "notjson.json") << "{homescript: 5";
+        std::ofstream(dir.path() / "unknownfield.json") << R"({"homescript": {"howMinutesPerHunger": 5}})";
+        std::ofstream(dir.path() / "wrongkind.json") << R"({"homescript": {"howMinutesPer1Hunger": "ten"}})";
+        std::ofstream(dir.path() / "plain.txt") << "not a folder\n";
+    }
+    testing::PimboRun run(std::vector<std::string> args) {
+        for (auto& a : args)
+            for (size_t at; (at = a.find("{dir}")) != std::string::npos;) a.replace(at, 5, dir.path().string());
+        std::filesystem::create_directories(dir.path() / "scratch");
+        return testing::runPimboWith(args, dir.path() / "scratch");
+    }
+};
+
+struct BadArgs {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> mentions;  // what is wrong, and what would be accepted
+    bool listsScenes = false;
+};
+using testing::PrintTo;
+
+class BadCommandLine : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(BadCommandLine, GetsOneLineNamingTheFaultAndStatusTwo) {
+    const auto& c = GetParam();
+    CommandLine cl;
+    testing::PimboRun r = cl.run(c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "") << "nothing ran";
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.rfind("pimbo: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    EXPECT_EQ(r.err.back(), '\n');
+    for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in: " << r.err;
+    if (c.listsScenes) {
+        for (const auto& scene : scenes::sceneNames()) EXPECT_NE(r.err.find(scene), std::string::npos) << scene;
+    }
+    EXPECT_FALSE(std::filesystem::exists(cl.dir.path() / "shot.png")) << "no picture written";
+}
+
+using A = std::vector<std::string>;
+const std::string kShot = "{dir}/shot.png";
+INSTANTIATE_TEST_SUITE_P(
+    Args, BadCommandLine,
+    ::testing::Values(
+        BadArgs{"unknown scene", A{"--screenshot", kShot, "--scene", "nowhere"}, A{"\"nowhere\""}, true},
+        BadArgs{"scene name with a line break", A{"--screenshot", kShot, "--scene", "two\nlines"}, A{"two lines"}, true},
+        BadArgs{"scene name missing", A{"--screenshot", kShot, "--scene"}, A{"--scene needs"}, true},
+        BadArgs{"unknown option", A{"--screenshot", kShot, "--sceen", "demo"}, A{"\"--sceen\"", "--scene", "--frames", "--help"}},
+        BadArgs{"stray word", A{"shot.png"}, A{"\"shot.png\"", "--screenshot"}},
+        BadArgs{"single dash option", A{"-screenshot", kShot}, A{"\"-screenshot\"", "--screenshot"}},
+        BadArgs{"seed missing", A{"--screenshot", kShot, "--seed"}, A{"--seed", "0 to 18446744073709551615"}},
+        BadArgs{"negative seed", A{"--seed", "-1", "--screenshot", kShot}, A{"--seed", "\"-1\"", "0 to 18446744073709551615"}},
+        BadArgs{"seed in exponent form", A{"--seed", "1e3", "--screenshot", kShot}, A{"\"1e3\""}},
+        BadArgs{"seed past 64 bits", A{"--seed", "18446744073709551616", "--screenshot", kShot}, A{"\"18446744073709551616\""}},
+        BadArgs{"seed with a space", A{"--seed", " 7", "--screenshot", kShot}, A{"\" 7\""}},
+        BadArgs{"no frames", A{"--screenshot", kShot, "--frames", "0"}, A{"--frames", "\"0\"", "1 to 2147483647"}},
+        BadArgs{"frames not a number", A{"--screenshot", kShot, "--frames", "ten"}, A{"--frames", "\"ten\""}},
+        BadArgs{"frames past an int", A{"--screenshot", kShot, "--frames", "2147483648"}, A{"\"2147483648\""}},
+        BadArgs{"an option where a file goes", A{"--screenshot", "--scene", "demo"}, A{"--screenshot needs a PNG file"}},
+        BadArgs{"empty file name", A{"--screenshot", ""}, A{"--screenshot needs a PNG file, not \"\""}},
+        BadArgs{"picture into a missing folder", A{"--screenshot", "{dir}/none/shot.png"}, A{"--screenshot", "none"}},
+        BadArgs{"picture onto a folder", A{"--contact-sheet", "{dir}"}, A{"--contact-sheet", "it is a folder"}},
+        BadArgs{"script missing", A{"--headless", "--script", "{dir}/nothing.pimbo"}, A{"nothing.pimbo", "No such file"}},
+        BadArgs{"script is a folder", A{"--script", "{dir}"}, A{"--script", "it is a folder"}},
+        BadArgs{"tuning missing", A{"--tuning", "{dir}/none.json", "--screenshot", kShot}, A{"none.json", "No such file"}},
+        BadArgs{"tuning not JSON", A{"--tuning", "{dir}/notjson.json", "--screenshot", kShot}, A{"notjson.json", "JSON"}},
+        BadArgs{"tuning unknown field", A{"--tuning", "{dir}/unknownfield.json", "--screenshot", kShot},
+                A{"\"howMinutesPerHunger\"", "howMinutesPer1Hunger", "howMinutesPer1Energy"}},
+        BadArgs{"tuning wrong kind", A{"--tuning", "{dir}/wrongkind.json", "--screenshot", kShot},
+                A{"homescript.howMinutesPer1Hunger must be a number", "\"ten\""}},
+        BadArgs{"save folder is a file", A{"--save-dir", "{dir}/plain.txt", "--screenshot", kShot}, A{"--save-dir", "plain.txt"}},
+        BadArgs{"two things at once", A{"--script", "{dir}/script.pimbo", "--screenshot", kShot},
+                A{"--script and --screenshot", "--contact-sheet", "--list-objects"}}),
+    testing::caseName<BadArgs>);
+
+TEST(GoodCommandLine, WritesItsPictureAndRunsItsScript) {
+    CommandLine cl;
+    testing::PimboRun r = cl.run({"--save-dir", "{dir}/save", "--screenshot", "{dir}/shot.png", "--scene", "demo",
+                                  "--frames", "2", "--seed", "18446744073709551615"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(cl.dir.path() / "shot.png"));
+    r = cl.run({"--headless", "--save-dir", "{dir}/save", "--script", "{dir}/script.pimbo"});
     EXPECT_EQ(r.status, 0) << r.err;
 }
 

@@ -1,6 +1,9 @@
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -257,6 +260,38 @@ TEST_F(ChestYearEnd, DueTimesAndRemindersAreOneAndSevenDaysAhead) {
     EXPECT_EQ(c->leTimer->text, "7:00:00:00");
 }
 
+// A day of the calendar, however long: opened the evening before the spring change, the standard
+// chest is ready the next evening at the same time, 23 hours later, and its reminder fires then.
+class ChestSpringChange : public ChestRoom {
+protected:
+    // Berlin's clocks go forward at 02:00 on 31 March 2024.
+    ChestSpringChange()
+        : ChestRoom(testing::TestGameOptions{.start = {2024, 3, 30, 20, 0, 0}, .timeZone = "Europe/Berlin"}) {}
+};
+
+TEST_F(ChestSpringChange, TomorrowAtTheSameTimeIsTwentyThreeHoursAway) {
+    ASSERT_TRUE(t.zone.loaded());
+    makeReady();
+    t.frames(1);
+    t.clock.set({2024, 3, 30, 20, 0, 0});
+    tap(c->stChest);
+    EXPECT_EQ(keeper->infos.stchestDate, "31-03-2024 20:00:00");
+    auto pending = notes.pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].fireTime, (LocalDateTime{2024, 3, 31, 20, 0, 0}));
+    ASSERT_TRUE(untilOk());
+    pressOk();
+    t.clock.set({2024, 3, 30, 20, 0, 0});
+    t.frames(1);
+    EXPECT_EQ(c->stTimer->text, "23:00:00");
+    t.clock.set({2024, 3, 31, 1, 59, 59});
+    t.frames(1);
+    EXPECT_EQ(c->stTimer->text, "17:00:01") << "the hour from 02:00 to 03:00 never comes";
+    t.clock.set({2024, 3, 31, 20, 0, 1});
+    t.frames(1);
+    EXPECT_TRUE(c->stReady);
+}
+
 // ---- Rewards ----
 
 TEST_F(ChestRoom, LevelOneAlwaysGetsAnItemFromTheLegendaryChest) {
@@ -475,6 +510,143 @@ TEST_F(ChestRoom, ItemPicturesMatchTheBoughtItemsMatrix) {
     EXPECT_EQ(items->picture(18, 0), nullptr);
 }
 
+
+// ---- Pictures on the panel ----
+
+// A sprite as the game rasterises it at its own size, as premultiplied RGBA bytes.
+struct Raster {
+    int w = 0, h = 0;
+    std::vector<float> px;  // r g b a, each 0 … 1, colour multiplied by alpha
+    float alpha(int x, int y) const { return px[static_cast<size_t>((y * w + x) * 4 + 3)]; }
+};
+
+Raster rasterise(const Sprite* sprite) {
+    Raster r;
+    if (!sprite) return r;
+    SDL_RWops* rw = SDL_RWFromFile(sprite->path.c_str(), "rb");
+    if (!rw) return r;
+    SDL_Surface* raw =
+        IMG_LoadSizedSVG_RW(rw, static_cast<int>(sprite->pixelSize.x), static_cast<int>(sprite->pixelSize.y));
+    SDL_RWclose(rw);
+    if (!raw) return r;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return r;
+    r.w = s->w;
+    r.h = s->h;
+    r.px.resize(static_cast<size_t>(r.w * r.h * 4));
+    for (int y = 0; y < r.h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < r.w; ++x) {
+            float a = row[x * 4 + 3] / 255.0f;
+            for (int c = 0; c < 3; ++c) r.px[static_cast<size_t>((y * r.w + x) * 4 + c)] = row[x * 4 + c] / 255.0f * a;
+            r.px[static_cast<size_t>((y * r.w + x) * 4 + 3)] = a;
+        }
+    }
+    SDL_FreeSurface(s);
+    return r;
+}
+
+// `top` drawn over `bottom` (the same size), as the room draws its layers.
+Raster over(const Raster& top, const Raster& bottom) {
+    Raster r = bottom;
+    for (size_t i = 0; i < r.px.size(); i += 4) {
+        float a = top.px[i + 3];
+        for (size_t c = 0; c < 4; ++c) r.px[i + c] = top.px[i + c] + bottom.px[i + c] * (1 - a);
+    }
+    return r;
+}
+
+// The share of pixels where the two pictures differ by more than a rounding step.
+double differing(const Raster& a, const Raster& b) {
+    if (a.w != b.w || a.h != b.h || a.px.empty()) return 1;
+    size_t off = 0;
+    for (size_t i = 0; i < a.px.size(); i += 4)
+        for (size_t c = 0; c < 4; ++c)
+            if (std::abs(a.px[i + c] - b.px[i + c]) > 8 / 255.0f) {
+                ++off;
+                break;
+            }
+    return static_cast<double>(off) / static_cast<double>(a.px.size() / 4);
+}
+
+// How much of the picture is covered above and below a line (fractions of its height).
+double coverage(const Raster& r, double fromY, double toY) {
+    double sum = 0;
+    for (int y = static_cast<int>(fromY * r.h); y < static_cast<int>(toY * r.h); ++y)
+        for (int x = 0; x < r.w; ++x) sum += r.alpha(x, y);
+    return sum / (r.w * r.h);
+}
+
+// Each lamp a legendary chest can award shows on the panel as the bedroom shows it: its shade over
+// its foot (lamp 4 is all foot), not the foot alone.
+TEST_F(ChestRoom, ALampRewardShowsTheWholeLamp) {
+    setLevel(1);
+    const Raster nothing = [&] {
+        Raster r = rasterise(engine::sprite(scene(), "lampfoot1"));
+        std::fill(r.px.begin(), r.px.end(), 0.0f);
+        return r;
+    }();
+    for (int column = 0; column < 4; ++column) {
+        SCOPED_TRACE("lamp " + std::to_string(column + 1));
+        for (auto& row : keeper->buyeditemslist) std::fill(row.begin(), row.end(), 3);
+        keeper->buyeditemslist[15][static_cast<size_t>(column)] = 0;  // the one item left to award
+        makeReady();
+        t.frames(1);
+        tap(c->leChest);
+        ASSERT_TRUE(untilOk());
+        ASSERT_EQ(keeper->buyeditemslist[15][static_cast<size_t>(column)], 2);
+
+        const std::string n = std::to_string(column + 1);
+        const Raster shown = rasterise(c->rewardimage->sprite);
+        const Raster foot = rasterise(engine::sprite(scene(), "lampfoot" + n));
+        const Raster shade = column < 3 ? rasterise(engine::sprite(scene(), "lampbody" + n)) : nothing;
+        ASSERT_GT(shown.w, 0) << "the reward has a picture";
+        EXPECT_LT(differing(shown, over(shade, foot)), 0.005)
+            << "the panel shows lampbody" << n << " over lampfoot" << n;
+        if (column < 3) {
+            EXPECT_GT(differing(shown, foot), 0.02) << "not the foot alone";
+        }
+        EXPECT_GT(coverage(shown, 0, 0.3), 0.04) << "something stands at the top of the picture";
+        EXPECT_GT(coverage(shown, 0.7, 1), 0.01) << "and something at its bottom";
+        pressOk();
+    }
+}
+
+// The energy drink's picture stands upright on the panel: it is drawn standing, and the panel
+// does not turn it.
+TEST_F(ChestRoom, AnEnergyDrinkRewardStandsUpright) {
+    setLevel(5);
+    bool seen = false;
+    for (int i = 0; i < 40 && !seen; ++i) {
+        makeReady();
+        t.frames(1);
+        t.log.clear();
+        tap(c->stChest);
+        ASSERT_TRUE(untilOk());
+        if (t.log.contains("energydrink girdiii")) {
+            seen = true;
+            EXPECT_EQ(c->rewardimage->sprite, home->foodsprites[8]);
+            const Raster can = rasterise(c->rewardimage->sprite);
+            int left = can.w, right = -1, top = can.h, bottom = -1;
+            for (int y = 0; y < can.h; ++y)
+                for (int x = 0; x < can.w; ++x)
+                    if (can.alpha(x, y) > 0.5f) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(right, left);
+            const float turned = std::fmod(std::abs(c->rewardimage->gameObject().transform.rotation.z), 180.0f);
+            const bool sideways = turned > 45 && turned < 135;
+            const int shownWidth = sideways ? bottom - top : right - left;
+            const int shownHeight = sideways ? right - left : bottom - top;
+            EXPECT_GT(shownHeight, shownWidth * 1.3) << "the can stands: taller than wide on the panel";
+            EXPECT_FLOAT_EQ(c->rewardimage->gameObject().transform.rotation.z, 0.0f);
+        }
+        pressOk();
+    }
+    EXPECT_TRUE(seen);
+}
 
 // ---- How it looks ----
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -232,10 +233,101 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"/infos.json", "infos", "this is not json", "parse error", "infos saved", "infos loaded"},
         BrokenFile{"/buyeditems.json", "buyeditems", R"({"facialhair1":1,"facialhair2":1,"facialhair3":0,"fac)",
                    "parse error", "buyed items saved", "buyed items loaded"},
-        BrokenFile{"/foodcount.json", "foodcount", R"({"applecount":"two","bananacount":1})",
-                   "applecount is \"two\"", "foodcount saved", "foodcount loaded"},
         BrokenFile{"/highscores.json", "highscores", "", "parse error", "highscores saved", "highscores loaded"},
         BrokenFile{"/infos.json", "infos", "[1,2,3]", "not a JSON object", "infos saved", "infos loaded"}));
+
+// A file holding one value of the wrong type: that value takes the default, every other keeps what
+// the file says; the file is kept aside with one line and the mended record written in its place.
+struct OneBadValue {
+    const char* what;
+    std::string file;  // "/highscores.json"
+    std::string savedLine, loadedLine;
+    std::string content;  // a file the game might have written, with one value spoilt
+    std::function<void(datas&)> check;  // what the keeper holds afterwards
+};
+void PrintTo(const OneBadValue& c, std::ostream* os) { *os << c.what; }
+
+class DataOpeningOneBadValue : public ::testing::TestWithParam<OneBadValue> {};
+
+TEST_P(DataOpeningOneBadValue, CostsThatValueOnly) {
+    const OneBadValue& c = GetParam();
+    testing::TestGame t;
+    loadKeeperScene(t, "first");
+    ASSERT_TRUE(t.folder.writeText(c.file, c.content));
+    t.log.clear();
+
+    datas& k = loadKeeperScene(t, "second");
+    c.check(k);
+
+    const std::string bare = c.file.substr(1);
+    const std::string aside = bare + ".corrupt-20240305-120000";  // the test clock's time
+    Lines expected;
+    for (const auto& line : kLaterStart) {
+        if (line != c.loadedLine) {
+            expected.push_back(line);
+            continue;
+        }
+        ASSERT_GT(t.log.lines().size(), expected.size());
+        const std::string& complaint = t.log.lines()[expected.size()];
+        EXPECT_TRUE(complaint.starts_with(bare + " could not be read in full (")) << complaint;
+        EXPECT_TRUE(complaint.ends_with("; kept as " + aside + "; the other values are kept")) << complaint;
+        expected.insert(expected.end(), {complaint, c.savedLine, c.loadedLine});
+    }
+    EXPECT_EQ(t.log.lines(), expected);
+    EXPECT_EQ(fileText(t, "/" + aside), c.content) << "the spoilt file is kept as it was";
+
+    // The mended record is what the file holds now, and the next start reads it cleanly.
+    t.log.clear();
+    datas& again = loadKeeperScene(t, "third");
+    EXPECT_EQ(t.log.lines(), kLaterStart);
+    c.check(again);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, DataOpeningOneBadValue,
+    ::testing::Values(
+        OneBadValue{"AHighScoreThatIsAText", "/highscores.json", "highscores saved", "highscores loaded",
+                    R"({"game1highscore":41,"game2highscore":"36","game3highscore":17,"game4highscore":8,)"
+                    R"("game5highscore":120,"game6highscore":3})",
+                    [](datas& k) {
+                        highscores defaults;
+                        ASSERT_TRUE(fromJson(builtinText("highscores").value(), defaults));
+                        EXPECT_EQ(k.hscores, (highscores{41, defaults.game2highscore, 17, 8, 120, 3}));
+                    }},
+        OneBadValue{"CoinsThatAreAFraction", "/infos.json", "infos saved", "infos loaded",
+                    R"({"levelinfo":6,"xpinfo":35,"moneyinfo":12.5,"energyinfo":44,"hungerinfo":71,)"
+                    R"("stchestDate":"09-03-2024 10:00:00"})",
+                    [](datas& k) {
+                        information defaults;
+                        ASSERT_TRUE(fromJson(builtinText("infos").value(), defaults));
+                        EXPECT_EQ(k.infos.levelinfo, 6);
+                        EXPECT_EQ(k.infos.xpinfo, 35);
+                        EXPECT_EQ(k.infos.moneyinfo, defaults.moneyinfo);
+                        EXPECT_EQ(k.infos.energyinfo, 44);
+                        EXPECT_EQ(k.infos.hungerinfo, 71);
+                        EXPECT_EQ(k.infos.stchestDate, "09-03-2024 10:00:00");
+                    }},
+        OneBadValue{"AFoodCountThatIsAWord", "/foodcount.json", "foodcount saved", "foodcount loaded",
+                    R"({"applecount":"two","bananacount":5,"energydrinkcount":2})",
+                    [](datas& k) {
+                        foodcount defaults;
+                        ASSERT_TRUE(fromJson(builtinText("foodcount").value(), defaults));
+                        EXPECT_EQ(k.foodCount.applecount, defaults.applecount);
+                        EXPECT_EQ(k.foodCount.bananacount, 5);
+                        EXPECT_EQ(k.foodCount.energydrinkcount, 2);
+                        EXPECT_EQ(k.foodList[3], 5);
+                    }},
+        OneBadValue{"AnItemThatIsNull", "/buyeditems.json", "buyed items saved", "buyed items loaded",
+                    R"({"hat1":null,"hat2":2,"fridge3":2})",
+                    [](datas& k) {
+                        buyeditems defaults;
+                        ASSERT_TRUE(fromJson(builtinText("buyeditems").value(), defaults));
+                        EXPECT_EQ(k.buyeditemslist[3][0], defaults.cell(3, 0));
+                        EXPECT_EQ(k.buyeditemslist[3][1], 2);
+                        EXPECT_EQ(k.buyeditemslist[17][2], 2);
+                        EXPECT_EQ(k.buyeditemslist.size(), 18u);
+                    }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(DataOpening, AFailedWriteIsLoggedAndTheGameGoesOn) {
     testing::TestGame t;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -128,7 +129,9 @@ class DataRecordsBroken : public ::testing::TestWithParam<BrokenText> {};
 TEST_P(DataRecordsBroken, FailsAndLeavesTheRecordAsItWas) {
     information r = sampleInformation();
     std::string why;
-    EXPECT_FALSE(fromJson(GetParam().text, r, &why));
+    ReadResult read = fromJson(GetParam().text, r, &why);
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(read.object);
     EXPECT_EQ(r, sampleInformation());
     EXPECT_NE(why.find(GetParam().why), std::string::npos) << why;
 }
@@ -138,20 +141,104 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenText{"", "parse error"}, BrokenText{"{", "parse error"},
                       BrokenText{R"({"levelinfo":1,"xpinfo":0,"moneyinf)", "parse error"},
                       BrokenText{R"({"levelinfo":1} trailing)", "parse error"}, BrokenText{"[1,2]", "not a JSON object"},
-                      BrokenText{"42", "not a JSON object"},
-                      BrokenText{R"({"levelinfo":"1"})", "levelinfo is \"1\", not a whole number"},
-                      BrokenText{R"({"levelinfo":1.5})", "levelinfo is 1.5"},
-                      BrokenText{R"({"levelinfo":null})", "levelinfo is null"},
-                      BrokenText{R"({"moneyinfo":2147483648})", "moneyinfo is 2147483648"},
-                      BrokenText{R"({"xpinfo":-2147483649})", "xpinfo is -2147483649"},
-                      BrokenText{R"({"stchestDate":5})", "stchestDate is 5, not a text"}));
+                      BrokenText{"42", "not a JSON object"}));
 
-TEST(DataRecords, WrongTypedItemFailsTheWholeRead) {
-    buyeditems b;
-    b.cell(0, 0) = 1;
-    EXPECT_FALSE(fromJson(R"({"facialhair1":2,"hat1":"bought"})", b));
-    EXPECT_EQ(b.cell(0, 0), 1);
+// A value of the wrong type is skipped like a missing key; every other key of the text is read.
+struct WrongTypeCase {
+    const char* what;
+    std::string text;
+    std::function<std::string(std::string_view text, std::string* why, int* skipped)> read;  // the record's
+    std::string expected;  // the record afterwards, in file form
+    std::vector<std::string> why;  // parts of the reason, in order
+};
+void PrintTo(const WrongTypeCase& c, std::ostream* os) { *os << c.what; }
+
+// Reads `text` over `start` and gives back the record in file form.
+template <class R>
+auto readOver(R start) {
+    return [start](std::string_view text, std::string* why, int* skipped) {
+        R r = start;
+        ReadResult read = fromJson(text, r, why);
+        EXPECT_TRUE(read.object);
+        EXPECT_FALSE(read);
+        *skipped = read.skipped;
+        return toJson(r);
+    };
 }
+
+class DataRecordsWrongType : public ::testing::TestWithParam<WrongTypeCase> {};
+
+TEST_P(DataRecordsWrongType, CostsThatValueOnly) {
+    const WrongTypeCase& c = GetParam();
+    std::string why;
+    int skipped = 0;
+    EXPECT_EQ(c.read(c.text, &why, &skipped), c.expected);
+    EXPECT_EQ(skipped, static_cast<int>(c.why.size()));
+    size_t at = 0;
+    for (const auto& part : c.why) {
+        at = why.find(part, at);
+        ASSERT_NE(at, std::string::npos) << why << " names " << part;
+    }
+}
+
+information withLevel(int level) {
+    information r = sampleInformation();
+    r.levelinfo = level;
+    return r;
+}
+buyeditems itemsWith(int row, int column, int value) {
+    buyeditems b;
+    b.cell(row, column) = value;
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, DataRecordsWrongType,
+    ::testing::Values(
+        WrongTypeCase{"OneHighScoreAText",
+                      R"({"game1highscore":12,"game2highscore":"lots","game3highscore":30,"game4highscore":4,)"
+                      R"("game5highscore":5,"game6highscore":66})",
+                      readOver(highscores{1, 2, 3, 4, 5, 6}), toJson(highscores{12, 2, 30, 4, 5, 66}),
+                      {"game2highscore is \"lots\", not a whole number"}},
+        WrongTypeCase{"TwoHighScoresBad", R"({"game1highscore":1.5,"game4highscore":null,"game6highscore":9})",
+                      readOver(highscores{1, 2, 3, 4, 5, 6}), toJson(highscores{1, 2, 3, 4, 5, 9}),
+                      {"game1highscore is 1.5", "; game4highscore is null"}},
+        WrongTypeCase{"LevelAText", R"({"levelinfo":"1","moneyinfo":77,"stchestDate":"01-01-2025 00:00:00"})",
+                      readOver(withLevel(4)),
+                      [] {
+                          information r = withLevel(4);
+                          r.moneyinfo = 77;
+                          r.stchestDate = "01-01-2025 00:00:00";
+                          return toJson(r);
+                      }(),
+                      {"levelinfo is \"1\", not a whole number"}},
+        WrongTypeCase{"MoneyTooBigForThirtyTwoBits", R"({"moneyinfo":2147483648,"xpinfo":-2147483649,"energyinfo":3})",
+                      readOver(sampleInformation()),
+                      [] {
+                          information r = sampleInformation();
+                          r.energyinfo = 3;
+                          return toJson(r);
+                      }(),
+                      {"xpinfo is -2147483649", "moneyinfo is 2147483648"}},
+        WrongTypeCase{"ChestDateANumber", R"({"stchestDate":5,"lechestDate":"02-02-2024 00:00:00"})",
+                      readOver(sampleInformation()),
+                      [] {
+                          information r = sampleInformation();
+                          r.lechestDate = "02-02-2024 00:00:00";
+                          return toJson(r);
+                      }(),
+                      {"stchestDate is 5, not a text"}},
+        WrongTypeCase{"FoodCountAWord", R"({"applecount":"two","bananacount":1})", readOver(foodcount{.applecount = 4}),
+                      toJson(foodcount{.applecount = 4, .bananacount = 1}), {"applecount is \"two\""}},
+        WrongTypeCase{"ItemAWord", R"({"facialhair1":2,"hat1":"bought","fridge3":2})", readOver(itemsWith(3, 0, 1)),
+                      [] {
+                          buyeditems b = itemsWith(3, 0, 1);
+                          b.cell(0, 0) = 2;
+                          b.cell(17, 2) = 2;
+                          return toJson(b);
+                      }(),
+                      {"hat1 is \"bought\""}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(DataRecords, BuiltinDefaultsAreInTheFileForm) {
     // Each default is read without error and is already written exactly as a save would write it.

@@ -23,6 +23,7 @@
 #include "home/emotes.h"
 #include "home/foodshowroom.h"
 #include "home/homescript.h"
+#include "home/need_clock.h"
 #include "pet/petmotion.h"
 #include "platform/builtin_texts.h"
 #include "platform/local_notifications.h"
@@ -53,8 +54,8 @@ protected:
         infos.hungerinfo = 80;
     }
 
-    void open() {
-        ASSERT_NO_FATAL_FAILURE(HomeVisit::open({2024, 3, 10, 12, 0, 0}));
+    void open(const LocalDateTime& at = {2024, 3, 10, 12, 0, 0}) {
+        ASSERT_NO_FATAL_FAILURE(HomeVisit::open(at));
         fridge = scene->find("foodshowroom")->get<home::foodshowroom>();
         bubble = scene->find("emotes")->get<home::emotes>();
         soap = scene->find("soap")->get<home::dragdropsoap>();
@@ -367,18 +368,45 @@ TEST_P(HomeFeeding, AFoodDraggedOntoThePetIsEatenOrRefused) {
     grabAndMove(screenOf(out->worldPosition()), petPoint(rooms->petCircleCollider));
 
     GameObject* still = scene->findById(id);
-    EXPECT_EQ(still != nullptr && !still->destroyed(), !c.eaten) << "a refused food stays in the room";
     EXPECT_EQ(refusals(), c.eaten ? 0 : 1);
+    if (c.eaten) {
+        EXPECT_TRUE(still == nullptr || still->destroyed()) << "an eaten food is gone at once";
+    } else {
+        // A refused food leaves the pet's face: it flies into the fridge, whatever the finger
+        // still holding it does, and is back in the stock when it gets there.
+        ASSERT_TRUE(still != nullptr && !still->destroyed());
+        EXPECT_TRUE(still->get<home::dragdrop>()->goingBack());
+        const Vec2 fridgeAt = scene->find("fridge")->worldPosition().xy();
+        auto toFridge = [&](GameObject* o) { return (o->worldPosition().xy() - fridgeAt).length(); };
+        float last = toFridge(still);
+        Vec2 finger = petPoint(rooms->petCircleCollider);
+        int frames = 0;
+        for (; frames < 60; ++frames) {
+            finger.x += 3;  // the finger wanders on over the pet
+            t.engine().input().pointerMove(finger);
+            t.frames(1);
+            GameObject* o = scene->findById(id);
+            if (!o || o->destroyed()) break;
+            EXPECT_LE(toFridge(o), last + 1e-4f) << "frame " << frames << ": on its way to the fridge";
+            last = toFridge(o);
+        }
+        EXPECT_LT(frames, 45) << "the flight is short";
+        EXPECT_LT(last, 0.6f) << "it ends in the fridge";
+        EXPECT_EQ(stock(c.kind), 2) << "back in the stock";
+        EXPECT_EQ(savedCount(c.kind), 2);
+    }
     t.seconds(1.1);
     release(petPoint(rooms->petCircleCollider));
     EXPECT_EQ(keeper->infos.hungerinfo, c.fullnessAfter);
     EXPECT_EQ(keeper->infos.energyinfo, c.energyAfter);
     EXPECT_EQ(savedInfos().hungerinfo, c.fullnessAfter);
     EXPECT_EQ(savedInfos().energyinfo, c.energyAfter);
-    EXPECT_EQ(stock(c.kind), 1) << "taken out of the fridge, not given back";
+    EXPECT_EQ(stock(c.kind), c.eaten ? 1 : 2) << (c.eaten ? "taken out of the fridge and eaten" : "given back");
+    EXPECT_EQ(savedCount(c.kind), c.eaten ? 1 : 2);
     EXPECT_EQ(plays(c.kind == 8 ? "drinkSound" : "eatSound"), c.eaten ? 1 : 0);
+    EXPECT_TRUE(foodsOut().empty()) << "nothing is left on the pet's face";
+    EXPECT_EQ(fridge->liveFood(), nullptr);
     if (c.eaten) {
-        EXPECT_EQ(fridge->liveFood(), nullptr);
         EXPECT_EQ(home->foodSprite->sprite, home->foodsprites[static_cast<size_t>(c.kind)]);
     }
     // A meal restarts the hunger clock from the moment of eating; a drink leaves it stopped.
@@ -399,6 +427,36 @@ INSTANTIATE_TEST_SUITE_P(Home, HomeFeeding,
                                            FeedCase{"drink at 100", 8, 60, 100, false, 60, 100},
                                            FeedCase{"drink at 40 when full", 8, 100, 40, true, 100, 100}),
                          caseName<FeedCase>);
+
+// A refused food on its way into the fridge is given back once, however its flight ends.
+class HomeRefusedFlightCut : public HomeCare, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HomeRefusedFlightCut, GivesTheFoodBackOnce) {
+    const bool leave = GetParam();
+    infos.hungerinfo = 100;
+    food = {.applecount = 2, .bananacount = 1};
+    open();
+    goToRoom(2);
+    fridge->OnClickFood(0);
+    t.frames(1);
+    ASSERT_EQ(foodsOut().size(), 1u);
+    grabAndMove(screenOf(foodsOut()[0]->worldPosition()), petPoint(rooms->petCircleCollider));
+    release(petPoint(rooms->petCircleCollider));
+    ASSERT_EQ(foodsOut().size(), 1u);
+    ASSERT_TRUE(foodsOut()[0]->get<home::dragdrop>()->goingBack());
+    if (leave)
+        rooms->OnClickLeftButton();
+    else
+        fridge->OnClickFood(3);
+    t.seconds(1.0);
+    EXPECT_EQ(stock(0), 2);
+    EXPECT_EQ(savedCount(0), 2);
+    EXPECT_EQ(stock(3), leave ? 1 : 0);
+    EXPECT_EQ(foodsOut().size(), leave ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, HomeRefusedFlightCut, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "LeavingTheKitchen" : "TakingAnotherFood"; });
 
 TEST_F(HomeCare, LeavingTheKitchenGivesTheFoodBack) {
     open();
@@ -508,6 +566,30 @@ TEST_F(HomeWashing, ScrubbingTheDirtyPetCleansItInAbout138Frames) {
     release(petBody());
     t.seconds(5);
     EXPECT_FALSE(home->isDirty);
+}
+
+// One hour after washing on the leap day, not a day and an hour.
+TEST_F(HomeWashing, WashedOnTheLeapDayTheNextDirtComesAnHourLater) {
+    infos.getdirtytimeinfo = "29-2-2024 13:0:0";
+    open({2024, 2, 29, 14, 0, 0});
+    goToRoom(1);
+    ASSERT_TRUE(home->isDirty);
+    bringSoapOntoThePet();
+    holdUntilClean(200);
+    ASSERT_FALSE(home->isDirty);
+    const LocalDateTime washed = t.clock.now();
+    release(petBody());
+    auto next = home::parseDirtTime(savedInfos().getdirtytimeinfo);
+    ASSERT_TRUE(next) << savedInfos().getdirtytimeinfo;
+    EXPECT_NEAR(platform::elapsedSeconds(washed, *next), 3600, 1) << savedInfos().getdirtytimeinfo;
+    EXPECT_EQ(next->day, 29);
+
+    t.clock.set(platform::addSeconds(*next, -60));
+    t.frames(2);
+    EXPECT_FALSE(home->isDirty) << "still clean a minute before";
+    t.clock.set(*next);
+    t.frames(2);
+    EXPECT_TRUE(home->isDirty) << "dirty again an hour after the wash";
 }
 
 TEST_F(HomeWashing, TouchingTheCleanPetOnlyMakesBubbles) {

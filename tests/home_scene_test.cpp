@@ -26,6 +26,7 @@
 #include "support/home_visit.h"
 #include "support/table_cases.h"
 #include "support/test_game.h"
+#include "support/time_zone.h"
 
 namespace pimbo {
 namespace {
@@ -90,9 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         // 205 minutes: 20 points, the 5 minutes left over are dropped, the clock starts again from now.
         HungerCase{"a morning", "true", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 11, 25, 30}, 70, 50, true},
         HungerCase{"twelve hours from 5", "true", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 20, 0, 0}, 5, 0, true},
-        // Across the end of January the count is negative: fullness rises.
-        HungerCase{"negative hour", "true", {2024, 1, 31, 12, 0, 0}, {2024, 2, 1, 11, 0, 0}, 50, 56, true},
-        HungerCase{"negative night", "true", {2024, 1, 31, 23, 0, 0}, {2024, 2, 1, 1, 0, 0}, 90, 100, true},
+        // Month ends count the real time: 23 hours across January's end, two across February's.
+        HungerCase{"a day across January's end", "true", {2024, 1, 31, 12, 0, 0}, {2024, 2, 1, 11, 0, 0}, 50, 0, true},
+        HungerCase{"two hours across January's end", "true", {2024, 1, 31, 23, 0, 0}, {2024, 2, 1, 1, 0, 0}, 90, 78,
+                   true},
+        HungerCase{"two hours across February's end", "true", {2023, 2, 28, 23, 0, 0}, {2023, 3, 1, 1, 0, 0}, 80, 68,
+                   true},
+        HungerCase{"two hours after the leap day", "true", {2024, 2, 29, 23, 0, 0}, {2024, 3, 1, 1, 0, 0}, 80, 68, true},
+        // A clock moved back takes nothing and gives nothing; the clock starts again from the time shown.
+        HungerCase{"clock moved back 3 hours", "true", {2024, 3, 10, 12, 0, 0}, {2024, 3, 10, 9, 0, 0}, 70, 70, true},
+        HungerCase{"clock moved back 3 days", "true", {2024, 3, 10, 12, 0, 0}, {2024, 3, 7, 12, 0, 0}, 70, 70, true},
+        HungerCase{"76 years ahead", "true", {2024, 3, 10, 12, 0, 0}, {2100, 3, 10, 12, 0, 0}, 70, 0, true},
         HungerCase{"stopped clock", "false", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 20, 0, 0}, 70, 70, false},
         HungerCase{"unreadable clock", "maybe", {2024, 3, 10, 8, 0, 0}, {2024, 3, 10, 20, 0, 0}, 70, 70, false}),
     caseName<HungerCase>);
@@ -118,12 +127,15 @@ struct WakeCase {
     LocalDateTime asleep, awake;
     int minutesPerPoint;
     int slept, gained, after;
+    const char* zone = "UTC";  // the device's time zone
 };
 
 class HomeWake : public HomeFixture, public ::testing::WithParamInterface<WakeCase> {};
 
 TEST_P(HomeWake, RaisesEnergyByTheMinutesSlept) {
     const auto& c = GetParam();
+    testing::ScopedTimeZone zone(c.zone);
+    ASSERT_TRUE(zone.loaded()) << c.zone;
     infos.energyinfo = c.energy;
     open(c.asleep);
     home->howMinutesPer1Energy = c.minutesPerPoint;
@@ -149,7 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
     Home, HomeWake,
     ::testing::Values(WakeCase{"a night, clamped", 30, {2024, 3, 10, 22, 0, 0}, {2024, 3, 11, 6, 0, 0}, 6, 480, 80, 100},
                       WakeCase{"too few minutes", 40, {2024, 3, 10, 10, 0, 0}, {2024, 3, 10, 10, 2, 0}, 5, 2, 0, 40},
-                      WakeCase{"leftover dropped", 10, {2024, 3, 10, 10, 0, 0}, {2024, 3, 10, 11, 5, 0}, 6, 65, 10, 20}),
+                      WakeCase{"leftover dropped", 10, {2024, 3, 10, 10, 0, 0}, {2024, 3, 10, 11, 5, 0}, 6, 65, 10, 20},
+                      WakeCase{"a night across 31 March", 5, {2024, 3, 31, 22, 0, 0}, {2024, 4, 1, 7, 0, 0}, 6, 540, 90, 95},
+                      WakeCase{"a night across the year's end", 5, {2024, 12, 31, 22, 0, 0}, {2025, 1, 1, 7, 0, 0}, 6, 540,
+                               90, 95},
+                      WakeCase{"clock moved back while asleep", 40, {2024, 3, 10, 22, 0, 0}, {2024, 3, 10, 19, 0, 0}, 6, 0,
+                               0, 40},
+                      WakeCase{"76 years asleep", 40, {1950, 3, 10, 22, 0, 0}, {2026, 3, 10, 22, 0, 0}, 1, 39972960,
+                               39972960, 100},
+                      // The hours actually slept: the wall clock shows two, one passed.
+                      WakeCase{"an hour over the spring change", 40, {2024, 3, 31, 1, 30, 0}, {2024, 3, 31, 3, 30, 0}, 6,
+                               60, 10, 50, "Europe/Berlin"}),
     caseName<WakeCase>);
 
 TEST_F(HomeFixture, SleepingDarkensTheRoomAndWakingUndoesIt) {

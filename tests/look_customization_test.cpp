@@ -766,6 +766,63 @@ TEST(LookPreview, ABoughtItemSavedAtHomeReachesTheGames) {
 
 // ---- Bad look files ---------------------------------------------------------------------------
 
+// The record field whose colour each layer and room object takes.
+const std::map<std::string, std::string> kColourKeyOf = {
+    {"head", "bodypartsColor"},
+    {"arm2", "bodypartsColor"},
+    {"arm1", "bodypartsColor"},
+    {"body", "bodypartsColor"},
+    {"armpit2", "bodypartsColor"},
+    {"armpit1", "bodypartsColor"},
+    {"leg2", "bodypartsColor"},
+    {"leg1", "bodypartsColor"},
+    {"eyes", "eyesColor"},
+    {"mouth", "mouthColor"},
+    {"mouthDıs", "mouthColor"},
+    {"hand2", "handsfeetColor"},
+    {"hand1", "handsfeetColor"},
+    {"feet2", "handsfeetColor"},
+    {"feet1", "handsfeetColor"},
+    {"facialhair", "facialhairColor"},
+    {"makeup", "makeupColor"},
+    {"glasses", "glassesColor"},
+    {"hat", "hatColor"},
+    {"hatic", "haticColor"},
+    {"upperclothesbody", "upperclothColor"},
+    {"upperclothesarm2", "upperclothColor"},
+    {"upperclothesarm1", "upperclothColor"},
+    {"upperclothesarmpit2", "upperclothColor"},
+    {"upperclothesarmpit1", "upperclothColor"},
+    {"upperclothesbodyic", "upperclothicColor"},
+    {"bottomclothesbody", "bottomclothColor"},
+    {"bottomclothesleg2", "bottomclothColor"},
+    {"bottomclothesleg1", "bottomclothColor"},
+    {"bedroomwall", "bedroomwallColor"},
+    {"bathroomwall", "bathroomwallColor"},
+    {"kitchenwall", "kitchenwallColor"},
+    {"playroomwall", "chestroomwallColor"},
+    {"bedroomfloor", "bedroomfloorColor"},
+    {"bathroomfloor", "bathroomfloorColor"},
+    {"kitchenfloor", "kitchenfloorColor"},
+    {"playroomfloor", "chestroomfloorColor"},
+    {"bed", "bedColor"},
+    {"lampbody", "lampbodyColor"},
+    {"lampfoot", "lampfootColor"},
+    {"soap", "soapColor"},
+    {"fridge", "fridgeColor"},
+};
+
+// Each named layer shows the colour the built-in default look gives it (never the bare white).
+void expectDefaultColours(LookGame& g, const std::vector<std::string>& names) {
+    customizations look = defaultLook();
+    for (const auto& n : names) {
+        SpriteRenderer* layer = g.part(n);
+        ASSERT_NE(layer, nullptr) << n;
+        const std::string& want = colorField(look, kColourKeyOf.at(n));
+        EXPECT_EQ(engine::toHexText(layer->color), want) << n << " shows the default colour";
+    }
+}
+
 struct BadFile {
     const char* name;
     std::string text;
@@ -795,7 +852,8 @@ TEST_P(LookBadFileAtHome, IsKeptAsideAndTheDefaultLookIsWrittenAndShown) {
     EXPECT_EQ(lines[2], "customizations loaded");
 
     EXPECT_EQ(g.file(), defaultText());
-    EXPECT_TRUE(engine::sameColor(g.part("head")->color, colorOf(defaultLook().bodypartsColor)));
+    expectDefaultColours(g, kPetLayers);
+    expectDefaultColours(g, kRoomObjects);
     int aside = 0;
     for (const auto& e : std::filesystem::directory_iterator(g.t.folder.dir()))
         if (e.path().filename().native().starts_with("customizationlist.json.corrupt-")) {
@@ -810,26 +868,28 @@ TEST_P(LookBadFileAtHome, IsKeptAsideAndTheDefaultLookIsWrittenAndShown) {
 const BadFile kBadFiles[] = {
     {"Nonsense", "this is not a look"},         {"Empty", ""},
     {"CutShort", R"({"bodypartsColor":"FF00)"}, {"NotAnObject", R"(["FF0000FF",4])"},
-    {"WrongType", R"({"hatSprite":"four"})"},   {"Binary", std::string("\x00\xff\xfe{", 4)},
-    {"AFolder", "", BadFile::Folder},
+    {"Binary", std::string("\x00\xff\xfe{", 4)}, {"AFolder", "", BadFile::Folder},
+    {"Missing", "", BadFile::Missing},
 };
-// (A folder in the file's place is not a file to the save folder: the home takes it for a first run.)
+// (A folder in the file's place is not a file to the save folder, and a missing file is the first
+// run: the home takes both for a first run.)
 INSTANTIATE_TEST_SUITE_P(Look, LookBadFileAtHome,
-                         ::testing::Values(kBadFiles[0], kBadFiles[1], kBadFiles[2], kBadFiles[3], kBadFiles[4],
-                                           kBadFiles[5]),
+                         ::testing::Values(kBadFiles[0], kBadFiles[1], kBadFiles[2], kBadFiles[3], kBadFiles[4]),
                          [](const auto& i) { return std::string(i.param.name); });
 
 class LookBadFileInGames : public ::testing::TestWithParam<BadFile> {};
 
-TEST_P(LookBadFileInGames, LeavesThePetInItsOwnLookAndTheFileAlone) {
+TEST_P(LookBadFileInGames, DressesThePetInTheDefaultLookAndLeavesTheFileAlone) {
     LookGame g;
     layBadFile(g, GetParam());
     g.game();
     Lines lines = g.lookLines();
-    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(lines[0].starts_with("customizationlist.json could not be read (")) << lines[0];
-    EXPECT_TRUE(lines[0].ends_with("; the pet keeps its own look")) << lines[0];
-    EXPECT_TRUE(engine::sameColor(g.part("head")->color, Color::white()));
+    EXPECT_TRUE(lines[0].ends_with("; the pet wears the default look")) << lines[0];
+    EXPECT_EQ(lines[1], "customizations loaded");
+    expectDefaultColours(g, kPetLayers);
+    EXPECT_EQ(g.gameParts.look->customizationlist, (customizationsforgames{defaultLook()}));
     EXPECT_EQ(spriteName(g.part("hat")), "transparent");
     if (GetParam().kind == BadFile::Text) {
         EXPECT_EQ(g.file(), GetParam().text);
@@ -841,18 +901,85 @@ TEST_P(LookBadFileInGames, LeavesThePetInItsOwnLookAndTheFileAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Look, LookBadFileInGames,
-                         ::testing::Values(kBadFiles[0], kBadFiles[3], kBadFiles[4], kBadFiles[6],
-                                           BadFile{"Missing", "", BadFile::Missing}),
+                         ::testing::Values(kBadFiles[0], kBadFiles[2], kBadFiles[3], kBadFiles[5], kBadFiles[6]),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// A bad value leaves its layer as it is and logs one line; the rest of the file still applies,
-// and the record holds what the layer shows so that the next save mends the file.
+// The player's own look with two values of the wrong type: the rest of it is still the pet's.
+std::string lookWithWrongTypes() {
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(lookWith([](customizations& r) {
+        r.glassesSprite = 3;
+        r.eyesColor = "112233FF";
+        r.bedroomwallColor = "445566FF";
+        r.hatSprite = r.haticSprite = 2;
+    }));
+    j["bodypartsColor"] = 16777215;
+    j["hatSprite"] = "four";
+    return j.dump();
+}
+
+TEST(LookWrongTypes, AtHomeCostOnlyThoseValuesAndTheFileIsKeptAsideAndMended) {
+    const std::string text = lookWithWrongTypes();
+    LookGame g(text);
+    customization& look = g.home();
+    Lines lines = g.lookLines();
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].starts_with("customizationlist.json could not be read in full (bodypartsColor is 16777215, "
+                                     "not a colour text; hatSprite is \"four\", not a whole number); kept as "
+                                     "customizationlist.json.corrupt-"))
+        << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("; the other values are kept")) << lines[0];
+    EXPECT_EQ(lines[1], "customization saved");
+    EXPECT_EQ(lines[2], "customizations loaded");
+
+    expectDefaultColours(g, {"head", "arm1", "leg2", "body"});
+    EXPECT_EQ(spriteName(g.part("hat")), "transparent") << "the default hat: none";
+    EXPECT_EQ(engine::toHexText(g.part("eyes")->color), "112233FF");
+    EXPECT_EQ(engine::toHexText(g.part("bedroomwall")->color), "445566FF");
+    EXPECT_EQ(spriteName(g.part("glasses")), "glasses3");
+
+    customizations mended = defaultLook();
+    mended.glassesSprite = 3;
+    mended.eyesColor = "112233FF";
+    mended.bedroomwallColor = "445566FF";
+    mended.haticSprite = 2;
+    EXPECT_EQ(look.customizationlist, mended);
+    EXPECT_EQ(g.fileRecord(), mended) << "the mended look takes the file's place";
+    int aside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(g.t.folder.dir()))
+        if (e.path().filename().native().starts_with("customizationlist.json.corrupt-")) {
+            ++aside;
+            EXPECT_EQ(g.t.folder.readText("/" + e.path().filename().native()), text);
+        }
+    EXPECT_EQ(aside, 1);
+
+    g.t.log.clear();
+    g.home();
+    EXPECT_EQ(g.lookLines(), Lines{"customizations loaded"}) << "the next start is clean";
+}
+
+TEST(LookWrongTypes, InAGameCostOnlyThoseValuesAndTheFileIsLeftAlone) {
+    const std::string text = lookWithWrongTypes();
+    LookGame g(text);
+    g.game();
+    Lines lines = g.lookLines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].starts_with("customizationlist.json could not be read in full (bodypartsColor")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("; the other values are kept")) << lines[0];
+    EXPECT_EQ(lines[1], "customizations loaded");
+    expectDefaultColours(g, {"head", "arm2", "leg1", "armpit1"});
+    EXPECT_EQ(engine::toHexText(g.part("eyes")->color), "112233FF");
+    EXPECT_EQ(spriteName(g.part("glasses")), "glasses3");
+    EXPECT_EQ(g.file(), text) << "the games never write the look";
+}
+
+// A bad value gives its layer the default look's colour or item and logs one line; the rest of the
+// file still applies, and the record holds the default's value so that the next save mends the file.
 struct BadValue {
     const char* name;
     const char* key;
     std::string json;  // the value as it stands in the file
-    const char* layer;
-    std::string keptSprite;  // empty: the layer keeps its colour (white)
+    std::vector<std::string> layers;
+    std::string defaultSprite;  // empty: a colour, and the layers take the default colour
 };
 std::ostream& operator<<(std::ostream& o, const BadValue& c) { return o << c.name; }
 
@@ -860,48 +987,65 @@ std::string fileWithBadValue(const BadValue& c) {
     std::string text = lookWith([](customizations& r) {
         r.glassesSprite = 3;
         r.eyesColor = "112233FF";
+        r.bodypartsColor = "FF0000FF";
+        r.bedroomwallColor = "445566FF";
+        r.hatSprite = r.haticSprite = 2;
+        r.bedSprite = 2;
+        r.chestroomwallSprite = 3;
+        r.lampbodySprite = r.lampfootSprite = 1;
+        r.upperclothSprite = r.upperclothicSprite = 4;
+        r.bottomclothSprite = 2;
     });
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(text);
     j[c.key] = nlohmann::ordered_json::parse(c.json);
     return j.dump();
 }
 
+void expectDefaultFor(LookGame& g, const BadValue& c) {
+    if (c.defaultSprite.empty()) {
+        expectDefaultColours(g, c.layers);
+    } else {
+        for (const auto& l : c.layers) EXPECT_EQ(spriteName(g.part(l)), c.defaultSprite) << l;
+    }
+}
+
 const BadValue kBadPetValues[] = {
-    {"ColourNotHex", "bodypartsColor", R"("ZZZZZZZZ")", "head", ""},
-    {"ColourWithHash", "handsfeetColor", R"("#FF0000FF")", "feet1", ""},
-    {"ColourEmpty", "hatColor", R"("")", "hat", ""},
-    {"ColourTooLong", "upperclothColor", R"("FF0000FF00")", "upperclothesarm2", ""},
-    {"HatOutOfRange", "hatSprite", "99", "hat", "transparent"},
-    {"UpperClothNegative", "upperclothSprite", "-1", "upperclothesbody", "transparent"},
-    {"InnerClothTen", "upperclothicSprite", "10", "upperclothesbodyic", "transparent"},
-    {"BottomClothFive", "bottomclothSprite", "5", "bottomclothesleg2", "transparent"},
+    {"ColourNotHex", "bodypartsColor", R"("ZZZZZZZZ")", {"head", "arm2", "arm1", "body", "leg1"}, ""},
+    {"EyesColourShort", "eyesColor", R"("#12")", {"eyes"}, ""},
+    {"ColourWithHash", "handsfeetColor", R"("#FF0000FF")", {"feet1", "hand2"}, ""},
+    {"MouthColourAWord", "mouthColor", R"("pink")", {"mouth", "mouthDıs"}, ""},
+    {"ColourEmpty", "hatColor", R"("")", {"hat"}, ""},
+    {"ColourTooLong", "upperclothColor", R"("FF0000FF00")", {"upperclothesarm2", "upperclothesbody"}, ""},
+    {"HatOutOfRange", "hatSprite", "99", {"hat"}, "transparent"},
+    {"UpperClothNegative", "upperclothSprite", "-1", {"upperclothesbody", "upperclothesarm1"}, "transparent"},
+    {"InnerClothTen", "upperclothicSprite", "10", {"upperclothesbodyic"}, "transparent"},
+    {"BottomClothFive", "bottomclothSprite", "5", {"bottomclothesleg2", "bottomclothesbody"}, "transparent"},
 };
 const BadValue kBadRoomValues[] = {
-    {"BedFour", "bedSprite", "4", "bed", "bed0"},
-    {"WallEight", "chestroomwallSprite", "8", "playroomwall", "wall0"},
-    {"LampFootFive", "lampfootSprite", "5", "lampfoot", "lampfoot0"},
-    {"KitchenFloorColour", "kitchenfloorColor", R"("kitchen")", "kitchenfloor", ""},
+    {"BedFour", "bedSprite", "4", {"bed"}, "bed0"},
+    {"WallEight", "chestroomwallSprite", "8", {"playroomwall"}, "wall0"},
+    {"LampFootFive", "lampfootSprite", "5", {"lampfoot"}, "lampfoot0"},
+    {"KitchenFloorColour", "kitchenfloorColor", R"("kitchen")", {"kitchenfloor"}, ""},
 };
 
 class LookBadValue : public ::testing::TestWithParam<BadValue> {};
 
-TEST_P(LookBadValue, LeavesItsLayerAsItIsAndTheNextSaveMendsTheFile) {
+TEST_P(LookBadValue, GivesItsLayerTheDefaultAndTheNextSaveMendsTheFile) {
     const BadValue& c = GetParam();
     LookGame g(fileWithBadValue(c));
     customization& look = g.home();
-    SpriteRenderer* layer = g.part(c.layer);
-    if (c.keptSprite.empty()) {
-        EXPECT_TRUE(engine::sameColor(layer->color, Color::white()));
-        EXPECT_EQ(colorField(look.customizationlist, c.key), "FFFFFFFF");
+    expectDefaultFor(g, c);
+    customizations fallback = defaultLook();
+    if (c.defaultSprite.empty()) {
+        EXPECT_EQ(colorField(look.customizationlist, c.key), colorField(fallback, c.key));
     } else {
-        EXPECT_EQ(spriteName(layer), c.keptSprite);
-        EXPECT_EQ(indexField(look.customizationlist, c.key), 0);
+        EXPECT_EQ(indexField(look.customizationlist, c.key), indexField(fallback, c.key));
     }
     EXPECT_EQ(g.count(c.key), 1) << ::testing::PrintToString(g.t.log.lines());
     EXPECT_EQ(g.count("customizations loaded"), 1);
     EXPECT_EQ(g.count("corrupt"), 0) << "a file with a bad value is not set aside";
     EXPECT_EQ(spriteName(g.part("glasses")), "glasses3") << "the rest of the file applies";
-    EXPECT_EQ(engine::toHexText(g.part("eyes")->color), "112233FF");
+    EXPECT_EQ(engine::toHexText(g.part("eyes")->color) == "112233FF", std::string(c.key) != "eyesColor");
 
     look.saveCustomizationToJson();
     g.t.log.clear();
@@ -911,16 +1055,11 @@ TEST_P(LookBadValue, LeavesItsLayerAsItIsAndTheNextSaveMendsTheFile) {
 
 class LookBadValueInGames : public ::testing::TestWithParam<BadValue> {};
 
-TEST_P(LookBadValueInGames, LeavesItsLayerAsItIs) {
+TEST_P(LookBadValueInGames, GivesItsLayerTheDefault) {
     const BadValue& c = GetParam();
     LookGame g(fileWithBadValue(c));
     g.game();
-    SpriteRenderer* layer = g.part(c.layer);
-    if (c.keptSprite.empty()) {
-        EXPECT_TRUE(engine::sameColor(layer->color, Color::white()));
-    } else {
-        EXPECT_EQ(spriteName(layer), c.keptSprite);
-    }
+    expectDefaultFor(g, c);
     EXPECT_EQ(g.count(c.key), 1);
     EXPECT_EQ(g.count("customizations loaded"), 1);
     EXPECT_EQ(spriteName(g.part("glasses")), "glasses3");

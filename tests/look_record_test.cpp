@@ -115,9 +115,47 @@ TEST_P(LookRecordRefuses, AndLeavesTheRecordAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Look, LookRecordRefuses,
                          ::testing::Values("", "hello", "{\"hatSprite\":", "[1,2,3]", "\"FFFFFFFF\"",
-                                           R"({"hatSprite":"four"})", R"({"hatSprite":4.5})",
-                                           R"({"hatSprite":99999999999})", R"({"bodypartsColor":16777215})",
-                                           R"({"hatSprite":1,"eyesColor":null})"));
+                                           R"({"hatSprite":3} and more)"));
+
+// A value of the wrong type is skipped like a missing key; the other keys are still read.
+struct WrongTypes {
+    const char* text;
+    std::vector<std::string> skipped;  // the keys named, in order
+};
+void PrintTo(const WrongTypes& c, std::ostream* os) { *os << c.text; }
+
+class LookRecordWrongTypes : public ::testing::TestWithParam<WrongTypes> {};
+
+TEST_P(LookRecordWrongTypes, CostOnlyTheirOwnValues) {
+    customizations r;
+    r.hatSprite = 2;
+    r.eyesColor = "112233FF";
+    r.bodypartsColor = "445566FF";
+    std::string why;
+    data::ReadResult read = fromJson(GetParam().text, r, &why);
+    EXPECT_TRUE(read.object);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.skipped, static_cast<int>(GetParam().skipped.size()));
+    size_t at = 0;
+    for (const auto& key : GetParam().skipped) {
+        at = why.find(key + " is ", at);
+        EXPECT_NE(at, std::string::npos) << why << " names " << key;
+    }
+    EXPECT_EQ(r.hatSprite, 2) << "a skipped index keeps its value";
+    EXPECT_EQ(r.bodypartsColor, "445566FF") << "a skipped colour keeps its value";
+    EXPECT_EQ(r.fridgeSprite, 1) << "the good keys are read";
+    EXPECT_EQ(r.soapColor, "AABBCCFF");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Look, LookRecordWrongTypes,
+    ::testing::Values(WrongTypes{R"({"hatSprite":"four","fridgeSprite":1,"soapColor":"AABBCCFF"})", {"hatSprite"}},
+                      WrongTypes{R"({"hatSprite":4.5,"fridgeSprite":1,"soapColor":"AABBCCFF"})", {"hatSprite"}},
+                      WrongTypes{R"({"hatSprite":99999999999,"fridgeSprite":1,"soapColor":"AABBCCFF"})", {"hatSprite"}},
+                      WrongTypes{R"({"bodypartsColor":16777215,"soapColor":"AABBCCFF","fridgeSprite":1})",
+                                 {"bodypartsColor"}},
+                      WrongTypes{R"({"bodypartsColor":null,"soapColor":"AABBCCFF","hatSprite":[4],"fridgeSprite":1})",
+                                 {"bodypartsColor", "hatSprite"}}));
 
 TEST(LookRecord, RedTextParsesAsOpaqueRed) {
     auto red = engine::parseHtmlColor("#FF0000FF");

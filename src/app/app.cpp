@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -68,15 +70,97 @@ std::optional<std::string> readFile(const std::string& path) {
     return s.str();
 }
 
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+// A file named on the command line, or why it cannot be read.
+std::optional<std::string> readArgumentFile(const std::string& path, std::string& why) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        why = "it is a folder";
+        return std::nullopt;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = errno != 0 ? std::strerror(errno) : "it cannot be opened";
+        return std::nullopt;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) {
+        why = "reading it failed";
+        return std::nullopt;
+    }
+    return s.str();
+}
+
+const char* kindOf(const nlohmann::json& v) {
+    if (v.is_number()) return "a number";
+    if (v.is_string()) return "a text";
+    if (v.is_boolean()) return "true or false";
+    if (v.is_array()) return "a list";
+    if (v.is_object()) return "an object";
+    return "null";
+}
+
+std::string keysOf(const nlohmann::json& object) {
+    std::string out;
+    for (const auto& [key, v] : object.items()) out += (out.empty() ? "" : ", ") + key;
+    return out;
+}
+
+// What is wrong with a tuning override, or nothing: it may only set values the game has, each of
+// the kind the built-in table gives it (a misspelt name would otherwise change nothing, silently).
+std::optional<std::string> tuningProblem(const nlohmann::json& builtin, const std::string& overrideText) {
+    nlohmann::json over = nlohmann::json::parse(overrideText);  // malformed JSON throws
+    if (!over.is_object())
+        return std::string("it must be {\"component\": {\"field\": value}}, not ") + kindOf(over) +
+               "; the components are " + keysOf(builtin);
+    for (const auto& [component, fields] : over.items()) {
+        auto known = builtin.find(component);
+        if (known == builtin.end() || !known->is_object())
+            return "no component " + inQuotes(component) + "; the components are " + keysOf(builtin);
+        if (!fields.is_object())
+            return component + " must hold fields, not " + kindOf(fields) + "; its fields are " + keysOf(*known);
+        for (const auto& [field, v] : fields.items()) {
+            auto was = known->find(field);
+            if (was == known->end())
+                return component + " has no field " + inQuotes(field) + "; its fields are " + keysOf(*known);
+            bool sameKind = (was->is_number() && v.is_number()) || was->type() == v.type();
+            if (!sameKind) return component + "." + field + " must be " + kindOf(*was) + ", not " + v.dump();
+        }
+    }
+    return std::nullopt;
+}
+
+// Why a picture cannot be written at `path`, or nothing when it can be tried.
+std::optional<std::string> unwritable(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "it is a folder";
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ec)) return "there is no folder " + inQuotes(folder.string());
+    return std::nullopt;
+}
+
+// A bad command line: one line on standard error (even for a name with a line break), status 2.
+int badArgument(const std::string& what) {
+    std::cerr << "pimbo: " << oneLine(what) << "\n";
+    return 2;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args) {
     std::string error;
-    auto parsed = parseOptions(args, error);
-    if (!parsed) {
-        std::cerr << "pimbo: " << error << "\n";
-        return 2;
-    }
+    auto parsed = parseOptions(args, scenes::sceneNames(), error);
+    if (!parsed) return badArgument(error);
     Options options = *parsed;
     if (options.help) {
         std::cout << usage();
@@ -86,21 +170,56 @@ int run(const std::vector<std::string>& args) {
         std::cout << "pimbo " << PIMBO_VERSION << "\n";
         return 0;
     }
+
+    // The files and folders the command line names are checked before anything starts.
+    std::string script;
+    if (options.scriptFile) {
+        std::string why;
+        auto text = readArgumentFile(*options.scriptFile, why);
+        if (!text) return badArgument("cannot read --script " + inQuotes(*options.scriptFile) + ": " + why);
+        script = *text;
+    }
+    engine::Tuning tuning;
+    {
+        std::string over;
+        if (options.tuningFile) {
+            std::string why;
+            auto text = readArgumentFile(*options.tuningFile, why);
+            if (!text) return badArgument("cannot read --tuning " + inQuotes(*options.tuningFile) + ": " + why);
+            over = *text;
+        }
+        try {
+            const std::string builtin(builtinText("tuning").value_or("{}"));
+            if (options.tuningFile)
+                if (auto problem = tuningProblem(nlohmann::json::parse(builtin), over))
+                    return badArgument("--tuning " + inQuotes(*options.tuningFile) + ": " + *problem);
+            tuning = engine::Tuning::fromTexts(builtin, over);
+        } catch (const std::exception& e) {
+            return badArgument((options.tuningFile ? "--tuning " + inQuotes(*options.tuningFile) + " is not valid JSON: "
+                                                   : std::string("bad tuning: ")) +
+                               e.what());
+        }
+    }
+    for (const auto& [option, file] : {std::pair{"--screenshot", options.screenshotFile},
+                                       std::pair{"--contact-sheet", options.contactSheetFile}}) {
+        if (!file) continue;
+        if (auto why = unwritable(*file))
+            return badArgument(std::string("cannot write ") + option + " " + inQuotes(*file) + ": " + *why);
+    }
+
+    platform::FakeClock fakeClock(platform::systemClock().now());
+    const platform::Clock& clock = options.headless ? static_cast<const platform::Clock&>(fakeClock)
+                                                    : platform::systemClock();
+    fs::path saveDir = options.saveDir ? fs::path(*options.saveDir) : platform::SaveFolder::defaultDir();
+    platform::SaveFolder saveFolder(saveDir, clock);
+    if (options.saveDir && !saveFolder.usable())
+        return badArgument("cannot use --save-dir " + inQuotes(*options.saveDir) +
+                           ": it is not a folder, and none can be made there");
+
     if (!options.headless && !haveDisplay()) {
         std::cerr << "pimbo: no display here. Run it on a desktop, under `xvfb-run ./build/release/pimbo`, "
                      "or take a picture with `pimbo --screenshot shot.png`.\n";
         return 1;
-    }
-
-    // Everything a script reads or leaves behind: on stdout the log, exactly as the game writes it.
-    std::string script;
-    if (options.scriptFile) {
-        auto text = readFile(*options.scriptFile);
-        if (!text) {
-            std::cerr << "pimbo: cannot read script " << *options.scriptFile << "\n";
-            return 2;
-        }
-        script = *text;
     }
 
     // Before any thread starts: Ctrl+C and SIGTERM then close the game as its window's close does.
@@ -115,12 +234,7 @@ int run(const std::vector<std::string>& args) {
         return 1;
     }
 
-    platform::FakeClock fakeClock(platform::systemClock().now());
-    const platform::Clock& clock = options.headless ? static_cast<const platform::Clock&>(fakeClock)
-                                                    : platform::systemClock();
-    fs::path saveDir = options.saveDir ? fs::path(*options.saveDir) : platform::SaveFolder::defaultDir();
-    platform::SaveFolder saveFolder(saveDir, clock);
-
+    // Everything a script reads or leaves behind: on stdout the log, exactly as the game writes it.
     platform::StdoutLogSink stdoutLog;
     std::unique_ptr<platform::FileAndStderrLogSink> fileLog;
     if (options.headless) {
@@ -134,23 +248,6 @@ int run(const std::vector<std::string>& args) {
     platform::FilePreferenceStore preferences(saveFolder);
     // Headless runs keep their settings beside their saves, never in the player's config folder.
     platform::Settings settings(options.headless ? saveDir : platform::SaveFolder::configDir());
-
-    engine::Tuning tuning;
-    try {
-        std::string over;
-        if (options.tuningFile) {
-            auto text = readFile(*options.tuningFile);
-            if (!text) {
-                std::cerr << "pimbo: cannot read tuning file " << *options.tuningFile << "\n";
-                return 2;
-            }
-            over = *text;
-        }
-        tuning = engine::Tuning::fromTexts(builtinText("tuning").value_or("{}"), over);
-    } catch (const std::exception& e) {
-        std::cerr << "pimbo: bad tuning: " << e.what() << "\n";
-        return 2;
-    }
 
     const std::string assets = assetDir();
     engine::SpriteRegistry sprites(fs::path(assets) / "sprites");

@@ -1,19 +1,73 @@
 #include "app/options.h"
 
-#include <stdexcept>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace pimbo::app {
 
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+namespace {
+
+// Every option, in the order of the help text.
+constexpr const char* kOptionNames[] = {
+    "--headless", "--save-dir", "--seed",          "--tuning",       "--script",  "--screenshot",
+    "--scene",    "--frames",   "--contact-sheet", "--list-objects", "--version", "--help",
+};
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+std::string allOptions() {
+    std::vector<std::string> names(std::begin(kOptionNames), std::end(kOptionNames));
+    return "the options are " + joined(names);
+}
+
+bool isOption(const std::string& a) {
+    if (a == "-h") return true;
+    for (const char* name : kOptionNames)
+        if (a == name) return true;
+    return false;
+}
+
+// Decimal digits only (no sign, no spaces), from `low` to `high`.
+std::optional<unsigned long long> wholeNumber(const std::string& text, unsigned long long low, unsigned long long high) {
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    errno = 0;
+    unsigned long long n = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || n < low || n > high) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& scenes,
+                                    std::string& error) {
     Options o;
+    const std::string sceneList = joined(scenes);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
+        // The word after an option that takes one; another option there means the value is missing.
+        auto value = [&](const std::string& what) -> std::optional<std::string> {
+            if (i + 1 >= args.size() || isOption(args[i + 1])) {
                 error = a + " needs " + what;
                 return std::nullopt;
             }
             return args[++i];
+        };
+        auto path = [&](const std::string& what) -> std::optional<std::string> {
+            auto v = value(what);
+            if (v && v->empty()) {
+                error = a + " needs " + what + ", not \"\"";
+                return std::nullopt;
+            }
+            return v;
         };
         if (a == "--headless") {
             o.headless = true;
@@ -24,34 +78,61 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--list-objects") {
             o.listObjects = true;
         } else if (a == "--save-dir") {
-            if (!(o.saveDir = value("a folder"))) return std::nullopt;
+            if (!(o.saveDir = path("a folder"))) return std::nullopt;
         } else if (a == "--tuning") {
-            if (!(o.tuningFile = value("a file"))) return std::nullopt;
+            if (!(o.tuningFile = path("a tuning file (JSON)"))) return std::nullopt;
         } else if (a == "--script") {
-            if (!(o.scriptFile = value("a file"))) return std::nullopt;
+            if (!(o.scriptFile = path("a script file"))) return std::nullopt;
         } else if (a == "--screenshot") {
-            if (!(o.screenshotFile = value("a PNG file"))) return std::nullopt;
+            if (!(o.screenshotFile = path("a PNG file"))) return std::nullopt;
         } else if (a == "--contact-sheet") {
-            if (!(o.contactSheetFile = value("a PNG file"))) return std::nullopt;
+            if (!(o.contactSheetFile = path("a PNG file"))) return std::nullopt;
         } else if (a == "--scene") {
-            if (!(o.scene = value("a scene name"))) return std::nullopt;
-        } else if (a == "--seed" || a == "--frames") {
-            auto v = value("a number");
-            if (!v) return std::nullopt;
-            try {
-                size_t used = 0;
-                unsigned long long n = std::stoull(*v, &used);
-                if (used != v->size()) throw std::invalid_argument(*v);
-                if (a == "--seed") o.seed = n;
-                else o.frames = static_cast<int>(n);
-            } catch (const std::exception&) {
-                error = a + " needs a whole number, not " + *v;
+            if (!(o.scene = value("a scene name: one of " + sceneList))) return std::nullopt;
+            bool known = false;
+            for (const auto& s : scenes) known = known || s == *o.scene;
+            if (!known) {
+                error = "no scene named " + inQuotes(*o.scene) + "; the scenes are " + sceneList;
                 return std::nullopt;
             }
+        } else if (a == "--seed") {
+            const std::string range = "a whole number from 0 to " + std::to_string(ULLONG_MAX);
+            auto v = value(range);
+            if (!v) return std::nullopt;
+            auto n = wholeNumber(*v, 0, ULLONG_MAX);
+            if (!n) {
+                error = a + " needs " + range + ", not " + inQuotes(*v);
+                return std::nullopt;
+            }
+            o.seed = *n;
+        } else if (a == "--frames") {
+            const std::string range = "a whole number from 1 to " + std::to_string(INT_MAX);
+            auto v = value(range);
+            if (!v) return std::nullopt;
+            auto n = wholeNumber(*v, 1, INT_MAX);
+            if (!n) {
+                error = a + " needs " + range + ", not " + inQuotes(*v);
+                return std::nullopt;
+            }
+            o.frames = static_cast<int>(*n);
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + inQuotes(a) + "; " + allOptions();
+            return std::nullopt;
         } else {
-            error = "unknown option " + a + " (see --help)";
+            error = "unexpected argument " + inQuotes(a) + "; " + allOptions();
             return std::nullopt;
         }
+    }
+    // One thing to do at a time: a second would be silently dropped.
+    std::vector<std::string> modes;
+    if (o.scriptFile) modes.push_back("--script");
+    if (o.screenshotFile) modes.push_back("--screenshot");
+    if (o.contactSheetFile) modes.push_back("--contact-sheet");
+    if (o.listObjects) modes.push_back("--list-objects");
+    if (modes.size() > 1) {
+        error = modes[0] + " and " + modes[1] +
+                " cannot be used together; choose one of --script, --screenshot, --contact-sheet, --list-objects";
+        return std::nullopt;
     }
     // Scripts, screenshots and contact sheets never need a window.
     if (o.scriptFile || o.screenshotFile || o.contactSheetFile || o.listObjects) o.headless = true;

@@ -21,8 +21,10 @@ struct Options {
     bool version = false;
 };
 
-// Parses argv; on a bad command line returns nothing and sets `error`.
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+// Parses argv; `scenes` are the names --scene accepts. On a bad command line returns nothing and
+// sets `error` to one line that names what is wrong and what is accepted instead.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& scenes,
+                                    std::string& error);
 std::string usage();
 
 }  // namespace pimbo::app

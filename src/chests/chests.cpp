@@ -116,7 +116,7 @@ bool chests::refreshTimer(Chest which) {
             logged = true;
         }
     } else {
-        long long remaining = platform::secondsBetween(engine().services().clock->now(), *due);
+        long long remaining = platform::elapsedSeconds(engine().services().clock->now(), *due);
         ready = remaining < 0;
         if (!ready && label) label->text = st ? standardCountdown(remaining) : legendaryCountdown(remaining);
     }
@@ -161,7 +161,9 @@ void chests::open(Chest which) {
     // leaving the scene while it is open loses nothing.
     std::string kind = grantReward(which);
     data::datas& k = *keeper();
-    std::string due = platform::toTimestampText(platform::addSeconds(engine().services().clock->now(), st ? kDay : 7 * kDay));
+    // Tomorrow (or a week on) at the same time of day, as its reminder is scheduled.
+    std::string due =
+        platform::toTimestampText(platform::addCalendar(engine().services().clock->now(), 0, 0, st ? 1 : 7));
     (st ? k.infos.stchestDate : k.infos.lechestDate) = due;
     k.saveInfosToJson();
     if (auto* notifier = notificationobject ? notificationobject->get<services::notifications>() : nullptr) {
@@ -198,12 +200,12 @@ std::string chests::grantReward(Chest which) {
         foodrewardindex = draw(0, data::kFoodKinds - 3);
         howmanyfood = draw(3, 4);
         for (int i = 0; i < howmanyfood; ++i) k.addFoodCount(foodrewardindex);
-        showFood(foodPicture(foodrewardindex), howmanyfood, 0);
+        showFood(foodPicture(foodrewardindex), howmanyfood);
     } else if (kind == energydrink) {
         howmanyenergydrink = st ? 1 : draw(5, 6);
         for (int i = 0; i < howmanyenergydrink; ++i) k.addFoodCount(kEnergyDrink);
-        // The can lies on its side in the fridge; standing up it reads as a drink.
-        showFood(foodPicture(kEnergyDrink), howmanyenergydrink, -90);
+        // The can is drawn standing, so it is shown as it is drawn, never turned on its side.
+        showFood(foodPicture(kEnergyDrink), howmanyenergydrink);
     }
     return kind;
 }
@@ -250,9 +252,9 @@ const Sprite* chests::foodPicture(int kind) const {
     return h->foodsprites[static_cast<size_t>(kind)];
 }
 
-void chests::showFood(const Sprite* picture, int count, float rotationZ) {
+void chests::showFood(const Sprite* picture, int count) {
     rewardimage->sprite = picture;
-    rewardimage->gameObject().transform.rotation = {0, 0, rotationZ};
+    rewardimage->gameObject().transform.rotation = {0, 0, 0};
     rewardx->text = "x" + std::to_string(count);
 }
 

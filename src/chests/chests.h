@@ -131,7 +131,7 @@ private:
     bool drawSkin();
     void awardSkin(int row, int column);
     const engine::Sprite* foodPicture(int kind) const;
-    void showFood(const engine::Sprite* picture, int count, float rotationZ);
+    void showFood(const engine::Sprite* picture, int count);
     void showItem(int row, int column);
     engine::Sequence panelSequence(std::string kind);
     engine::Sequence closeSequence();

@@ -60,7 +60,7 @@ void useItemSprites(skinreward& items, const engine::SpriteRegistry& sprites) {
     fill(items.wall, sprites, "wall", 0);
     fill(items.floor, sprites, "floor", 0);
     fill(items.bed, sprites, "bed");
-    fill(items.lamp, sprites, "lampfoot");
+    fill(items.lamp, sprites, "lamp");
     fill(items.soap, sprites, "soap");
     fill(items.fridge, sprites, "fridge");
 }

@@ -55,7 +55,8 @@ public:
 
 // Sets every authored picture from the sprite registry: the face and clothing items from the
 // pet's pictures (the upper and bottom clothes by their body pieces, "upperclothbodyN" and
-// "bottomclothbodyN"), the decorations from the rooms' ("lampfootN" stands for a whole lamp).
+// "bottomclothbodyN"), the decorations from the rooms' ("lampN" is the whole lamp N, its shade
+// over its foot, as the bedroom shows the two layers).
 void useItemSprites(skinreward& items, const engine::SpriteRegistry& sprites);
 
 }  // namespace pimbo::chests

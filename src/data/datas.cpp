@@ -66,48 +66,54 @@ bool writeRecord(platform::SaveFolder& folder, const RecordFile& f, const R& r) 
     return true;
 }
 
-enum class ReadResult { Read, ReplaceWithDefault, KeepFileUseDefault };
+// What opening a file came to.
+struct Opened {
+    bool useDefault = false;  // nothing of the file could be used
+    bool write = false;       // the file is set aside: the record is written in its place
+};
 
-// Reads a file over the built-in default, so that a missing key takes the default's value. A file
-// that cannot be used is set aside, never deleted; one line says what happened.
+// Reads a file over the built-in default, so that a missing key takes the default's value, and so
+// does a value of the wrong type: the other values of the file are kept. A file that cannot be
+// used in full is set aside, never deleted; one line says what happened.
 template <class R>
-ReadResult readRecord(platform::SaveFolder& folder, const RecordFile& f, R& into) {
+Opened readRecord(platform::SaveFolder& folder, const RecordFile& f, R& into) {
     std::string why;
+    bool partly = false;
     if (auto text = folder.readText(f.file)) {
         R r = defaultRecord<R>(f);
-        if (fromJson(*text, r, &why)) {
+        ReadResult read = fromJson(*text, r, &why);
+        if (read) {
             into = std::move(r);
-            return ReadResult::Read;
+            return {};
+        }
+        if (read.object) {
+            into = std::move(r);
+            partly = true;
         }
     } else {
         why = folder.exists(f.file) ? "the file cannot be opened" : "the file is missing";
     }
 
-    std::string line = bare(f.file) + " could not be read (" + why + "); ";
-    ReadResult result = ReadResult::ReplaceWithDefault;
+    std::string line = bare(f.file) + (partly ? " could not be read in full (" : " could not be read (") + why + "); ";
+    Opened opened{.useDefault = !partly, .write = true};
     if (auto aside = folder.keepAside(f.file, "corrupt")) {
         line += "kept as " + bare(*aside) + "; ";
     } else if (folder.exists(f.file)) {
         // It could not be moved: leave it where it is rather than write over it.
         line += "it could not be kept aside, so it is left as it is; ";
-        result = ReadResult::KeepFileUseDefault;
+        opened.write = false;
     }
-    log(line + "starting " + std::string(f.what) + " from the defaults");
-    return result;
+    log(line + (partly ? "the other values are kept" : "starting " + std::string(f.what) + " from the defaults"));
+    return opened;
 }
 
-// A load operation: the file's record, or the default when the file cannot be used (written at
-// once when the broken file is safely aside), then the load line.
+// A load operation: the file's record, with the default for what cannot be used (written at once
+// when the broken file is safely aside), then the load line.
 template <class R, class Save>
-void reload(platform::SaveFolder& folder, const RecordFile& f, R& record, Save saveDefault) {
-    switch (readRecord(folder, f, record)) {
-        case ReadResult::Read: break;
-        case ReadResult::ReplaceWithDefault:
-            record = defaultRecord<R>(f);
-            saveDefault();
-            break;
-        case ReadResult::KeepFileUseDefault: record = defaultRecord<R>(f); break;
-    }
+void reload(platform::SaveFolder& folder, const RecordFile& f, R& record, Save save) {
+    Opened opened = readRecord(folder, f, record);
+    if (opened.useDefault) record = defaultRecord<R>(f);
+    if (opened.write) save();
     log(f.loadedLine);
 }
 

@@ -109,26 +109,44 @@ std::string writeFields(const R& r, const Field<R> (&fields)[N]) {
     return dump(j);
 }
 
+// Collects the values a read skips, and says what became of the whole read.
+class Skips {
+public:
+    explicit Skips(std::string* why) : why_(why) {}
+    // Reads one value with `read` (readInt or readText); a value of the wrong type is noted and skipped.
+    template <class T, class Read>
+    void take(const Json& value, std::string_view key, T& field, Read read) {
+        std::string problem;
+        if (read(value, key, field, &problem)) return;
+        ++result_.skipped;
+        if (why_) *why_ += (why_->empty() ? "" : "; ") + problem;
+    }
+    ReadResult result() const { return result_; }
+
+private:
+    std::string* why_;
+    ReadResult result_{.object = true};
+};
+
 template <class R, size_t N>
-bool readFields(std::string_view text, R& into, const Field<R> (&fields)[N], std::string* why) {
+ReadResult readFields(std::string_view text, R& into, const Field<R> (&fields)[N], std::string* why) {
     Json j;
-    if (!parseObject(text, j, why)) return false;
-    R r = into;  // keys that are missing keep what was there
+    if (!parseObject(text, j, why)) return {};
+    if (why) why->clear();
+    Skips skips(why);
     for (const auto& f : fields) {
         auto it = j.find(std::string(f.key));
-        if (it == j.end()) continue;
-        bool ok = std::visit(
+        if (it == j.end()) continue;  // a missing key keeps what was there
+        std::visit(
             [&](auto member) {
                 if constexpr (std::is_same_v<decltype(member), int32_t R::*>)
-                    return readInt(*it, f.key, r.*member, why);
+                    skips.take(*it, f.key, into.*member, readInt);
                 else
-                    return readText(*it, f.key, r.*member, why);
+                    skips.take(*it, f.key, into.*member, readText);
             },
             f.member);
-        if (!ok) return false;
     }
-    into = std::move(r);
-    return true;
+    return skips.result();
 }
 
 const std::unordered_map<std::string_view, size_t>& itemIndexByKey() {
@@ -185,28 +203,28 @@ std::string toJson(const buyeditems& r) {
     return dump(j);
 }
 
-bool fromJson(std::string_view text, information& into, std::string* why) {
+ReadResult fromJson(std::string_view text, information& into, std::string* why) {
     return readFields(text, into, kInformationFields, why);
 }
-bool fromJson(std::string_view text, foodcount& into, std::string* why) {
+ReadResult fromJson(std::string_view text, foodcount& into, std::string* why) {
     return readFields(text, into, kFoodCountFields, why);
 }
-bool fromJson(std::string_view text, highscores& into, std::string* why) {
+ReadResult fromJson(std::string_view text, highscores& into, std::string* why) {
     return readFields(text, into, kHighscoreFields, why);
 }
 
-bool fromJson(std::string_view text, buyeditems& into, std::string* why) {
+ReadResult fromJson(std::string_view text, buyeditems& into, std::string* why) {
     Json j;
-    if (!parseObject(text, j, why)) return false;
-    buyeditems r = into;
+    if (!parseObject(text, j, why)) return {};
+    if (why) why->clear();
+    Skips skips(why);
     const auto& index = itemIndexByKey();
     for (auto it = j.begin(); it != j.end(); ++it) {
         auto known = index.find(it.key());
         if (known == index.end()) continue;
-        if (!readInt(it.value(), it.key(), r.fields[known->second], why)) return false;
+        skips.take(it.value(), it.key(), into.fields[known->second], readInt);
     }
-    into = r;
-    return true;
+    return skips.result();
 }
 
 }  // namespace pimbo::data

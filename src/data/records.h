@@ -4,12 +4,13 @@
 //
 //   std::string text = toJson(infos);               // {"levelinfo":1,"xpinfo":0,...}
 //   std::string why;
-//   if (!fromJson(text, infos, &why)) log(why);     // infos is left as it was
+//   if (!fromJson(text, infos, &why)) log(why);     // what could be read is in infos
 //
 // Reading fills the fields whose keys it knows and ignores every other key; a key that is missing
 // leaves its field as it was before the read (so read over a default record to get defaults).
-// A text that is not a JSON object, or a known key with a value of the wrong type (a text where a
-// number belongs, a fraction, a number outside 32 bits), makes the whole read fail.
+// A text that is not a JSON object is not read at all. A known key with a value of the wrong type
+// (a text where a number belongs, a fraction, a number outside 32 bits) is skipped like a missing
+// key, and every other key is still read: one bad value costs that value only.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -105,10 +106,17 @@ std::string toJson(const foodcount& r);
 std::string toJson(const highscores& r);
 std::string toJson(const buyeditems& r);
 
-// True when `text` was read; otherwise `into` is unchanged and `why` (when given) says what is wrong.
-bool fromJson(std::string_view text, information& into, std::string* why = nullptr);
-bool fromJson(std::string_view text, foodcount& into, std::string* why = nullptr);
-bool fromJson(std::string_view text, highscores& into, std::string* why = nullptr);
-bool fromJson(std::string_view text, buyeditems& into, std::string* why = nullptr);
+// What a read made of a text; true when every known key of it was read.
+struct ReadResult {
+    bool object = false;  // the text is one JSON object; when it is not, `into` is unchanged
+    int skipped = 0;      // known keys whose value has the wrong type; their fields are unchanged
+    explicit operator bool() const { return object && skipped == 0; }
+};
+
+// `why` (when given) says what is wrong: the parse error, or each skipped key and its value.
+ReadResult fromJson(std::string_view text, information& into, std::string* why = nullptr);
+ReadResult fromJson(std::string_view text, foodcount& into, std::string* why = nullptr);
+ReadResult fromJson(std::string_view text, highscores& into, std::string* why = nullptr);
+ReadResult fromJson(std::string_view text, buyeditems& into, std::string* why = nullptr);
 
 }  // namespace pimbo::data

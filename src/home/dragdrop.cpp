@@ -3,6 +3,8 @@
 #include "data/datas.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/sprite_renderer.h"
+#include "engine/tweening.h"
 #include "home/changerooms.h"
 #include "home/foodshowroom.h"
 #include "home/homescript.h"
@@ -16,6 +18,7 @@ void dragdrop::start() {
     homeobject = scene().find("homeobject");
     foodshowroomobject = scene().find("foodshowroom");
     roomobject = scene().find("background");
+    fridgeobject = scene().find("fridge");
     foodPos.z = -1;
     if (food >= 0 && food <= 8) {
         hungerPoint = kHungerPoints[food];
@@ -36,6 +39,22 @@ void dragdrop::giveBack() {
     scene().destroy(gameObject());
 }
 
+void dragdrop::sendBack() {
+    if (gone_ || goingBack_) return;
+    goingBack_ = true;
+    GameObject& self = gameObject();
+    Vec3 from = self.worldPosition();
+    Vec3 to = fridgeobject ? fridgeobject->worldPosition() : from + Vec3{0, -6, 0};
+    if (self.parent()) {
+        Vec2 local = self.parent()->worldMatrix().inverse().apply(to.xy());
+        to = {local.x, local.y, 0};
+    }
+    to.z = self.transform.position.z;
+    moveTo(self, to, kBackSeconds, Ease::InOutQuad, [this] { giveBack(); });
+    scaleTo(self, self.transform.scale * 0.35f, kBackSeconds, Ease::InQuad);
+    if (auto* picture = self.get<SpriteRenderer>()) fadeTo(*picture, 0.3f, kBackSeconds, Ease::InQuad);
+}
+
 void dragdrop::update() {
     if (gone_ || !roomobject) return;
     if (roomobject->get<changerooms>()->roomnum != 2) giveBack();
@@ -44,23 +63,25 @@ void dragdrop::update() {
 void dragdrop::onPress(const PointerEvent&) { foodPos.z = -2; }
 
 void dragdrop::onDrag(const PointerEvent& e) {
-    if (gone_) return;
+    if (gone_ || goingBack_) return;
     gameObject().setWorldPosition(scene().camera.screenToWorld(e.screen, foodPos.z + 11));
 }
 
 void dragdrop::onTriggerEnter(const Contact& c) {
-    if (gone_ || c.other->tag != "Player") return;
+    if (gone_ || goingBack_ || c.other->tag != "Player") return;
     auto* home = homeobject->get<homescript>();
     const auto& info = database->get<data::datas>()->infos;
     if (gameObject().tag == "food") {
         if (info.hungerinfo >= 100) {
             home->dontWantEat();
+            sendBack();
             return;
         }
         home->goHungerCalculation = true;
     } else if (gameObject().tag == "energydrink") {
         if (info.energyinfo >= 100) {
             home->dontWantEat();
+            sendBack();
             return;
         }
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 // A food taken out of the fridge: the player drags it onto the pet to feed it. It goes back to the
-// stock when the player leaves the kitchen, takes another food or closes the game.
+// stock when the player leaves the kitchen, takes another food or closes the game, and when the pet
+// refuses it: then it flies back into the fridge first, so it never stays on the pet's face.
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -22,6 +23,9 @@ public:
     engine::GameObject* homeobject = nullptr;
     engine::GameObject* foodshowroomobject = nullptr;
     engine::GameObject* roomobject = nullptr;
+    engine::GameObject* fridgeobject = nullptr;  // "fridge", where a refused food flies back to
+
+    static constexpr float kBackSeconds = 0.5f;  // the flight of a refused food into the fridge
 
     void start() override;
     void update() override;
@@ -33,9 +37,14 @@ public:
 
     // Puts this food back into the stock and removes it.
     void giveBack();
+    // The pet refused it: it leaves the finger, flies into the fridge (or falls away when there is
+    // none) and is given back when it gets there.
+    void sendBack();
+    bool goingBack() const { return goingBack_; }
 
 private:
     bool gone_ = false;
+    bool goingBack_ = false;
 };
 
 }  // namespace pimbo::home

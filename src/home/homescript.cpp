@@ -1,5 +1,7 @@
 #include "home/homescript.h"
 
+#include <algorithm>
+
 #include "data/datas.h"
 #include "data/preference_keys.h"
 #include "engine/audio.h"
@@ -116,7 +118,9 @@ void homescript::hungerCalculation() {
         info.increaseTime2Hunger = nowText();
         decreasingDifference = elapsedMinutes(info.increaseTime1Hunger, info.increaseTime2Hunger);
         hungerThatDecrease = howMinutesPer1Hunger == 0 ? 0 : decreasingDifference / howMinutesPer1Hunger;
-        info.hungerinfo = std::clamp(info.hungerinfo - hungerThatDecrease, 0, 100);
+        // In 64 bits: a saturated count of minutes must not wrap the sum.
+        info.hungerinfo =
+            static_cast<int>(std::clamp(static_cast<long long>(info.hungerinfo) - hungerThatDecrease, 0LL, 100LL));
         countingHunger = false;
         info.countinghungerboolinfo = "false";
         hungerCalculation();
@@ -152,7 +156,8 @@ void homescript::energyFromSleep() {
     auto& info = keeper().infos;
     pressDifference = elapsedMinutes(info.increaseTime1Energy, info.increaseTime2Energy);
     energyThatIncrease = howMinutesPer1Energy == 0 ? 0 : pressDifference / howMinutesPer1Energy;
-    info.energyinfo = std::clamp(info.energyinfo + energyThatIncrease, 0, 100);
+    info.energyinfo =
+        static_cast<int>(std::clamp(static_cast<long long>(info.energyinfo) + energyThatIncrease, 0LL, 100LL));
     platform::log(std::to_string(info.energyinfo));
 }
 

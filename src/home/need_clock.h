@@ -8,13 +8,14 @@
 
 namespace pimbo::home {
 
-// Minutes from `earlier` to `later`, two "dd-MM-yyyy HH:mm:ss" texts read by fixed character
-// positions, on a calendar of 12 months of 30 days, in signed 32-bit arithmetic that wraps like the
-// stored numbers always have; truncated toward zero, and negative when `later` reads earlier.
+// Whole minutes that really passed from `earlier` to `later`, two saved "dd-MM-yyyy HH:mm:ss"
+// texts (platform::elapsedMinutes: never negative, saturating). A text that cannot be read counts
+// no time, so a damaged stamp changes no need.
 int elapsedMinutes(std::string_view earlier, std::string_view later);
 
-// The next dirt time after washing at `now`: one hour later, carried through the day, a month of
-// 31, 30 or (February, always) 28 days, and the year; written unpadded, "1-3-2023 0:10:0".
+// The next dirt time after washing at `now`: the date moved by the day, month and year offsets on
+// the calendar, then the hours, minutes and seconds added as real time; written unpadded,
+// "1-3-2023 0:10:0", as the dirt time has always been stored.
 std::string nextDirtTime(const platform::LocalDateTime& now, int addDays, int addMonths, int addYears, int addHours,
                          int addMinutes, int addSeconds);
 

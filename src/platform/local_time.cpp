@@ -1,8 +1,11 @@
 #include "platform/local_time.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace pimbo::platform {
 
@@ -33,6 +36,38 @@ LocalDateTime fromEpochSeconds(long long s) {
     t.hour = static_cast<int>(rest / 3600);
     t.minute = static_cast<int>(rest / 60 % 60);
     t.second = static_cast<int>(rest % 60);
+    return t;
+}
+
+// Years the C library places on the time line in every zone we meet; beyond them, the plain calendar.
+constexpr int kFirstZonedYear = 1;
+constexpr int kLastZonedYear = 9999;
+
+// Seconds since 1970-01-01 00:00 UTC of a wall time in the process's time zone, or nothing when the
+// C library cannot place it. Out-of-range fields are carried by mktime as by the plain calendar.
+std::optional<long long> zonedInstant(const LocalDateTime& t) {
+    if (t.year < kFirstZonedYear || t.year > kLastZonedYear) return std::nullopt;
+    std::tm parts{};
+    parts.tm_year = t.year - 1900;
+    parts.tm_mon = t.month - 1;
+    parts.tm_mday = t.day;
+    parts.tm_hour = t.hour;
+    parts.tm_min = t.minute;
+    parts.tm_sec = t.second;
+    parts.tm_isdst = -1;  // the zone's rules decide
+    errno = 0;
+    std::time_t r = std::mktime(&parts);
+    if (r == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
+    return static_cast<long long>(r);
+}
+
+std::optional<LocalDateTime> zonedWallTime(long long instant) {
+    std::time_t seconds = static_cast<std::time_t>(instant);
+    std::tm parts{};
+    if (!localtime_r(&seconds, &parts)) return std::nullopt;
+    LocalDateTime t{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                    parts.tm_hour,        parts.tm_min,     parts.tm_sec > 59 ? 59 : parts.tm_sec};
+    if (t.year < kFirstZonedYear || t.year > kLastZonedYear) return std::nullopt;
     return t;
 }
 
@@ -114,6 +149,40 @@ long long secondsBetween(const LocalDateTime& from, const LocalDateTime& to) {
     return toEpochSeconds(to) - toEpochSeconds(from);
 }
 
+long long elapsedSeconds(const LocalDateTime& from, const LocalDateTime& to) {
+    auto a = zonedInstant(from), b = zonedInstant(to);
+    if (a && b) return *b - *a;
+    return secondsBetween(from, to);
+}
+
+int elapsedMinutes(const LocalDateTime& from, const LocalDateTime& to) {
+    long long seconds = elapsedSeconds(from, to);
+    if (seconds <= 0) return 0;
+    long long minutes = seconds / 60;
+    return minutes > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(minutes);
+}
+
+LocalDateTime addElapsed(const LocalDateTime& t, long long seconds) {
+    if (auto start = zonedInstant(t))
+        if (auto later = zonedWallTime(*start + seconds)) return *later;
+    return addSeconds(t, seconds);
+}
+
+LocalDateTime addCalendar(const LocalDateTime& t, int years, int months, long long days) {
+    long long monthIndex = static_cast<long long>(t.year) * 12 + (t.month - 1) + static_cast<long long>(years) * 12 + months;
+    int year = static_cast<int>(floorDiv(monthIndex, 12));
+    int month = static_cast<int>(monthIndex - static_cast<long long>(year) * 12) + 1;
+    int day = std::min(t.day, daysInMonth(year, month));
+    LocalDateTime date = civilFromDays(daysFromCivil(year, month, day) + days);
+    date.hour = t.hour;
+    date.minute = t.minute;
+    date.second = t.second;
+    // A time of day that the date's daylight-saving change skips becomes the time it reads as.
+    if (auto instant = zonedInstant(date))
+        if (auto wall = zonedWallTime(*instant)) return *wall;
+    return date;
+}
+
 int dayOfWeek(const LocalDateTime& t) {
     long long days = floorDiv(toEpochSeconds(t), kSecondsPerDay);
     long long weekday = (days + 4) % 7;  // 1 January 1970 was a Thursday
@@ -146,7 +215,7 @@ void FakeClock::advance(double seconds) {
     double whole = std::floor(total + kSnap);
     fraction_ = total - whole;
     if (fraction_ < kSnap) fraction_ = 0;
-    now_ = addSeconds(now_, static_cast<long long>(whole));
+    if (whole != 0) now_ = addElapsed(now_, static_cast<long long>(whole));
 }
 
 }  // namespace pimbo::platform

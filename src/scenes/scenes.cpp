@@ -9,13 +9,28 @@
 
 namespace pimbo::scenes {
 
+namespace {
+
+struct Registered {
+    const char* name;
+    void (*author)(engine::Scene&);
+};
+
+constexpr Registered kScenes[] = {
+    {"demo", authorDemoScene},        {"demo2", authorDemoSecondScene}, {"homescene", authorHomeScene},
+    {"game1", authorGame1Scene},      {"gamesscene", authorHubScene},   {"shopscene", authorShopScene},
+};
+
+}  // namespace
+
 void registerScenes(engine::Engine& engine) {
-    engine.registerScene("demo", authorDemoScene);
-    engine.registerScene("demo2", authorDemoSecondScene);
-    engine.registerScene("homescene", authorHomeScene);
-    engine.registerScene("game1", authorGame1Scene);
-    engine.registerScene("gamesscene", authorHubScene);
-    engine.registerScene("shopscene", authorShopScene);
+    for (const Registered& s : kScenes) engine.registerScene(s.name, s.author);
+}
+
+std::vector<std::string> sceneNames() {
+    std::vector<std::string> names;
+    for (const Registered& s : kScenes) names.push_back(s.name);
+    return names;
 }
 
 std::string firstScene(const engine::Engine& engine) { return engine.hasScene("homescene") ? "homescene" : "demo"; }

@@ -7,7 +7,6 @@ namespace pimbo::services {
 namespace {
 
 constexpr long long kSecondsPerMinute = 60;
-constexpr long long kSecondsPerDay = 24 * 60 * 60;
 
 platform::Notification message(const char* title, const char* text, const char* largeIcon,
                                platform::LocalDateTime fireTime) {
@@ -40,7 +39,7 @@ void notifications::start() {
 void notifications::SendEnergy100Notif(int firetime) {
     if (auto* s = service())
         s->schedule(message("Energy is FULL!", "Come and play games", "icon_1",
-                            platform::addSeconds(now(), firetime * kSecondsPerMinute)),
+                            platform::addElapsed(now(), firetime * kSecondsPerMinute)),
                     kEnergy100NotifId);
 }
 
@@ -52,13 +51,13 @@ void notifications::CancelEnergy100Notif() {
 void notifications::SendChest1ReadyNotif(int firetime) {
     if (auto* s = service())
         s->schedule(message("Chest is READY to open!", "Come and get your daily prize", "icon_2",
-                            platform::addSeconds(now(), firetime * kSecondsPerDay)));
+                            platform::addCalendar(now(), 0, 0, firetime)));
 }
 
 void notifications::SendChest2ReadyNotif(int firetime) {
     if (auto* s = service())
         s->schedule(message("Legendary Chest is READY to open!", "Come and get your weekly prize", "icon_3",
-                            platform::addSeconds(now(), firetime * kSecondsPerDay)));
+                            platform::addCalendar(now(), 0, 0, firetime)));
 }
 
 }  // namespace pimbo::services

@@ -15,11 +15,12 @@ public:
     // Registers the game's channel (again on every scene start, which is harmless).
     void start() override;
 
-    // Energy full, `firetime` minutes from now, identifier 100 (a pending one is replaced).
+    // Energy full, `firetime` minutes of real time from now, identifier 100 (a pending one is replaced).
     void SendEnergy100Notif(int firetime);
     // Withdraws the energy notification if it is still scheduled; nothing once it has fired.
     void CancelEnergy100Notif();
-    // The standard and the legendary chest ready again, `firetime` days from now.
+    // The standard and the legendary chest ready again, `firetime` days from now at the same time of
+    // day, the moment the chest's own due time names.
     void SendChest1ReadyNotif(int firetime);
     void SendChest2ReadyNotif(int firetime);
 

@@ -8,6 +8,7 @@
 #include "engine/ui.h"
 #include "platform/log.h"
 #include "platform/save_folder.h"
+#include "shop/owned_look.h"
 
 namespace pimbo::shop {
 
@@ -68,64 +69,81 @@ void PetLook::buildPetCatalogues() {
     bottomclothleg1List = {t, bottomleg1cloth1, bottomleg1cloth2, t, bottomleg1cloth4};
 }
 
-void PetLook::applyColor(std::string& text, std::string_view key, const std::vector<SpriteRenderer*>& layers) {
+void PetLook::applyColor(std::string& text, const std::string& fallback, std::string_view key,
+                         const std::vector<SpriteRenderer*>& layers) {
     std::optional<Color> color = engine::parseHtmlColor("#" + text);
     if (!color) {
-        SpriteRenderer* first = nullptr;
-        for (auto* l : layers)
-            if (l && !first) first = l;
-        std::string shown = first ? engine::toHexText(first->color) : kWhiteText;
         platform::log(bare(kLookFile) + ": " + std::string(key) + " " + inQuotes(text) +
-                      " is not a colour; its layers keep their look");
-        text = shown;
-        return;
+                      " is not a colour; its layers take the default colour");
+        color = engine::parseHtmlColor("#" + fallback);
+        if (!color) {
+            // Only a broken build carries a default that is no colour: keep what the layers show.
+            SpriteRenderer* first = nullptr;
+            for (auto* l : layers)
+                if (l && !first) first = l;
+            text = first ? engine::toHexText(first->color) : kWhiteText;
+            return;
+        }
+        text = fallback;
     }
     for (auto* l : layers)
         if (l) l->color = *color;
 }
 
-void PetLook::applySprite(int& index, std::string_view key, std::initializer_list<LayerFromList> layers) {
-    for (const auto& l : layers) {
-        if (index >= 0 && static_cast<size_t>(index) < l.list->size()) continue;
+void PetLook::applySprite(int& index, int fallback, std::string_view key, std::initializer_list<LayerFromList> layers) {
+    auto fits = [&](int i) {
+        for (const auto& l : layers)
+            if (i < 0 || static_cast<size_t>(i) >= l.list->size()) return false;
+        return true;
+    };
+    if (!fits(index)) {
+        size_t size = 0;
+        for (const auto& l : layers)
+            if (index < 0 || static_cast<size_t>(index) >= l.list->size()) {
+                size = l.list->size();
+                break;
+            }
         platform::log(bare(kLookFile) + ": " + std::string(key) + " " + std::to_string(index) +
-                      " is outside its list of " + std::to_string(l.list->size()) + "; its layers keep their look");
-        index = 0;
-        return;
+                      " is outside its list of " + std::to_string(size) + "; its layers take the default item");
+        index = fits(fallback) ? fallback : 0;
+        if (!fits(index)) return;
     }
     for (const auto& l : layers)
         if (l.layer) l.layer->sprite = (*l.list)[static_cast<size_t>(index)];
 }
 
-void PetLook::applyPetColors(customizations& r) {
-    applyColor(r.bodypartsColor, "bodypartsColor", bodyparts);
-    applyColor(r.eyesColor, "eyesColor", {eyes});
-    applyColor(r.mouthColor, "mouthColor", {mouth});
-    applyColor(r.handsfeetColor, "handsfeetColor", handsfeet);
-    applyColor(r.facialhairColor, "facialhairColor", {facialhair});
-    applyColor(r.makeupColor, "makeupColor", {makeup});
-    applyColor(r.glassesColor, "glassesColor", {glasses});
-    applyColor(r.hatColor, "hatColor", {hat});
-    applyColor(r.haticColor, "haticColor", {hatic});
-    applyColor(r.upperclothColor, "upperclothColor",
+void PetLook::applyPetColors(customizations& r, const customizations& d) {
+    applyColor(r.bodypartsColor, d.bodypartsColor, "bodypartsColor", bodyparts);
+    applyColor(r.eyesColor, d.eyesColor, "eyesColor", {eyes});
+    applyColor(r.mouthColor, d.mouthColor, "mouthColor", {mouth});
+    applyColor(r.handsfeetColor, d.handsfeetColor, "handsfeetColor", handsfeet);
+    applyColor(r.facialhairColor, d.facialhairColor, "facialhairColor", {facialhair});
+    applyColor(r.makeupColor, d.makeupColor, "makeupColor", {makeup});
+    applyColor(r.glassesColor, d.glassesColor, "glassesColor", {glasses});
+    applyColor(r.hatColor, d.hatColor, "hatColor", {hat});
+    applyColor(r.haticColor, d.haticColor, "haticColor", {hatic});
+    applyColor(r.upperclothColor, d.upperclothColor, "upperclothColor",
                {upperclothesbody, upperclothesarm2, upperclothesarm1, upperclothesarmpit2, upperclothesarmpit1});
-    applyColor(r.upperclothicColor, "upperclothicColor", {upperclothesbodyic});
-    applyColor(r.bottomclothColor, "bottomclothColor", {bottomclothesbody, bottomclothesleg2, bottomclothesleg1});
+    applyColor(r.upperclothicColor, d.upperclothicColor, "upperclothicColor", {upperclothesbodyic});
+    applyColor(r.bottomclothColor, d.bottomclothColor, "bottomclothColor",
+               {bottomclothesbody, bottomclothesleg2, bottomclothesleg1});
 }
 
-void PetLook::applyPetSprites(customizations& r) {
-    applySprite(r.facialhairSprite, "facialhairSprite", {{facialhair, &facialhairList}});
-    applySprite(r.makeupSprite, "makeupSprite", {{makeup, &makeupList}});
-    applySprite(r.glassesSprite, "glassesSprite", {{glasses, &glassesList}});
-    applySprite(r.hatSprite, "hatSprite", {{hat, &hatList}});
-    applySprite(r.haticSprite, "haticSprite", {{hatic, &haticList}});
-    applySprite(r.upperclothSprite, "upperclothSprite",
+void PetLook::applyPetSprites(customizations& r, const customizations& d) {
+    applySprite(r.facialhairSprite, d.facialhairSprite, "facialhairSprite", {{facialhair, &facialhairList}});
+    applySprite(r.makeupSprite, d.makeupSprite, "makeupSprite", {{makeup, &makeupList}});
+    applySprite(r.glassesSprite, d.glassesSprite, "glassesSprite", {{glasses, &glassesList}});
+    applySprite(r.hatSprite, d.hatSprite, "hatSprite", {{hat, &hatList}});
+    applySprite(r.haticSprite, d.haticSprite, "haticSprite", {{hatic, &haticList}});
+    applySprite(r.upperclothSprite, d.upperclothSprite, "upperclothSprite",
                 {{upperclothesbody, &upperclothbodyList},
                  {upperclothesarm2, &upperclotharm2List},
                  {upperclothesarm1, &upperclotharm1List},
                  {upperclothesarmpit2, &upperclotharmpit2List},
                  {upperclothesarmpit1, &upperclotharmpit1List}});
-    applySprite(r.upperclothicSprite, "upperclothicSprite", {{upperclothesbodyic, &upperclothbodyicList}});
-    applySprite(r.bottomclothSprite, "bottomclothSprite",
+    applySprite(r.upperclothicSprite, d.upperclothicSprite, "upperclothicSprite",
+                {{upperclothesbodyic, &upperclothbodyicList}});
+    applySprite(r.bottomclothSprite, d.bottomclothSprite, "bottomclothSprite",
                 {{bottomclothesbody, &bottomclothbodyList},
                  {bottomclothesleg2, &bottomclothleg2List},
                  {bottomclothesleg1, &bottomclothleg1List}});
@@ -166,77 +184,92 @@ void customization::start() {
 
 void customization::saveCustomizationToJson() {
     platform::SaveFolder* folder = engine().services().saveFolder;
-    if (folder && folder->writeText(kLookFile, toJson(customizationlist)))
+    // Only what the player owns is written; a slot showing a preview keeps what the file holds.
+    const customizations owned =
+        ownedLook(customizationlist, onFile_, [this](int row, int index) { return isBought(row, index); });
+    if (folder && folder->writeText(kLookFile, toJson(owned))) {
+        onFile_ = owned;
         platform::log("customization saved");
-    else
+    } else {
         platform::log(bare(kLookFile) + " could not be written; the change is kept in memory only");
+    }
 }
 
-customizations customization::replaceBadFile(const std::string& why) {
+bool customization::keepBadFileAside(const std::string& why, bool partly) {
     platform::SaveFolder* folder = engine().services().saveFolder;
-    std::string line = bare(kLookFile) + " could not be read (" + why + "); ";
-    bool writeDefault = true;
+    std::string line =
+        bare(kLookFile) + (partly ? " could not be read in full (" : " could not be read (") + why + "); ";
+    bool mayWrite = true;
     if (auto aside = folder ? folder->keepAside(kLookFile, "corrupt") : std::nullopt) {
         line += "kept as " + bare(*aside) + "; ";
     } else if (folder && folder->exists(kLookFile)) {
         // It could not be moved: leave it where it is rather than write over it.
         line += "it could not be kept aside, so it is left as it is; ";
-        writeDefault = false;
+        mayWrite = false;
     }
-    platform::log(line + "starting the look from the defaults");
-    customizationlist = defaultLook();
-    if (writeDefault) saveCustomizationToJson();
-    return customizationlist;
+    platform::log(line + (partly ? "the other values are kept" : "starting the look from the defaults"));
+    return mayWrite;
 }
 
 void customization::loadCustomizationFromJson() {
     platform::SaveFolder* folder = engine().services().saveFolder;
-    customizations fresh = defaultLook();  // keys missing from the file keep the default's values
+    const customizations fallback = defaultLook();
+    customizations fresh = fallback;  // keys missing from the file, or of the wrong type, keep the default's values
     std::string why;
+    data::ReadResult read;
     std::optional<std::string> text = folder ? folder->readText(kLookFile) : std::nullopt;
     if (!text)
         why = folder && folder->exists(kLookFile) ? "the file cannot be opened" : "the file is missing";
     else
-        fromJson(*text, fresh, &why);
-    if (!why.empty()) fresh = replaceBadFile(why);
+        read = fromJson(*text, fresh, &why);
+    bool write = false;
+    if (!read) {
+        write = keepBadFileAside(why, read.object);
+        if (!read.object) fresh = fallback;
+    }
 
     customizationlist = std::move(fresh);
     customizations& r = customizationlist;
-    applyPetColors(r);
-    applyColor(r.bedroomwallColor, "bedroomwallColor", {bedroomwall});
-    applyColor(r.bathroomwallColor, "bathroomwallColor", {bathroomwall});
-    applyColor(r.kitchenwallColor, "kitchenwallColor", {kitchenwall});
-    applyColor(r.chestroomwallColor, "chestroomwallColor", {playroomwall});
-    applyColor(r.bedroomfloorColor, "bedroomfloorColor", {bedroomfloor});
-    applyColor(r.bathroomfloorColor, "bathroomfloorColor", {bathroomfloor});
-    applyColor(r.kitchenfloorColor, "kitchenfloorColor", {kitchenfloor});
-    applyColor(r.chestroomfloorColor, "chestroomfloorColor", {playroomfloor});
-    applyColor(r.bedColor, "bedColor", {bed});
-    applyColor(r.lampbodyColor, "lampbodyColor", {lampbody});
-    applyColor(r.lampfootColor, "lampfootColor", {lampfoot});
-    applyColor(r.soapColor, "soapColor", {soap});
-    applyColor(r.fridgeColor, "fridgeColor", {fridge});
-    applyPetSprites(r);
-    applyRooms();
+    const customizations& d = fallback;
+    applyPetColors(r, d);
+    applyColor(r.bedroomwallColor, d.bedroomwallColor, "bedroomwallColor", {bedroomwall});
+    applyColor(r.bathroomwallColor, d.bathroomwallColor, "bathroomwallColor", {bathroomwall});
+    applyColor(r.kitchenwallColor, d.kitchenwallColor, "kitchenwallColor", {kitchenwall});
+    applyColor(r.chestroomwallColor, d.chestroomwallColor, "chestroomwallColor", {playroomwall});
+    applyColor(r.bedroomfloorColor, d.bedroomfloorColor, "bedroomfloorColor", {bedroomfloor});
+    applyColor(r.bathroomfloorColor, d.bathroomfloorColor, "bathroomfloorColor", {bathroomfloor});
+    applyColor(r.kitchenfloorColor, d.kitchenfloorColor, "kitchenfloorColor", {kitchenfloor});
+    applyColor(r.chestroomfloorColor, d.chestroomfloorColor, "chestroomfloorColor", {playroomfloor});
+    applyColor(r.bedColor, d.bedColor, "bedColor", {bed});
+    applyColor(r.lampbodyColor, d.lampbodyColor, "lampbodyColor", {lampbody});
+    applyColor(r.lampfootColor, d.lampfootColor, "lampfootColor", {lampfoot});
+    applyColor(r.soapColor, d.soapColor, "soapColor", {soap});
+    applyColor(r.fridgeColor, d.fridgeColor, "fridgeColor", {fridge});
+    applyPetSprites(r, d);
+    applyRooms(d);
     mouthOuterFollows();
+    onFile_ = customizationlist;
+    // The bad file is aside: what is shown takes its place.
+    if (write) saveCustomizationToJson();
     platform::log("customizations loaded");
 }
 
-void customization::applyRooms() {
+void customization::applyRooms(const customizations& d) {
     customizations& r = customizationlist;
-    applySprite(r.bedroomwallSprite, "bedroomwallSprite", {{bedroomwall, &wallList}});
-    applySprite(r.bathroomwallSprite, "bathroomwallSprite", {{bathroomwall, &wallList}});
-    applySprite(r.kitchenwallSprite, "kitchenwallSprite", {{kitchenwall, &wallList}});
-    applySprite(r.chestroomwallSprite, "chestroomwallSprite", {{playroomwall, &wallList}});
-    applySprite(r.bedroomfloorSprite, "bedroomfloorSprite", {{bedroomfloor, &floorList}});
-    applySprite(r.bathroomfloorSprite, "bathroomfloorSprite", {{bathroomfloor, &floorList}});
-    applySprite(r.kitchenfloorSprite, "kitchenfloorSprite", {{kitchenfloor, &floorList}});
-    applySprite(r.chestroomfloorSprite, "chestroomfloorSprite", {{playroomfloor, &floorList}});
-    applySprite(r.bedSprite, "bedSprite", {{bed, &bedList}});
-    applySprite(r.lampbodySprite, "lampbodySprite", {{lampbody, &lampbodyList}});
-    applySprite(r.lampfootSprite, "lampfootSprite", {{lampfoot, &lampfootList}});
-    applySprite(r.soapSprite, "soapSprite", {{soap, &soapList}});
-    applySprite(r.fridgeSprite, "fridgeSprite", {{fridge, &fridgeList}});
+    applySprite(r.bedroomwallSprite, d.bedroomwallSprite, "bedroomwallSprite", {{bedroomwall, &wallList}});
+    applySprite(r.bathroomwallSprite, d.bathroomwallSprite, "bathroomwallSprite", {{bathroomwall, &wallList}});
+    applySprite(r.kitchenwallSprite, d.kitchenwallSprite, "kitchenwallSprite", {{kitchenwall, &wallList}});
+    applySprite(r.chestroomwallSprite, d.chestroomwallSprite, "chestroomwallSprite", {{playroomwall, &wallList}});
+    applySprite(r.bedroomfloorSprite, d.bedroomfloorSprite, "bedroomfloorSprite", {{bedroomfloor, &floorList}});
+    applySprite(r.bathroomfloorSprite, d.bathroomfloorSprite, "bathroomfloorSprite", {{bathroomfloor, &floorList}});
+    applySprite(r.kitchenfloorSprite, d.kitchenfloorSprite, "kitchenfloorSprite", {{kitchenfloor, &floorList}});
+    applySprite(r.chestroomfloorSprite, d.chestroomfloorSprite, "chestroomfloorSprite",
+                {{playroomfloor, &floorList}});
+    applySprite(r.bedSprite, d.bedSprite, "bedSprite", {{bed, &bedList}});
+    applySprite(r.lampbodySprite, d.lampbodySprite, "lampbodySprite", {{lampbody, &lampbodyList}});
+    applySprite(r.lampfootSprite, d.lampfootSprite, "lampfootSprite", {{lampfoot, &lampfootList}});
+    applySprite(r.soapSprite, d.soapSprite, "soapSprite", {{soap, &soapList}});
+    applySprite(r.fridgeSprite, d.fridgeSprite, "fridgeSprite", {{fridge, &fridgeList}});
 }
 
 // ---- Ownership --------------------------------------------------------------------------------

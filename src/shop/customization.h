@@ -14,12 +14,15 @@
 //   look.changeHat(4);                      // shown, the hat turns white, nothing written
 //   look.changeHaticColor(redButton);       // written when hat 4 is bought
 //
-// A look file that cannot be read or parsed (or a known key with a value of the wrong type) is kept
-// aside as "customizationlist.json.corrupt-<date>-<time>" and the default look is written and shown
-// in its place; a file that cannot be moved aside is left where it is and not written over. A
-// colour text that does not parse or an index outside its catalogue leaves that layer as it is and
-// keeps the rest of the file. Each fault logs one line; the record then holds what the layer shows
-// (the colour it has, index 0), so that the next save mends the file.
+// Whatever cannot be applied falls back to the built-in default look for its layer, never to the
+// pet's bare white. A look file that cannot be read or parsed is kept aside as
+// "customizationlist.json.corrupt-<date>-<time>" and the default look is written and shown in its
+// place. A file with a value of the wrong type (a text where an index belongs) is kept aside the
+// same way, but only that value takes the default: the rest of the file is shown and written back.
+// A file that cannot be moved aside is left where it is and not written over. A colour text that
+// does not parse or an index outside its catalogue gives its layers the default's colour or item
+// and keeps the rest of the file. Each fault logs one line; the record then holds the default's
+// value, so that the next save mends the file.
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -102,18 +105,21 @@ protected:
 
     // Empties and fills the two body groups and the 14 pet catalogues, in their order.
     void buildPetCatalogues();
-    // The pet's colours and then its sprites from the record, mending bad values in it.
-    void applyPetColors(customizations& record);
-    void applyPetSprites(customizations& record);
+    // The pet's colours and then its sprites from the record; a bad value in it is mended from
+    // `fallback`, the built-in default look.
+    void applyPetColors(customizations& record, const customizations& fallback);
+    void applyPetSprites(customizations& record, const customizations& fallback);
     // `mouthDıs` always shows the colour of `mouth`.
     void mouthOuterFollows();
 
-    // Tints the layers with the colour of a record field. A text that is no colour leaves them as
-    // they are and logs one line; the field then takes the colour the first layer shows.
-    static void applyColor(std::string& text, std::string_view key, const std::vector<engine::SpriteRenderer*>& layers);
+    // Tints the layers with the colour of a record field. A text that is no colour logs one line
+    // and gives way to the fallback colour text, which the field then holds.
+    static void applyColor(std::string& text, const std::string& fallback, std::string_view key,
+                           const std::vector<engine::SpriteRenderer*>& layers);
     // Sets each layer's sprite from its catalogue at a record index. An index outside the
-    // catalogues leaves the layers as they are and logs one line; the index then becomes 0.
-    static void applySprite(int& index, std::string_view key, std::initializer_list<LayerFromList> layers);
+    // catalogues logs one line and gives way to the fallback index, which the field then holds.
+    static void applySprite(int& index, int fallback, std::string_view key,
+                            std::initializer_list<LayerFromList> layers);
 };
 
 class customization : public engine::Component, public PetLook {
@@ -204,6 +210,9 @@ public:
     bool isBought(int row, int index) const;
 
 private:
+    // What the file holds, as loaded (a bad value mended to the default) or last written: a slot
+    // that shows a preview saves this instead.
+    customizations onFile_ = defaultLook();
     // When a colour change reaches the file.
     struct SaveRule {
         enum Kind { Always, WhenBought, WhenDefaultOrBought } kind;
@@ -219,13 +228,14 @@ private:
     }
 
     void buildCatalogues();
-    void applyRooms();
+    void applyRooms(const customizations& fallback);
     void changeColor(std::string_view operation, engine::GameObject& clickedbutton, std::string customizations::*field,
                      const std::vector<engine::SpriteRenderer*>& layers, SaveRule rule);
     void changeItem(std::string_view operation, int index, std::initializer_list<LayerFromList> layers,
                     std::initializer_list<int customizations::*> fields);
-    // The look file could not be used: keep it aside, write the default, and return it.
-    customizations replaceBadFile(const std::string& why);
+    // The look file could not be used in full: keep it aside with one line. Returns whether the
+    // look may be written in its place (false when it could not be moved).
+    bool keepBadFileAside(const std::string& why, bool partly);
 };
 
 }  // namespace pimbo::shop

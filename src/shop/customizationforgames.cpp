@@ -14,21 +14,26 @@ void customizationforgames::start() {
 void customizationforgames::loadCustomizationFromJson() {
     platform::SaveFolder* folder = engine().services().saveFolder;
     std::optional<std::string> text = folder ? folder->readText(kLookFile) : std::nullopt;
+    const customizations fallback = defaultLook();
     customizationsforgames fresh;
-    static_cast<customizations&>(fresh) = defaultLook();  // keys missing from the file keep the default's values
+    static_cast<customizations&>(fresh) = fallback;  // keys missing from the file keep the default's values
     std::string why;
+    data::ReadResult read;
     if (!text)
         why = folder && folder->exists(kLookFile) ? "the file cannot be opened" : "the file is missing";
     else
-        fromJson(*text, fresh, &why);
-    if (!why.empty()) {
+        read = fromJson(*text, fresh, &why);
+    if (!read.object) {
+        static_cast<customizations&>(fresh) = fallback;
         platform::log(std::string(kLookFile.substr(1)) + " could not be read (" + why +
-                      "); the pet keeps its own look");
-        return;
+                      "); the pet wears the default look");
+    } else if (!read) {
+        platform::log(std::string(kLookFile.substr(1)) + " could not be read in full (" + why +
+                      "); the other values are kept");
     }
     customizationlist = std::move(fresh);
-    applyPetColors(customizationlist);
-    applyPetSprites(customizationlist);
+    applyPetColors(customizationlist, fallback);
+    applyPetSprites(customizationlist, fallback);
     mouthOuterFollows();
     platform::log("customizations loaded");
 }

@@ -5,9 +5,10 @@
 //   auto& look = scene.create("pimbolook").add<shop::customizationforgames>();
 //   pet::wireLook(look, pet, scene);
 //
-// A look file that is missing or cannot be read or parsed leaves the pet in its authored look and
-// logs one line; a colour text that does not parse or an index outside its catalogue leaves that
-// layer as it is and logs one line.
+// The file is never written here. A look file that is missing or cannot be read or parsed dresses
+// the pet in the built-in default look and logs one line; a value of the wrong type, a colour text
+// that does not parse or an index outside its catalogue gives that layer the default's colour or
+// item and logs one line, and the rest of the file is shown.
 #include "engine/component.h"
 #include "shop/customization.h"
 #include "shop/customizations.h"

@@ -77,11 +77,7 @@ std::string toJson(const customizations& r) {
     return dump(j);
 }
 
-bool fromJson(std::string_view text, customizations& into, std::string* why) {
-    auto fail = [&](std::string what) {
-        if (why) *why = std::move(what);
-        return false;
-    };
+data::ReadResult fromJson(std::string_view text, customizations& into, std::string* why) {
     Json j;
     try {
         j = Json::parse(text);
@@ -89,16 +85,28 @@ bool fromJson(std::string_view text, customizations& into, std::string* why) {
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at ...": the bracketed tag says nothing more.
         if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos) what.erase(0, close + 2);
-        return fail(what);
+        if (why) *why = what;
+        return {};
     }
-    if (!j.is_object()) return fail("not a JSON object");
+    if (!j.is_object()) {
+        if (why) *why = "not a JSON object";
+        return {};
+    }
 
-    customizations r = into;  // keys that are missing keep what was there
+    data::ReadResult read{.object = true};
+    if (why) why->clear();
+    auto skip = [&](std::string_view key, const Json& value, std::string_view wanted) {
+        ++read.skipped;
+        if (why)
+            *why += (why->empty() ? "" : "; ") + std::string(key) + " is " + dump(value) + ", " + std::string(wanted);
+    };
     for (const auto& f : kLookColorFields) {
         auto it = j.find(std::string(f.key));
-        if (it == j.end()) continue;
-        if (!it->is_string()) return fail(std::string(f.key) + " is " + dump(*it) + ", not a colour text");
-        r.*f.member = it->get<std::string>();
+        if (it == j.end()) continue;  // a missing key keeps what was there
+        if (it->is_string())
+            into.*f.member = it->get<std::string>();
+        else
+            skip(f.key, *it, "not a colour text");
     }
     for (const auto& f : kLookIndexFields) {
         auto it = j.find(std::string(f.key));
@@ -109,11 +117,12 @@ bool fromJson(std::string_view text, customizations& into, std::string* why) {
         else if (it->is_number_integer())
             fits = it->get<int64_t>() >= std::numeric_limits<int>::min() &&
                    it->get<int64_t>() <= std::numeric_limits<int>::max();
-        if (!fits) return fail(std::string(f.key) + " is " + dump(*it) + ", not a whole number");
-        r.*f.member = static_cast<int>(it->get<int64_t>());
+        if (fits)
+            into.*f.member = static_cast<int>(it->get<int64_t>());
+        else
+            skip(f.key, *it, "not a whole number");
     }
-    into = std::move(r);
-    return true;
+    return read;
 }
 
 customizations defaultLook() {

@@ -4,17 +4,20 @@
 //
 //   std::string text = toJson(look);               // {"bodypartsColor":"D8C4FFFF",...,"fridgeSprite":0}
 //   std::string why;
-//   if (!fromJson(text, look, &why)) log(why);     // look is left as it was
+//   if (!fromJson(text, look, &why)) log(why);     // what could be read is in look
 //
 // A colour is eight upper-case hex digits, red green blue alpha, without "#". An index points into
 // the slot's sprite catalogue. Reading fills the fields whose keys it knows and ignores every other
 // key; a missing key leaves its field as it was (read over the built-in default to get defaults).
-// A text that is not a JSON object, or a known key with a value of the wrong type (a number where a
-// colour belongs, a text or a fraction where an index belongs), makes the whole read fail. Whether
-// a colour parses or an index lies inside its catalogue is for the code that applies the look.
+// A text that is not a JSON object is not read at all. A known key with a value of the wrong type
+// (a number where a colour belongs, a text or a fraction where an index belongs) is skipped like a
+// missing key, and the other keys are still read. Whether a colour parses or an index lies inside
+// its catalogue is for the code that applies the look.
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "data/records.h"
 
 namespace pimbo::shop {
 
@@ -90,8 +93,9 @@ inline constexpr std::string_view kLookFile = "/customizationlist.json";
 inline constexpr std::string_view kDefaultLookText = "customizationlist";
 
 std::string toJson(const customizations& r);
-// True when `text` was read; otherwise `into` is unchanged and `why` (when given) says what is wrong.
-bool fromJson(std::string_view text, customizations& into, std::string* why = nullptr);
+// True when every known key was read (see data::ReadResult); `why` (when given) says what is
+// wrong: the parse error, or each skipped key and its value.
+data::ReadResult fromJson(std::string_view text, customizations& into, std::string* why = nullptr);
 
 // The built-in default look; a record of white and nothing worn when the program carries none that
 // can be read (one log line then says so).

@@ -44,6 +44,26 @@ inline PimboRun runPimbo(const std::filesystem::path& script, const std::filesys
     return r;
 }
 
+// `pimbo ARGS...`, each argument passed to the program exactly as given; its output is caught in
+// `scratch`.
+inline PimboRun runPimboWith(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+    auto shellWord = [](const std::string& s) {
+        std::string w = "'";
+        for (char c : s) w += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return w + "'";
+    };
+    const auto out = scratch / "out.txt", err = scratch / "err.txt";
+    std::string cmd = shellWord(PIMBO_BINARY);
+    for (const auto& a : args) cmd += " " + shellWord(a);
+    cmd += " >" + shellWord(out.string()) + " 2>" + shellWord(err.string());
+    PimboRun r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
 // A script of the test suite, under tests/scripts/.
 inline std::filesystem::path testScript(const std::string& name) {
     return std::filesystem::path(PIMBO_SOURCE_DIR) / "tests" / "scripts" / name;

@@ -1,7 +1,7 @@
 #pragma once
-// A headless game for tests: the real runtime with a fake clock, a temporary save folder, an
-// in-memory preference store, recorded audio and a captured log. Scenes are authored in the test
-// or taken from the game's registry.
+// A headless game for tests: the real runtime with a fake clock in a set time zone, a temporary
+// save folder, an in-memory preference store, recorded audio and a captured log. Scenes are
+// authored in the test or taken from the game's registry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +25,7 @@
 #include "platform/save_folder.h"
 #include "platform/screen_sleep.h"
 #include "temp_dir.h"
+#include "time_zone.h"
 
 namespace pimbo::testing {
 
@@ -33,12 +34,16 @@ struct TestGameOptions {
     uint64_t seed = 1;
     std::string tuningOverride;  // JSON laid over assets/tuning.json
     platform::LocalDateTime start{2024, 3, 5, 12, 0, 0};
+    // The device's time zone while the game lives: the clock and the time counts follow its
+    // daylight-saving changes, so a test does not depend on the machine's zone.
+    std::string timeZone = "UTC";
 };
 
 class TestGame {
 public:
     explicit TestGame(TestGameOptions options = {})
-        : clock(options.start),
+        : zone(options.timeZone),
+          clock(options.start),
           folder(dir.path(), clock),
           random(options.seed),
           tuning(engine::Tuning::fromTexts(builtinText("tuning").value_or("{}"), options.tuningOverride)),
@@ -94,6 +99,7 @@ public:
     std::string text(const std::string& name) const { return game->find(name)->get<engine::Text>()->text; }
     void seconds(double s) { game->runFrames(static_cast<int>(s * 60.0 + 0.5)); }
 
+    ScopedTimeZone zone;
     TempDir dir;
     platform::FakeClock clock;
     platform::SaveFolder folder;
