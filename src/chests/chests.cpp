@@ -16,6 +16,7 @@
 #include "engine/ui.h"
 #include "home/homescript.h"
 #include "platform/log.h"
+#include "platform/save_folder.h"
 #include "platform/random.h"
 #include "services/notifications.h"
 
@@ -159,6 +160,8 @@ void chests::open(Chest which) {
 
     // The reward and the next due time are saved now, before the panel shows anything, so
     // leaving the scene while it is open loses nothing.
+    // The reward and the next due time land together, or not at all: never a chest opened twice.
+    std::optional<platform::SaveBatch> together(std::in_place, *engine().services().saveFolder);
     std::string kind = grantReward(which);
     data::datas& k = *keeper();
     // Tomorrow (or a week on) at the same time of day, as its reminder is scheduled.
@@ -166,6 +169,7 @@ void chests::open(Chest which) {
         platform::toTimestampText(platform::addCalendar(engine().services().clock->now(), 0, 0, st ? 1 : 7));
     (st ? k.infos.stchestDate : k.infos.lechestDate) = due;
     k.saveInfosToJson();
+    together.reset();
     if (auto* notifier = notificationobject ? notificationobject->get<services::notifications>() : nullptr) {
         if (st)
             notifier->SendChest1ReadyNotif(1);

@@ -11,6 +11,7 @@
 #include "engine/tweening.h"
 #include "engine/ui.h"
 #include "platform/log.h"
+#include "platform/save_folder.h"
 #include "platform/preferences.h"
 #include "platform/screen_sleep.h"
 
@@ -230,6 +231,8 @@ void minigame::EndGame() {
     show(endPanel, true);
     if (AudioSource* m = music()) m->stop();
     startSequence(endgamepanelAnimation());
+    // The high score, the coins and the experience land together, or not at all.
+    platform::SaveBatch together(*engine().services().saveFolder);
 
     data::datas& keeper = keeperOf(database);
     money += coinBase();

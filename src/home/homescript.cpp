@@ -15,6 +15,7 @@
 #include "pet/petmotion.h"
 #include "platform/local_time.h"
 #include "platform/log.h"
+#include "platform/save_folder.h"
 #include "platform/preferences.h"
 #include "platform/random.h"
 #include "services/notifications.h"
@@ -259,6 +260,8 @@ bool homescript::IsMoneyEnough(int price) const { return keeper().infos.moneyinf
 void homescript::BuyingFood(int whichfood) {
     if (whichfood >= 0 && whichfood <= 8) foodprice = kFoodPrices[whichfood];
     if (IsMoneyEnough(foodprice)) {
+        // The food and its price land together, or not at all.
+        platform::SaveBatch together(*engine().services().saveFolder);
         keeper().addFoodCount(whichfood);
         keeper().decreaseMoney(foodprice);
         return;

@@ -1,5 +1,7 @@
 #include "platform/save_folder.h"
 
+#include "platform/log.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
@@ -124,7 +127,69 @@ SaveFolder::SaveFolder(fs::path dir, const Clock& clock) : clock_(&clock) {
 
     fs::create_directories(dir_, ec);
     usable_ = fs::is_directory(dir_, ec);
-    if (usable_) removeStaleTemporaries();
+    if (usable_) {
+        removeStaleTemporaries();
+        replayJournal();
+    }
+}
+
+namespace {
+SaveFolder::StepHook& stepHook() {
+    static SaveFolder::StepHook hook;
+    return hook;
+}
+void step(std::string_view what) {
+    if (stepHook()) stepHook()(what);
+}
+}  // namespace
+
+void SaveFolder::setStepHook(StepHook hook) { stepHook() = std::move(hook); }
+
+bool SaveFolder::commitBatch() {
+    std::vector<std::pair<std::string, std::string>> files = std::exchange(held_, {});
+    if (files.empty()) return true;
+    if (files.size() == 1) return writeNow(files[0].first, files[0].second);
+    nlohmann::json journal = nlohmann::json::array();
+    for (const auto& [name, text] : files) journal.push_back({{"name", name}, {"text", text}});
+    if (!writeNow(kJournalName, journal.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))) {
+        log("a change to " + std::to_string(files.size()) + " save files could not be written; none of it was");
+        return false;
+    }
+    step("journal written");
+    bool ok = true;
+    for (const auto& [name, text] : files) ok = writeNow(name, text) && ok;
+    if (!ok) {  // the journal stays: the next start finishes the change
+        log("a change to " + std::to_string(files.size()) + " save files was cut short; the next start completes it");
+        return false;
+    }
+    if (auto journalFile = fileFor(kJournalName)) ::unlink(journalFile->c_str());
+    syncFolder(dir_);
+    step("journal removed");
+    return true;
+}
+
+void SaveFolder::replayJournal() {
+    auto text = readText(kJournalName);
+    if (!text) return;
+    // Written whole (atomically) or not at all, so one that does not parse was never ours.
+    nlohmann::json journal = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    bool ok = journal.is_array();
+    if (ok) {
+        for (const auto& entry : journal) {
+            if (!entry.is_object() || !entry.contains("name") || !entry.contains("text") ||
+                !entry["name"].is_string() || !entry["text"].is_string() ||
+                !isValidName(entry["name"].get<std::string>()) || entry["name"] == kJournalName) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok)
+        for (const auto& entry : journal)
+            ok = writeNow(entry["name"].get<std::string>(), entry["text"].get<std::string>()) && ok;
+    if (!ok && journal.is_array()) return;  // a file could not be written: try again next start
+    if (auto journalFile = fileFor(kJournalName)) ::unlink(journalFile->c_str());
+    syncFolder(dir_);
 }
 
 bool SaveFolder::isValidName(std::string_view name) {
@@ -145,6 +210,9 @@ bool SaveFolder::exists(std::string_view name) const {
 }
 
 std::optional<std::string> SaveFolder::readText(std::string_view name) const {
+    if (name.front() != '/') return readText("/" + std::string(name));
+    for (const auto& [heldName, heldText] : held_)
+        if (heldName == name) return heldText;
     auto file = fileFor(name);
     if (!file || !isRegularFile(*file)) return std::nullopt;
     std::ifstream in(*file, std::ios::binary);
@@ -156,6 +224,21 @@ std::optional<std::string> SaveFolder::readText(std::string_view name) const {
 }
 
 bool SaveFolder::writeText(std::string_view name, std::string_view text) {
+    if (batchDepth_ > 0) {
+        if (!isValidName(name)) return false;
+        const std::string key = name.front() == '/' ? std::string(name) : "/" + std::string(name);
+        for (auto& [heldName, heldText] : held_)
+            if (heldName == key) {
+                heldText = text;
+                return true;
+            }
+        held_.emplace_back(key, std::string(text));
+        return true;
+    }
+    return writeNow(name, text);
+}
+
+bool SaveFolder::writeNow(std::string_view name, std::string_view text) {
     auto file = fileFor(name);
     if (!file) return false;
     // A save file that the player made a link writes through to what it points at, so the link
@@ -183,11 +266,13 @@ bool SaveFolder::writeText(std::string_view name, std::string_view text) {
     if (fd < 0) return false;
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    step(std::string("flushed ") + std::string(name));
     if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
+    step(std::string("renamed ") + std::string(name));
     syncFolder(folder);  // the rename is done; a failed folder flush cannot be undone
     return true;
 }

@@ -8,9 +8,12 @@
 // File names are one plain name, given with a leading "/" as the game writes them; a name with
 // a further "/", a "." or ".." component, or a NUL is refused, so nothing escapes the folder.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/local_time.h"
 
@@ -42,19 +45,56 @@ public:
     // True for a name this folder accepts ("/infos.json").
     static bool isValidName(std::string_view name);
 
+    // The journal of a change that spans several files (see SaveBatch). One found at start is
+    // applied before anything is read, so the change lands whole.
+    static constexpr std::string_view kJournalName = "/.journal.json";
+
+    // For tests of crash safety: called at every step that a crash could fall between (a
+    // journal written, a file renamed into place, a journal removed), with the step's name.
+    using StepHook = std::function<void(std::string_view step)>;
+    static void setStepHook(StepHook hook);
+
     // $XDG_DATA_HOME/pimbo, else $HOME/.local/share/pimbo.
     static std::filesystem::path defaultDir();
     // $XDG_CONFIG_HOME/pimbo, else $HOME/.config/pimbo.
     static std::filesystem::path configDir();
 
 private:
+    friend class SaveBatch;
     std::optional<std::filesystem::path> fileFor(std::string_view name) const;
     void removeStaleTemporaries() const;
+    bool writeNow(std::string_view name, std::string_view text);
+    bool commitBatch();
+    void replayJournal();
+
+    int batchDepth_ = 0;
+    std::vector<std::pair<std::string, std::string>> held_;  // the open batch's writes, by name
 
     std::filesystem::path dir_;
     std::string text_;
     const Clock* clock_;
     bool usable_ = false;
+};
+
+// Writes that must land together, or not at all: buying food (the food count and the coins), a
+// chest's reward and its next due time. While a batch is open, the folder holds every write (and
+// reads see what it holds); when the outermost batch closes, the held files are written through a
+// journal: every intended content is written and flushed first, then each file is replaced, then
+// the journal goes. A crash at any point leaves either the old files or, once the journal is on
+// disk, the new ones after the next start.
+//
+//   { platform::SaveBatch together(folder); keeper.addFoodCount(4); keeper.decreaseMoney(120); }
+class SaveBatch {
+public:
+    explicit SaveBatch(SaveFolder& folder) : folder_(folder) { ++folder_.batchDepth_; }
+    ~SaveBatch() {
+        if (--folder_.batchDepth_ == 0) folder_.commitBatch();
+    }
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+private:
+    SaveFolder& folder_;
 };
 
 }  // namespace pimbo::platform

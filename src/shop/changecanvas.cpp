@@ -1,5 +1,7 @@
 #include "shop/changecanvas.h"
 
+#include "platform/save_folder.h"
+
 #include <string>
 
 #include "data/datas.h"
@@ -310,6 +312,8 @@ void changecanvas::buy(bool unlock) {
         updateCoinShop2Text(price);
         return;
     }
+    // The coins, the item's cell and the look with it land together, or not at all.
+    platform::SaveBatch together(*engine().services().saveFolder);
     k->decreaseMoney(price);
     *cell = unlock ? shopbutton::kUnlocked : shopbutton::kBought;
     k->saveBuyedItemsToJson();
