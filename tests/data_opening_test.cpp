@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(k.buyeditemslist[17][2], 2);
                         EXPECT_EQ(k.buyeditemslist.size(), 18u);
                     }}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& i) { return std::string(i.param.what); });
 
 TEST(DataOpening, AFailedWriteIsLoggedAndTheGameGoesOn) {
     testing::TestGame t;

@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return toJson(b);
                       }(),
                       {"hat1 is \"bought\""}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& i) { return std::string(i.param.what); });
 
 TEST(DataRecords, BuiltinDefaultsAreInTheFileForm) {
     // Each default is read without error and is already written exactly as a save would write it.

@@ -456,7 +456,7 @@ TEST_P(HomeRefusedFlightCut, GivesTheFoodBackOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Home, HomeRefusedFlightCut, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "LeavingTheKitchen" : "TakingAnotherFood"; });
+                         [](const auto& i) { return i.param ? "LeavingTheKitchen" : "TakingAnotherFood"; });
 
 TEST_F(HomeCare, LeavingTheKitchenGivesTheFoodBack) {
     open();
