@@ -102,16 +102,15 @@ void authorDemoScene(Scene& scene) {
 
     auto& bubbles = scene.create("bubbles");
     bubbles.transform.position = {-1.4f, -1.0f, 0};
-    auto& ps = bubbles.add<ParticleSystem>();
-    ps.sprite = sprite(scene, "particle_bubble");
-    ps.rate = 6;
-    ps.lifetime = 2.2f;
-    ps.speedMin = {-0.2f, 0.4f};
-    ps.speedMax = {0.2f, 0.9f};
-    ps.sizeStart = 0.2f;
-    ps.sizeEnd = 0.45f;
-    ps.wobble = 0.3f;
-    ps.playOnStart = true;
+    bubbles.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_bubble"),
+                                            .rate = 6,
+                                            .playOnStart = true,
+                                            .lifetime = 2.2f,
+                                            .speedMin = {-0.2f, 0.4f},
+                                            .speedMax = {0.2f, 0.9f},
+                                            .sizeStart = 0.2f,
+                                            .sizeEnd = 0.45f,
+                                            .wobble = 0.3f});
 
     auto& controllerObject = scene.create("democontroller");
     auto& controller = controllerObject.add<democontroller>();

@@ -152,19 +152,17 @@ void authorSoap(Scene& scene, HomeParts& parts) {
     s.homeobject = &parts.home->gameObject();
 
     GameObject& bubbles = scene.create("bubbles", &soap);
-    auto& ps = bubbles.add<ParticleSystem>();
-    ps.sprite = sprite(scene, "particle_bubble");
-    ps.loop = false;
-    ps.burst = 14;
-    ps.lifetime = 1.6f;
-    ps.speedMin = {-0.8f, 0.2f};
-    ps.speedMax = {0.8f, 1.2f};
-    ps.spawnArea = {0.9f, 0.5f};
-    ps.sizeStart = 0.22f;
-    ps.sizeEnd = 0.5f;
-    ps.wobble = 0.4f;
-    ps.sortingOrder = kHeldOrder + 5;
-    s.bubbles = &ps;
+    s.bubbles = &bubbles.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_bubble"),
+                                                         .sortingOrder = kHeldOrder + 5,
+                                                         .loop = false,
+                                                         .burst = 14,
+                                                         .lifetime = 1.6f,
+                                                         .speedMin = {-0.8f, 0.2f},
+                                                         .speedMax = {0.8f, 1.2f},
+                                                         .spawnArea = {0.9f, 0.5f},
+                                                         .sizeStart = 0.22f,
+                                                         .sizeEnd = 0.5f,
+                                                         .wobble = 0.4f});
     parts.rooms->soap = &soap;
     parts.home->soap = &soap;
 }
@@ -310,20 +308,18 @@ void authorHomeScene(Scene& scene) {
 
     GameObject& zzz = scene.create("zzz", parts.pet.root);
     zzz.transform.position = {0.9f, 2.9f, 0};
-    auto& z = zzz.add<ParticleSystem>();
-    z.sprite = sprite(scene, "particle_z");
-    z.rate = 1.1f;
-    z.lifetime = 2.6f;
-    z.speedMin = {0.15f, 0.35f};
-    z.speedMax = {0.35f, 0.6f};
-    z.spawnArea = {0.1f, 0.1f};
-    z.sizeStart = 0.25f;
-    z.sizeEnd = 0.6f;
-    z.wobble = 0.25f;
-    z.colorStart = Color::rgb8(201, 179, 255);
-    z.colorEnd = Color::rgb8(255, 255, 255, 0);
-    z.sortingOrder = kHeldOrder + 10;
-    home.zzz = &z;
+    home.zzz = &zzz.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_z"),
+                                                    .sortingOrder = kHeldOrder + 10,
+                                                    .rate = 1.1f,
+                                                    .lifetime = 2.6f,
+                                                    .speedMin = {0.15f, 0.35f},
+                                                    .speedMax = {0.35f, 0.6f},
+                                                    .spawnArea = {0.1f, 0.1f},
+                                                    .sizeStart = 0.25f,
+                                                    .sizeEnd = 0.6f,
+                                                    .wobble = 0.25f,
+                                                    .colorStart = Color::rgb8(201, 179, 255),
+                                                    .colorEnd = Color::rgb8(255, 255, 255, 0)});
 
     authorSoap(scene, parts);
     authorBubble(scene, parts);
