@@ -164,7 +164,7 @@ void authorChestRoom(Scene& scene) {
 
     GameObject& ok = uiAt(scene, "okbutton", panel, {0.5f, 0}, {0, 140}, {320, 150});
     image(ok, "okbutton");
-    engine::button(ok, "chests.OkButton", [&c] { c.OkButton(); });
+    PIMBO_BUTTON(ok, chests, c, OkButton);
     c.okbutton = &ok;
 }
 

@@ -125,12 +125,12 @@ void authorDemoScene(Scene& scene) {
     controller.counterText = &label(counter, "Press the button", 54, Color::rgb8(59, 43, 63));
     auto& press = uiAt(scene, "pressButton", ui, {0.5f, 0}, {0, 520}, {520, 170});
     image(press, "button_pill", Color::rgb8(255, 111, 168));
-    button(press, "democontroller.changeLabel", [&controller] { controller.changeLabel(); });
+    PIMBO_BUTTON(press, democontroller, controller, changeLabel);
     auto& pressText = uiFill(scene, "pressButtonText", press);
     label(pressText, "Press me", 56);
     auto& next = uiAt(scene, "nextButton", ui, {0.5f, 0}, {0, 320}, {520, 150});
     image(next, "button_pill", Color::rgb8(79, 168, 238));
-    button(next, "democontroller.loadSecondScene", [&controller] { controller.loadSecondScene(); });
+    PIMBO_BUTTON(next, democontroller, controller, loadSecondScene);
     label(uiFill(scene, "nextButtonText", next), "Next scene", 50);
 
     auto& loading = canvas(scene, "loadingCanvas", 10);
