@@ -1,6 +1,7 @@
 // Frame costs of the runtime, headless: a frame of the demo scene (update only, and update plus the
-// software render), and physics with a few dozen bodies (40 circles falling into a walled floor
-// past trigger zones), as a whole frame and as the bare fixed step.
+// software render), physics with a few dozen bodies (40 circles falling into a walled floor past
+// trigger zones), as a whole frame and as the bare fixed step, and the fixed step over areas
+// without bodies moved by their transforms (clouds drifting past removers).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -113,5 +114,42 @@ void BM_PhysicsStep40Bodies(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PhysicsStep40Bodies)->Unit(benchmark::kMicrosecond);
+
+// 60 clouds (trigger areas, no bodies) in six rows drifting sideways over four removers, and the
+// ground: every pair of areas is tested after each step.
+void BM_PhysicsStep60DriftingAreas(benchmark::State& state) {
+    constexpr int kClouds = 60;
+    pimbo::testing::TestGame t;
+    std::vector<GameObject*> clouds;
+    std::vector<zone*> removers;
+    t.load("sky", [&](Scene& s) {
+        for (int i = 0; i < kClouds; ++i) {
+            GameObject& o = s.create("cloud" + std::to_string(i));
+            o.transform.position = {-3.0f + 0.6f * (i % 10), -3.0f + 1.2f * (i / 10), 0};
+            o.add<Collider>(Collider::box({0.5f, 0.3f}, true));
+            clouds.push_back(&o);
+        }
+        for (int i = 0; i < 4; ++i) {
+            GameObject& o = s.create("remover" + std::to_string(i));
+            o.transform.position = {-2.0f + 1.4f * i, 0, 0};
+            o.add<Collider>(Collider::box({0.2f, 8}, true));
+            removers.push_back(&o.add<zone>());
+        }
+        s.create("ground").add<Collider>(Collider::box({8, 0.5f})).offset = {0, -4.5f};
+    });
+    auto scenes = std::vector<Scene*>{&t.engine().persistentScene(), t.engine().activeScene()};
+    PhysicsWorld& world = t.engine().physics();
+    float drift = 0;
+    for (auto _ : state) {
+        drift += 0.02f;
+        if (drift > 0.6f) drift -= 0.6f;
+        for (int i = 0; i < kClouds; ++i) clouds[i]->transform.position.x = -3.0f + 0.6f * (i % 10) + drift;
+        world.step(scenes, FrameTime::kFixedStep);
+    }
+    int entered = 0;
+    for (zone* z : removers) entered += z->entered;
+    state.counters["removerEntries"] = benchmark::Counter(entered, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PhysicsStep60DriftingAreas)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Physics: trigger and solid contacts with the other object's name and tag, gravity scale and
-// impulses, the point test, bodies following their objects, and time scale 0 stopping it all.
+// Physics: trigger and solid contacts with the other object's name and tag, which pairs meet
+// (bodies, areas without bodies, children), gravity scale and impulses, the point test, bodies
+// following their objects, and time scale 0 stopping it all.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -383,6 +385,226 @@ TEST(Physics, AreaMovedByItsParentsTransformMeetsWhatIsThere) {
     t.frames(1);
     ASSERT_EQ(of(events, "pad").size(), 2u);
     EXPECT_EQ(of(events, "pad")[1].kind, "triggerExit");
+}
+
+// ---- Who meets whom ----
+
+// Every contact of every kind its object gets, as "kind other".
+class pairlog : public Component {
+public:
+    explicit pairlog(std::vector<std::string>* e) : events(e) {}
+    std::vector<std::string>* events;
+    void note(const char* kind, const Contact& c) { events->push_back(std::string(kind) + " " + c.other->name()); }
+    void onTriggerEnter(const Contact& c) override { note("triggerEnter", c); }
+    void onTriggerStay(const Contact& c) override { note("triggerStay", c); }
+    void onTriggerExit(const Contact& c) override { note("triggerExit", c); }
+    void onCollisionEnter(const Contact& c) override { note("collisionEnter", c); }
+    void onCollisionStay(const Contact& c) override { note("collisionStay", c); }
+    void onCollisionExit(const Contact& c) override { note("collisionExit", c); }
+};
+
+// Two objects "a" and "b" (each logging what it meets) that overlap unless said otherwise.
+struct Pair {
+    const char* name;
+    std::function<void(Scene&, std::vector<std::string>*, std::vector<std::string>*)> author;
+    const char* expected;  // the first contact each of the two gets, or "" for none
+};
+
+GameObject& logged(Scene& s, const std::string& name, Vec2 at, std::vector<std::string>* log,
+                   GameObject* parent = nullptr) {
+    GameObject& o = s.create(name, parent);
+    o.transform.position = {at.x, at.y, 0};
+    o.add<pairlog>(log);
+    return o;
+}
+
+Rigidbody& floating(GameObject& o, BodyType type = BodyType::Dynamic) {
+    auto& rb = o.add<Rigidbody>(type);
+    rb.gravityScale = 0;
+    return rb;
+}
+
+using Logs = std::vector<std::string>*;
+
+std::vector<Pair> pairs() {
+    return {
+        {"bodyAndTriggerArea",
+         [](Scene& s, Logs la, Logs lb) {
+             GameObject& a = logged(s, "a", {0, 0}, la);
+             floating(a);
+             a.add<Collider>(Collider::circle(0.5f));
+             logged(s, "b", {0.5f, 0}, lb).add<Collider>(Collider::box({1, 1}, true));
+         },
+         "triggerEnter"},
+        {"kinematicBodyAndSolidArea",
+         [](Scene& s, Logs la, Logs lb) {
+             GameObject& a = logged(s, "a", {0, 0}, la);
+             floating(a, BodyType::Kinematic);
+             a.add<Collider>(Collider::box({1, 1}));
+             logged(s, "b", {0.5f, 0}, lb).add<Collider>(Collider::box({1, 1}));
+         },
+         "collisionEnter"},
+        {"twoTriggerAreas",
+         [](Scene& s, Logs la, Logs lb) {
+             logged(s, "a", {0, 0}, la).add<Collider>(Collider::circle(0.5f, true));
+             logged(s, "b", {0.5f, 0}, lb).add<Collider>(Collider::box({1, 1}, true));
+         },
+         "triggerEnter"},
+        {"triggerAreaAndSolidArea",
+         [](Scene& s, Logs la, Logs lb) {
+             logged(s, "a", {0, 0}, la).add<Collider>(Collider::capsule({1, 2}, true));
+             logged(s, "b", {0.5f, 0}, lb).add<Collider>(Collider::box({1, 1}));
+         },
+         "triggerEnter"},
+        {"twoSolidAreas",
+         [](Scene& s, Logs la, Logs lb) {
+             logged(s, "a", {0, 0}, la).add<Collider>(Collider::box({1, 1}));
+             logged(s, "b", {0.5f, 0.5f}, lb).add<Collider>(Collider::circle(0.5f));
+         },
+         "collisionEnter"},
+        {"twoAreasApart",
+         [](Scene& s, Logs la, Logs lb) {
+             logged(s, "a", {0, 0}, la).add<Collider>(Collider::box({1, 1}, true));
+             logged(s, "b", {1.1f, 0}, lb).add<Collider>(Collider::box({1, 1}, true));
+         },
+         ""},
+        // A hand on a pet with a body, meeting an area (a remover) beside the pet.
+        {"childOfABodyAndAnArea",
+         [](Scene& s, Logs la, Logs lb) {
+             GameObject& pet = s.create("pet");
+             floating(pet);
+             pet.add<Collider>(Collider::box({1, 1}));
+             logged(s, "a", {2, 0}, la, &pet).add<Collider>(Collider::circle(0.3f, true));
+             logged(s, "b", {2.2f, 0}, lb).add<Collider>(Collider::box({0.5f, 0.5f}, true));
+         },
+         "triggerEnter"},
+        {"childOfAPlainObjectAndAnArea",
+         [](Scene& s, Logs la, Logs lb) {
+             GameObject& strip = s.create("strip");
+             strip.transform.position = {-3, 0, 0};
+             logged(s, "a", {3, 0}, la, &strip).add<Collider>(Collider::box({1, 1}));
+             logged(s, "b", {0.5f, 0}, lb).add<Collider>(Collider::box({1, 1}));
+         },
+         "collisionEnter"},
+        {"twoChildrenOfOneObject",
+         [](Scene& s, Logs la, Logs lb) {
+             GameObject& strip = s.create("strip");
+             logged(s, "a", {0, 0}, la, &strip).add<Collider>(Collider::box({1, 1}, true));
+             logged(s, "b", {0.5f, 0}, lb, &strip).add<Collider>(Collider::box({1, 1}, true));
+         },
+         "triggerEnter"},
+        // One object's parts never meet each other, bodies or not.
+        {"parentWithABodyAndItsChild",
+         [](Scene& s, Logs la, Logs lb) {
+             GameObject& a = logged(s, "a", {0, 0}, la);
+             floating(a);
+             a.add<Collider>(Collider::box({1, 1}));
+             logged(s, "b", {0.3f, 0}, lb, &a).add<Collider>(Collider::circle(0.4f));
+         },
+         ""},
+        {"parentWithABodyAndItsChildTrigger",
+         [](Scene& s, Logs la, Logs lb) {
+             GameObject& a = logged(s, "a", {0, 0}, la);
+             floating(a);
+             a.add<Collider>(Collider::box({1, 1}));
+             logged(s, "b", {0.3f, 0}, lb, &a).add<Collider>(Collider::circle(0.4f, true));
+         },
+         ""},
+        {"areaAndItsGrandchild",
+         [](Scene& s, Logs la, Logs lb) {
+             GameObject& a = logged(s, "a", {0, 0}, la);
+             a.add<Collider>(Collider::box({1, 1}, true));
+             GameObject& arm = s.create("arm", &a);
+             logged(s, "b", {0.3f, 0}, lb, &arm).add<Collider>(Collider::box({1, 1}, true));
+         },
+         ""},
+        {"switchedOffArea",
+         [](Scene& s, Logs la, Logs lb) {
+             logged(s, "a", {0, 0}, la).add<Collider>(Collider::box({1, 1}, true));
+             logged(s, "b", {0.5f, 0}, lb).add<Collider>(Collider::box({1, 1}, true)).enabled = false;
+         },
+         ""},
+    };
+}
+
+class PairMeets : public ::testing::TestWithParam<Pair> {};
+
+TEST_P(PairMeets, ReportedToBothOrToNeither) {
+    testing::TestGame t;
+    std::vector<std::string> a, b;
+    t.load("s", [&](Scene& s) { GetParam().author(s, &a, &b); });
+    t.frames(3);
+    const std::string expected = GetParam().expected;
+    if (expected.empty()) {
+        EXPECT_TRUE(a.empty()) << a.front();
+        EXPECT_TRUE(b.empty()) << b.front();
+        return;
+    }
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(a.front(), expected + " b");
+    EXPECT_EQ(b.front(), expected + " a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, PairMeets, ::testing::ValuesIn(pairs()),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Two areas without bodies, one moved onto the other and away by its transform: enter, stay while
+// they overlap, exit; solid ones as collisions, a trigger among them as trigger contacts.
+class AreasMeet : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AreasMeet, EnterStayAndExitLikeAnyOtherPair) {
+    const bool trigger = GetParam();
+    const std::string kind = trigger ? "trigger" : "collision";
+    testing::TestGame t;
+    std::vector<std::string> cloud, remover;
+    GameObject* moving = nullptr;
+    t.load("s", [&](Scene& s) {
+        moving = &logged(s, "cloud", {-5, 0}, &cloud);
+        moving->add<Collider>(Collider::circle(0.5f));
+        logged(s, "remover", {0, 0}, &remover).add<Collider>(Collider::box({1, 3}, trigger));
+    });
+    t.frames(5);
+    EXPECT_TRUE(cloud.empty());
+    moving->transform.position = {0.4f, 1, 0};
+    t.frames(3);
+    moving->transform.position = {5, 0, 0};
+    t.frames(3);
+    const std::vector<std::string> expected{kind + "Enter remover", kind + "Stay remover", kind + "Stay remover",
+                                            kind + "Exit remover"};
+    EXPECT_EQ(cloud, expected);
+    ASSERT_EQ(remover.size(), 4u);
+    EXPECT_EQ(remover.front(), kind + "Enter cloud");
+    EXPECT_EQ(remover.back(), kind + "Exit cloud");
+}
+
+INSTANTIATE_TEST_SUITE_P(SolidOrTrigger, AreasMeet, ::testing::Bool());
+
+// A hand carried by a falling pet's body reaches an area below; the pet's own body is never pushed
+// by the hand it carries.
+TEST(Physics, ChildCarriedByABodyMeetsAnAreaAndNeverPushesItsParent) {
+    testing::TestGame t;
+    std::vector<std::string> hand, remover;
+    GameObject* pet = nullptr;
+    t.load("s", [&](Scene& s) {
+        pet = &s.create("pet");
+        pet->transform.position = {0, 2, 0};
+        auto& rb = pet->add<Rigidbody>(BodyType::Dynamic);
+        rb.fixedRotation = true;
+        pet->add<Collider>(Collider::box({1, 1}));
+        // Solid, half inside the pet and reaching below it.
+        logged(s, "hand", {0.4f, -0.5f}, &hand, pet).add<Collider>(Collider::circle(0.3f));
+        logged(s, "remover", {0.4f, -1.0f}, &remover).add<Collider>(Collider::box({2, 0.2f}, true));
+    });
+    t.frames(5);
+    EXPECT_LT(pet->worldPosition().y, 2.0f) << "held up by its own hand";
+    t.engine().runUntil([&] { return !hand.empty(); }, 120);
+    ASSERT_FALSE(hand.empty());
+    ASSERT_FALSE(remover.empty());
+    EXPECT_EQ(hand.front(), "triggerEnter remover");
+    EXPECT_EQ(remover.front(), "triggerEnter hand");
+    for (const std::string& e : hand) EXPECT_EQ(e.find("pet"), std::string::npos) << e;
+    EXPECT_NEAR(pet->worldPosition().x, 0.0f, 1e-4);
 }
 
 TEST(Physics, TimeScaleZeroStopsIt) {

@@ -1,7 +1,11 @@
 // Timed sequences: waits on the scaled clock, their boundaries at 60 frames a second, the order in
-// which waits ending in the same frame resume, and cancellation with the owner.
+// which waits ending in the same frame resume, waits for a condition, and cancellation with the
+// owner.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,7 +102,11 @@ TEST_P(WaitBoundary, ResumesInTheFirstFrameAtOrPastItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Seconds, WaitBoundary,
                          ::testing::Values(Boundary{0.0f, 1}, Boundary{1 / 60.0f, 1}, Boundary{0.5f, 30},
                                            Boundary{0.999f, 60}, Boundary{1.0f, 60}, Boundary{1.001f, 61},
-                                           Boundary{2.2f, 132}));
+                                           Boundary{2.2f, 132},
+                                           // No time at all is the next frame, as is a worked-out
+                                           // value that went wrong.
+                                           Boundary{-1.0f, 1},
+                                           Boundary{std::numeric_limits<float>::quiet_NaN(), 1}));
 
 // The usual way a wait begins: in start(), an update or a button handler, outside any sequence.
 // The wait must count from the frame it was asked in.
@@ -286,6 +294,146 @@ TEST(Sequence, StopByIdLeavesTheOthers) {
     f.t.frames(3);
     EXPECT_EQ(f.marks.size(), 3u);
     for (const Mark& m : f.marks) EXPECT_EQ(m.what, "y");
+}
+
+// ---- Waiting for a condition ----
+
+// Raises its flag in its update of a chosen frame (updates run before sequences resume).
+class flagger : public Component {
+public:
+    uint64_t raiseAt = 0;
+    bool flag = false;
+    void update() override {
+        if (engine().time().frameCount == raiseAt) flag = true;
+    }
+};
+
+struct UntilRun {
+    uint64_t began = 0, resumed = 0;
+    int asked = 0;
+};
+
+Sequence frameThenUntil(Engine* e, const bool* flag, UntilRun* run) {
+    co_await nextFrame();
+    run->began = e->time().frameCount;
+    co_await waitUntil([flag, run] {
+        ++run->asked;
+        return *flag;
+    });
+    run->resumed = e->time().frameCount;
+}
+
+struct UntilCase {
+    const char* name;
+    int raisedAfter;  // frames after the wait began; 0: already raised when it begins
+};
+
+class WaitUntilFrame : public ::testing::TestWithParam<UntilCase> {};
+
+// Asked at once, then once in each later frame: it resumes in the very frame the flag goes up, not
+// the one after, and is asked exactly as often as there were frames.
+TEST_P(WaitUntilFrame, ResumesInTheFrameItHoldsAskingOnceAFrame) {
+    Fixture f;
+    auto& flags = f.scene->create("flags").add<flagger>();
+    UntilRun run;
+    f.a->startSequence(frameThenUntil(&f.e(), &flags.flag, &run));
+    const uint64_t began = f.frame() + 1;
+    flags.raiseAt = began + static_cast<uint64_t>(GetParam().raisedAfter);
+    f.t.frames(GetParam().raisedAfter);
+    if (GetParam().raisedAfter > 0) {
+        EXPECT_EQ(run.resumed, 0u) << "resumed before the flag went up";
+    }
+    f.t.frames(1);
+    ASSERT_EQ(run.began, began);
+    EXPECT_EQ(run.resumed, began + static_cast<uint64_t>(GetParam().raisedAfter));
+    EXPECT_EQ(run.asked, GetParam().raisedAfter + 1);
+    f.t.frames(5);
+    EXPECT_EQ(run.asked, GetParam().raisedAfter + 1) << "asked again after it resumed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WaitUntilFrame,
+                         ::testing::Values(UntilCase{"alreadyTrue", 0}, UntilCase{"nextFrame", 1},
+                                           UntilCase{"fewFramesLater", 5}, UntilCase{"aSecondLater", 60}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Waiting for a condition counts frames, not time: a paused game (time scale 0) can still end it,
+// while a timed wait in the same sequence stays frozen.
+TEST(WaitUntil, IsAskedWhileTheTimeScaleIsZero) {
+    Fixture f;
+    bool flag = false;
+    UntilRun run;
+    f.a->startSequence(frameThenUntil(&f.e(), &flag, &run));
+    f.a->startSequence(waitThenMark(&f.e(), &f.marks, "timed", 0.1f));
+    f.e().time().timeScale = 0;
+    f.t.frames(30);
+    EXPECT_EQ(run.asked, 30);
+    flag = true;
+    f.t.frames(1);
+    EXPECT_EQ(run.resumed, f.frame());
+    f.t.frames(30);
+    EXPECT_TRUE(f.marks.empty()) << "the timed wait ran on at time scale 0";
+}
+
+TEST(WaitUntil, DiesWithItsObjectAndIsNotAskedAgain) {
+    Fixture f;
+    bool flag = false;
+    UntilRun run;
+    f.b->startSequence(frameThenUntil(&f.e(), &flag, &run));
+    f.t.frames(3);
+    f.scene->destroy(f.b->gameObject());  // removed at the end of the next frame
+    f.t.frames(1);
+    const int asked = run.asked;
+    flag = true;
+    f.t.frames(10);
+    EXPECT_EQ(run.asked, asked);
+    EXPECT_EQ(run.resumed, 0u);
+    EXPECT_EQ(f.e().scheduler().count(), 0u);
+}
+
+// The condition is game code: it may remove its own object, or start another sequence, while the
+// scheduler is going through its list.
+Sequence untilThat(std::function<bool()> condition, int* resumed) {
+    co_await nextFrame();
+    co_await waitUntil(std::move(condition));
+    ++*resumed;
+}
+
+TEST(WaitUntil, ConditionThatRemovesItsOwnObjectDoesNotResumeIt) {
+    Fixture f;
+    int resumed = 0, asked = 0;
+    GameObject* self = &f.a->gameObject();
+    Scene* scene = f.scene;
+    // The first ask is made inside the sequence, at the wait; the second by the scheduler.
+    f.a->startSequence(untilThat(
+        [scene, self, &asked] {
+            if (++asked < 2) return false;
+            scene->destroyNow(*self);
+            return true;
+        },
+        &resumed));
+    f.b->startSequence(loopMarks(&f.e(), &f.marks, "b"));
+    f.t.frames(5);
+    EXPECT_EQ(resumed, 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(f.scene->find("a"), nullptr);
+    EXPECT_EQ(f.marks.size(), 5u) << "the other object's sequence goes on";
+}
+
+TEST(WaitUntil, ConditionThatStartsSequencesIsSafe) {
+    Fixture f;
+    int resumed = 0, asked = 0;
+    Fixture* fx = &f;
+    f.a->startSequence(untilThat(
+        [fx, &asked] {
+            // Enough new sequences that the scheduler's list has to grow while it is being read.
+            for (int i = 0; i < 64; ++i) fx->b->startSequence(frameThenMark(&fx->e(), &fx->marks, "started"));
+            return ++asked == 3;
+        },
+        &resumed));
+    f.t.frames(6);
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(f.marks.size(), 3u * 64);
 }
 
 }  // namespace

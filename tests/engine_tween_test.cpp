@@ -1,5 +1,5 @@
 // Tweens: each ends exactly on its target, whatever the frame times; they run on scaled time, die
-// with their object, and killAll clears them.
+// with their object, killAll clears them, and a new tween of a property replaces the running one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -245,6 +245,121 @@ TEST(Tween, DiesWithItsObject) {
     t.frames(60);  // would write into freed objects if they still ran
     EXPECT_EQ(done, 0);
     EXPECT_EQ(other->transform.position, kPos);
+}
+
+// ---- A new tween of the same property replaces the running one ----
+
+struct Replacement {
+    std::string name;
+    std::function<TweenId(Things&, Done)> first;   // long: 2 s
+    std::function<TweenId(Things&, Done)> second;  // started half a second in, 0.5 s long
+    std::function<void(const Things&)> expectOnSecondTarget;
+};
+
+const Color kOtherColor{0.9f, 0.2f, 0.6f, 0.25f};
+
+std::vector<Replacement> replacements() {
+    return {
+        {"twoImageColours", [](Things& t, Done d) { return colorTo(*t.image, kColor, 2.0f, Ease::Linear, d); },
+         [](Things& t, Done d) { return colorTo(*t.image, kOtherColor, 0.5f, Ease::OutQuad, d); },
+         [](const Things& t) {
+             EXPECT_EQ(t.image->color.r, kOtherColor.r);
+             EXPECT_EQ(t.image->color.g, kOtherColor.g);
+             EXPECT_EQ(t.image->color.b, kOtherColor.b);
+             EXPECT_EQ(t.image->color.a, kOtherColor.a);
+         }},
+        {"spriteColourThenFade", [](Things& t, Done d) { return colorTo(*t.sprite, kColor, 2.0f, Ease::Linear, d); },
+         [](Things& t, Done d) { return fadeTo(*t.sprite, 0.1f, 0.5f, Ease::OutQuad, d); },
+         [](const Things& t) { EXPECT_EQ(t.sprite->color.a, 0.1f); }},
+        {"textFades", [](Things& t, Done d) { return fadeTo(*t.text, 0.0f, 2.0f, Ease::Linear, d); },
+         [](Things& t, Done d) { return fadeTo(*t.text, 0.8f, 0.5f, Ease::OutQuad, d); },
+         [](const Things& t) { EXPECT_EQ(t.text->color.a, 0.8f); }},
+        {"moves", [](Things& t, Done d) { return moveTo(*t.world, kPos, 2.0f, Ease::Linear, d); },
+         [](Things& t, Done d) { return moveTo(*t.world, {-4, 4, 0}, 0.5f, Ease::OutQuad, d); },
+         [](const Things& t) { EXPECT_EQ(t.world->transform.position, (Vec3{-4, 4, 0})); }},
+        {"moveThenSlideAlong", [](Things& t, Done d) { return moveTo(*t.world, kPos, 2.0f, Ease::Linear, d); },
+         [](Things& t, Done d) { return moveXTo(*t.world, 3.0f, 0.5f, Ease::OutQuad, d); },
+         [](const Things& t) { EXPECT_EQ(t.world->transform.position.x, 3.0f); }},
+        {"scales", [](Things& t, Done d) { return scaleTo(*t.world, kScale, 2.0f, Ease::Linear, d); },
+         [](Things& t, Done d) { return scaleTo(*t.world, {3, 3, 1}, 0.5f, Ease::OutBack, d); },
+         [](const Things& t) { EXPECT_EQ(t.world->transform.scale, (Vec3{3, 3, 1})); }},
+        {"anchoredMoves", [](Things& t, Done d) { return anchoredMoveTo(*t.panel, kAnchored, 2.0f, Ease::Linear, d); },
+         [](Things& t, Done d) { return anchoredMoveTo(*t.panel, {7, 9}, 0.5f, Ease::OutQuad, d); },
+         [](const Things& t) { EXPECT_EQ(t.panel->rect->anchoredPosition, (Vec2{7, 9})); }},
+        {"volumes", [](Things& t, Done d) { return volumeTo(*t.audio, 0.0f, 2.0f, Ease::Linear, d); },
+         [](Things& t, Done d) { return volumeTo(*t.audio, 0.6f, 0.5f, Ease::OutQuad, d); },
+         [](const Things& t) { EXPECT_EQ(t.audio->volume, 0.6f); }},
+    };
+}
+
+class TweenReplaced : public ::testing::TestWithParam<Replacement> {};
+
+TEST_P(TweenReplaced, SecondOnTheSamePropertyWinsAndTheFirstNeverMovesItAgain) {
+    const Replacement& r = GetParam();
+    testing::TestGame t;
+    Things th;
+    t.load("s", [&](Scene& s) { author(s, th); });
+    int firstDone = 0, secondDone = 0;
+    TweenId first = r.first(th, [&] { ++firstDone; });
+    t.frames(30);
+    TweenId second = r.second(th, [&] { ++secondDone; });
+    EXPECT_FALSE(t.engine().tweens().isRunning(first));
+    EXPECT_TRUE(t.engine().tweens().isRunning(second));
+    t.frames(30);
+    EXPECT_FALSE(t.engine().tweens().isRunning(second));
+    r.expectOnSecondTarget(th);
+    t.frames(120);  // past the end the first one would have had
+    r.expectOnSecondTarget(th);
+    EXPECT_EQ(firstDone, 0) << "a replaced tween does not complete";
+    EXPECT_EQ(secondDone, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Properties, TweenReplaced, ::testing::ValuesIn(replacements()),
+                         [](const auto& i) { return i.param.name; });
+
+// Different properties of one object, and the same property of two things, run side by side.
+TEST(Tween, DifferentPropertiesAndDifferentThingsRunTogether) {
+    testing::TestGame t;
+    Things th;
+    Image* otherImage = nullptr;
+    t.load("s", [&](Scene& s) {
+        author(s, th);
+        otherImage = &s.createUI("otherPanel", th.panel->parent(), RectTransform{}).add<Image>();
+    });
+    TweenId ids[] = {moveTo(*th.world, kPos, 0.5f),
+                     scaleTo(*th.world, kScale, 0.5f),
+                     rotateTo(*th.world, kRot, 0.5f),
+                     colorTo(*th.sprite, kColor, 0.5f),
+                     volumeTo(*th.audio, 0.05f, 0.5f),
+                     anchoredMoveTo(*th.panel, kAnchored, 0.5f),
+                     colorTo(*th.image, kColor, 0.5f),
+                     fadeTo(*th.text, 0.61f, 0.5f),
+                     colorTo(*otherImage, kOtherColor, 0.5f)};
+    for (TweenId id : ids) EXPECT_TRUE(t.engine().tweens().isRunning(id)) << id;
+    t.frames(30);
+    EXPECT_EQ(th.world->transform.position, kPos);
+    EXPECT_EQ(th.world->transform.scale, kScale);
+    EXPECT_EQ(th.world->transform.rotation, kRot);
+    EXPECT_EQ(th.sprite->color.g, kColor.g);
+    EXPECT_EQ(th.audio->volume, 0.05f);
+    EXPECT_EQ(th.panel->rect->anchoredPosition, kAnchored);
+    EXPECT_EQ(th.image->color.g, kColor.g);
+    EXPECT_EQ(th.text->color.a, 0.61f);
+    EXPECT_EQ(otherImage->color.g, kOtherColor.g);
+}
+
+// A tween that hands its property on when it completes: the next one starts from its end.
+TEST(Tween, ChainedFromACompletionTheNextOneRuns) {
+    testing::TestGame t;
+    Things th;
+    t.load("s", [&](Scene& s) { author(s, th); });
+    th.world->transform.position = {0, 0, 0};
+    GameObject* w = th.world;
+    moveTo(*w, {1, 0, 0}, 0.25f, Ease::Linear, [w] { moveTo(*w, {1, 2, 0}, 0.25f, Ease::Linear); });
+    t.frames(15);
+    EXPECT_EQ(w->transform.position, (Vec3{1, 0, 0}));
+    t.frames(16);
+    EXPECT_EQ(w->transform.position, (Vec3{1, 2, 0}));
 }
 
 }  // namespace

@@ -39,23 +39,21 @@ void makeTappable(GameObject& chest, const std::string& tag) {
 ParticleSystem& addSparkle(Scene& scene, GameObject& chest, const std::string& name, Color tint) {
     GameObject& o = scene.create(name, &chest);
     o.transform.position = {0, 0.3f, 0};
-    auto& ps = o.add<ParticleSystem>();
-    ps.sprite = engine::sprite(scene, "particle_star");
-    ps.sortingOrder = 30;
-    ps.loop = false;
-    ps.burst = 24;
-    ps.lifetime = 1.1f;
-    ps.speedMin = {-2.6f, 2.0f};
-    ps.speedMax = {2.6f, 5.0f};
-    ps.gravity = {0, -6.0f};
-    ps.spawnArea = {1.0f, 0.3f};
-    ps.sizeStart = 0.45f;
-    ps.sizeEnd = 0.15f;
-    ps.spinMin = -240;
-    ps.spinMax = 240;
-    ps.colorStart = tint;
-    ps.colorEnd = tint.withAlpha(0);
-    return ps;
+    return o.add<ParticleSystem>(ParticleDef{.sprite = engine::sprite(scene, "particle_star"),
+                                             .sortingOrder = 30,
+                                             .loop = false,
+                                             .burst = 24,
+                                             .lifetime = 1.1f,
+                                             .speedMin = {-2.6f, 2.0f},
+                                             .speedMax = {2.6f, 5.0f},
+                                             .gravity = {0, -6.0f},
+                                             .spawnArea = {1.0f, 0.3f},
+                                             .sizeStart = 0.45f,
+                                             .sizeEnd = 0.15f,
+                                             .spinMin = -240,
+                                             .spinMax = 240,
+                                             .colorStart = tint,
+                                             .colorEnd = tint.withAlpha(0)});
 }
 
 Text& timerLabel(Scene& scene, GameObject& timerCanvas, const std::string& name, GameObject& chest) {
@@ -166,7 +164,7 @@ void authorChestRoom(Scene& scene) {
 
     GameObject& ok = uiAt(scene, "okbutton", panel, {0.5f, 0}, {0, 140}, {320, 150});
     image(ok, "okbutton");
-    engine::button(ok, "chests.OkButton", [&c] { c.OkButton(); });
+    PIMBO_BUTTON(ok, chests, c, OkButton);
     c.okbutton = &ok;
 }
 

@@ -9,9 +9,9 @@
 namespace pimbo::engine {
 
 void ParticleSystem::play() {
-    playing_ = loop;
+    playing_ = def.loop;
     carry_ = 0;
-    emit(burst);
+    emit(def.burst);
 }
 
 void ParticleSystem::stop() { playing_ = false; }
@@ -22,7 +22,7 @@ void ParticleSystem::clear() {
 }
 
 void ParticleSystem::start() {
-    if (playOnStart) play();
+    if (def.playOnStart) play();
 }
 
 void ParticleSystem::emit(int count) {
@@ -30,12 +30,13 @@ void ParticleSystem::emit(int count) {
     Vec3 origin = gameObject().worldPosition();
     for (int i = 0; i < count; ++i) {
         Particle p;
-        p.pos = {origin.x + rnd.range(-spawnArea.x / 2, spawnArea.x / 2), origin.y + rnd.range(-spawnArea.y / 2, spawnArea.y / 2)};
-        p.vel = {rnd.range(speedMin.x, speedMax.x), rnd.range(speedMin.y, speedMax.y)};
+        p.pos = {origin.x + rnd.range(-def.spawnArea.x / 2, def.spawnArea.x / 2),
+                 origin.y + rnd.range(-def.spawnArea.y / 2, def.spawnArea.y / 2)};
+        p.vel = {rnd.range(def.speedMin.x, def.speedMax.x), rnd.range(def.speedMin.y, def.speedMax.y)};
         p.age = 0;
-        p.life = lifetime * rnd.range(0.8f, 1.2f);
+        p.life = def.lifetime * rnd.range(0.8f, 1.2f);
         p.angle = rnd.range(-20.0f, 20.0f);
-        p.spin = rnd.range(spinMin, spinMax);
+        p.spin = rnd.range(def.spinMin, def.spinMax);
         p.phase = rnd.range(0.0f, 6.28f);
         particles_.push_back(p);
     }
@@ -44,16 +45,16 @@ void ParticleSystem::emit(int count) {
 void ParticleSystem::update() {
     float dt = engine().time().deltaTime;
     if (playing_) {
-        carry_ += rate * dt;
+        carry_ += def.rate * dt;
         int n = static_cast<int>(carry_);
         carry_ -= static_cast<float>(n);
         emit(n);
     }
     for (auto& p : particles_) {
         p.age += dt;
-        p.vel = p.vel + gravity * dt;
+        p.vel = p.vel + def.gravity * dt;
         p.pos = p.pos + p.vel * dt;
-        if (wobble > 0) p.pos.x += std::cos(p.age * 3.0f + p.phase) * wobble * dt;
+        if (def.wobble > 0) p.pos.x += std::cos(p.age * 3.0f + p.phase) * def.wobble * dt;
         p.angle += p.spin * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
@@ -61,12 +62,12 @@ void ParticleSystem::update() {
 
 float ParticleSystem::sizeAt(const Particle& p) const {
     float t = p.life > 0 ? p.age / p.life : 1;
-    return sizeStart + (sizeEnd - sizeStart) * t;
+    return def.sizeStart + (def.sizeEnd - def.sizeStart) * t;
 }
 
 Color ParticleSystem::colorAt(const Particle& p) const {
     float t = p.life > 0 ? p.age / p.life : 1;
-    return lerpColor(colorStart, colorEnd, t);
+    return lerpColor(def.colorStart, def.colorEnd, t);
 }
 
 }  // namespace pimbo::engine

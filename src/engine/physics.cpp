@@ -24,6 +24,15 @@ GameObject* findObject(const std::vector<Scene*>& scenes, ObjectId id) {
     return nullptr;
 }
 
+// Whether one of the two is the other or one of its parents: such colliders never meet.
+bool sameFamily(const GameObject& a, const GameObject& b) {
+    for (const GameObject* o = &a; o; o = o->parent())
+        if (o == &b) return true;
+    for (const GameObject* o = b.parent(); o; o = o->parent())
+        if (o == &a) return true;
+    return false;
+}
+
 // Distance from p to the segment a-b.
 float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     Vec2 ab = b - a, ap = p - a;
@@ -126,8 +135,16 @@ void Collider::onDestroy() { engine().physics().forget(*this); }
 
 // ---- World ----
 
-class PhysicsWorld::Listener : public b2ContactListener {
+class PhysicsWorld::Listener : public b2ContactListener, public b2ContactFilter {
 public:
+    // A child's collider has a body of its own: it must not push against its parent's body.
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        Collider* ca = colliderOf(fa);
+        Collider* cb = colliderOf(fb);
+        if (ca && cb && sameFamily(ca->gameObject(), cb->gameObject())) return false;
+        return b2ContactFilter::ShouldCollide(fa, fb);
+    }
+
     struct Hit {
         ObjectId a, b;
         Vec2 relativeVelocity;
@@ -148,6 +165,7 @@ public:
 PhysicsWorld::PhysicsWorld()
     : world_(std::make_unique<b2World>(b2Vec2(0.0f, -9.81f))), listener_(std::make_unique<Listener>()) {
     world_->SetContactListener(listener_.get());
+    world_->SetContactFilter(listener_.get());
 }
 
 PhysicsWorld::~PhysicsWorld() = default;
@@ -324,8 +342,9 @@ void PhysicsWorld::step(const std::vector<Scene*>& scenes, float dt) {
 
 void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
     // Box2D reports solid contacts only where a moving body takes part; everything else that
-    // touches - triggers, and solid areas moved by their transforms (a dragged soap on the pet) -
-    // is found here by testing the shapes against each other after the step.
+    // touches - triggers, solid areas moved by their transforms (a dragged soap on the pet), and
+    // areas without bodies meeting each other - is found here by testing the shapes against each
+    // other after the step.
     std::vector<AreaEntry>& all = areas_;
     all.clear();
     for (Scene* s : scenes)
@@ -334,7 +353,7 @@ void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
             auto* rb = o->get<Rigidbody>();
             for (auto& comp : o->components())
                 if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->enabled && !c->fixtures_.empty())
-                    all.push_back({c, rb != nullptr, rb && rb->enabled && rb->type == BodyType::Dynamic});
+                    all.push_back({c, rb && rb->enabled && rb->type == BodyType::Dynamic});
         }
     std::map<std::pair<ObjectId, ObjectId>, bool>& now = nextTouching_;  // pair -> trigger contact
     now.clear();
@@ -343,7 +362,6 @@ void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
             Collider* a = all[i].c;
             Collider* b = all[j].c;
             if (&a->gameObject() == &b->gameObject()) continue;
-            if (!all[i].hasBody && !all[j].hasBody) continue;  // two still areas never meet
             bool trigger = a->isTrigger || b->isTrigger;
             if (!trigger && (all[i].dynamic || all[j].dynamic)) continue;  // Box2D's own contact
             bool overlap = false;
@@ -358,7 +376,7 @@ void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
                 }
                 if (overlap) break;
             }
-            if (overlap) {
+            if (overlap && !sameFamily(a->gameObject(), b->gameObject())) {
                 ObjectId x = a->gameObject().id(), y = b->gameObject().id();
                 now[{std::min(x, y), std::max(x, y)}] = trigger;
             }

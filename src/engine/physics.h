@@ -2,6 +2,12 @@
 // 2D physics on Box2D: rigid bodies and contact areas as components, stepped in fixed steps of
 // scaled time. Contacts are gathered during a step and handed to components after it, never
 // from inside Box2D's callbacks.
+//
+// Who meets whom: any two enabled colliders of shown objects that overlap, bodies or not, except
+// colliders of one object and colliders of an object and its parents or children (a hand never
+// touches the pet it is part of). A collider on an object without a Rigidbody is an area of its
+// own that follows its object's transform (a child's too, carried along by its parent's body):
+// its contacts are its own object's. A trigger in the pair makes it a trigger contact.
 #include <memory>
 #include <map>
 #include <utility>
@@ -110,8 +116,7 @@ private:
     // Scratch lists kept between steps.
     struct AreaEntry {
         Collider* c;
-        bool hasBody;
-        bool dynamic;
+        bool dynamic;  // on a moving Rigidbody: Box2D reports its solid contacts
     };
     std::vector<AreaEntry> areas_;
     std::vector<Collider*> colliders_;

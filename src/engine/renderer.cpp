@@ -171,8 +171,8 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
             float z = object->worldPosition().z;
             if (auto* sr = object->get<SpriteRenderer>(); sr && sr->enabled && sr->sprite && sr->color.a > 0.002f)
                 items.push_back({sr, nullptr, sr->sortingOrder, z, order++});
-            if (auto* ps = object->get<ParticleSystem>(); ps && ps->sprite && !ps->particles().empty())
-                items.push_back({nullptr, ps, ps->sortingOrder, z, order++});
+            if (auto* ps = object->get<ParticleSystem>(); ps && ps->def.sprite && !ps->particles().empty())
+                items.push_back({nullptr, ps, ps->def.sortingOrder, z, order++});
         }
     }
     std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
@@ -185,9 +185,9 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
         if (item.ps) {
             for (const auto& p : item.ps->particles()) {
                 float size = item.ps->sizeAt(p) * ppu;
-                Vec2 aspect = item.ps->sprite->pixelSize;
+                Vec2 aspect = item.ps->def.sprite->pixelSize;
                 Vec2 px = aspect.y > 0 ? Vec2{size * aspect.x / aspect.y, size} : Vec2{size, size};
-                drawSprite(spriteTexture(*item.ps->sprite, px * pixelScale_), camera.worldToScreen({p.pos.x, p.pos.y, 0}),
+                drawSprite(spriteTexture(*item.ps->def.sprite, px * pixelScale_), camera.worldToScreen({p.pos.x, p.pos.y, 0}),
                            px, -p.angle, false, false, item.ps->colorAt(p));
             }
             continue;

@@ -9,6 +9,10 @@ namespace pimbo::engine {
 static constexpr double kTimeTolerance = 1e-7;
 
 void WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
+    if (!(seconds > 0)) {  // no time at all (or not a number, which would never end): the next frame
+        WaitNextFrame{}.await_suspend(h);
+        return;
+    }
     auto& p = h.promise();
     p.wake = Sequence::promise_type::Wake::AtTime;
     p.wakeAt = p.scheduler->now() + seconds;
@@ -18,6 +22,14 @@ void WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
 void WaitNextFrame::await_suspend(Sequence::Handle h) const noexcept {
     auto& p = h.promise();
     p.wake = Sequence::promise_type::Wake::NextFrame;
+    p.wakeFrame = p.scheduler->frame() + 1;
+}
+
+void suspendUntil(Sequence::Handle h, bool (*ask)(void*), void* awaiter) noexcept {
+    auto& p = h.promise();
+    p.wake = Sequence::promise_type::Wake::Until;
+    p.until = ask;
+    p.untilAwaiter = awaiter;
     p.wakeFrame = p.scheduler->frame() + 1;
 }
 
@@ -50,21 +62,29 @@ void Scheduler::tick(double now, uint64_t frame) {
     now_ = now;
     frame_ = frame;
     const size_t count = tasks_.size();  // sequences started during this tick wait for the next one
-    for (size_t i = 0; i < count; ++i) {
-        Task& t = tasks_[i];
-        if (t.cancelled) continue;
-        const auto& p = t.handle.promise();
-        bool ready = false;
-        switch (p.wake) {
-            case Sequence::promise_type::Wake::Now: ready = true; break;
-            case Sequence::promise_type::Wake::NextFrame: ready = frame >= p.wakeFrame; break;
-            case Sequence::promise_type::Wake::AtTime:
-                ready = frame >= p.wakeFrame && now + kTimeTolerance >= p.wakeAt;
-                break;
-        }
-        if (ready) resume(i);
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (ready(i, now, frame)) resume(i);
     collect();
+}
+
+bool Scheduler::ready(size_t index, double now, uint64_t frame) {
+    if (tasks_[index].cancelled) return false;
+    const auto& p = tasks_[index].handle.promise();
+    switch (p.wake) {
+        case Sequence::promise_type::Wake::Now: return true;
+        case Sequence::promise_type::Wake::NextFrame: return frame >= p.wakeFrame;
+        case Sequence::promise_type::Wake::AtTime: return frame >= p.wakeFrame && now + kTimeTolerance >= p.wakeAt;
+        case Sequence::promise_type::Wake::Until: {
+            if (frame < p.wakeFrame) return false;
+            // The condition is game code: it may start or stop sequences, or remove objects, so
+            // removals wait until it returns and it is not resumed if its own owner went.
+            ++depth_;
+            bool holds = p.until(p.untilAwaiter);
+            --depth_;
+            return holds && !tasks_[index].cancelled;
+        }
+    }
+    return false;
 }
 
 void Scheduler::collect() {

@@ -1,11 +1,16 @@
 #pragma once
-// Timed sequences: C++20 coroutines that wait in scaled seconds or for the next frame.
+// Timed sequences: C++20 coroutines that wait in scaled seconds, for the next frame, or until a
+// condition holds.
 //
 //   Sequence homescript::eatSequence(int points) {
 //       co_await wait(1.0f);      // scaled seconds: a time scale of 0 freezes it
 //       playSound(eatSound);
 //       co_await nextFrame();
+//       co_await waitUntil([this] { return !inSleep; });
 //   }
+//
+// "The next frame" is spelt nextFrame(). A wait of no time (0 worked out from a value, or less)
+// is the same wait: it ends in the next frame, whatever the time scale.
 //
 // A Sequence is lazy and move-only; it runs once handed to a Scheduler (Component::startSequence),
 // which ties it to an owner object: when the owner goes away the sequence is destroyed without
@@ -13,6 +18,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,9 +30,11 @@ class Sequence {
 public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
-        enum class Wake { Now, AtTime, NextFrame } wake = Wake::Now;
+        enum class Wake { Now, AtTime, NextFrame, Until } wake = Wake::Now;
         double wakeAt = 0;       // scaled seconds, for AtTime
-        uint64_t wakeFrame = 0;  // frame number, for NextFrame
+        uint64_t wakeFrame = 0;  // the first frame it may resume in (all kinds)
+        bool (*until)(void*) = nullptr;  // for Until: asks the waiting awaiter's condition
+        void* untilAwaiter = nullptr;
 
         Sequence get_return_object() { return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -71,9 +79,33 @@ struct WaitNextFrame {
     void await_resume() const noexcept {}
 };
 
-// Waits the given scaled seconds (a wait of 0 still lasts until the next frame).
+// Suspends for a WaitUntil: `ask(awaiter)` is its condition.
+void suspendUntil(Sequence::Handle h, bool (*ask)(void*), void* awaiter) noexcept;
+
+// Waits until the predicate holds. It is asked at once: if it already holds, the sequence goes on
+// without waiting. Otherwise it is asked once a frame, when the scheduler resumes sequences, from
+// the next frame on, and the sequence resumes in the first frame it holds. Like nextFrame() it
+// counts frames, not time: it is asked while the time scale is 0 too (a paused game's buttons can
+// still end it). It is never asked again once the sequence's object is gone. A predicate that
+// stays true ends every wait at once, so a loop around it must change what it tests.
+template <class Predicate>
+struct WaitUntil {
+    Predicate predicate;
+    bool await_ready() { return static_cast<bool>(predicate()); }
+    // The awaiter lives in the coroutine's frame while it waits, so the scheduler may ask it.
+    void await_suspend(Sequence::Handle h) noexcept { suspendUntil(h, &ask, this); }
+    void await_resume() const noexcept {}
+    static bool ask(void* self) { return static_cast<bool>(static_cast<WaitUntil*>(self)->predicate()); }
+};
+
+// Waits the given scaled seconds. No time at all (0, less, or not a number) waits for the next
+// frame, exactly as nextFrame() does; write nextFrame() when that is what is meant.
 inline WaitSeconds wait(float seconds) { return {seconds}; }
 inline WaitNextFrame nextFrame() { return {}; }
+template <class Predicate>
+WaitUntil<std::decay_t<Predicate>> waitUntil(Predicate&& predicate) {
+    return {std::forward<Predicate>(predicate)};
+}
 
 using SequenceId = uint64_t;
 
@@ -113,6 +145,7 @@ private:
         bool cancelled = false;
     };
     void resume(size_t index);
+    bool ready(size_t index, double now, uint64_t frame);
     void collect();
 
     std::vector<Task> tasks_;

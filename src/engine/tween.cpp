@@ -5,9 +5,15 @@
 namespace pimbo::engine {
 
 TweenId TweenManager::add(uint64_t owner, float duration, Ease ease, std::function<void(float)> apply,
-                          std::function<void()> onComplete) {
+                          std::function<void()> onComplete, TweenTarget target) {
+    if (target.thing) {
+        bool replaced = false;
+        for (auto& t : tweens_)
+            if (!t.dead && t.target == target) t.dead = replaced = true;
+        if (replaced && !ticking_) std::erase_if(tweens_, [](const Tween& t) { return t.dead; });
+    }
     TweenId id = nextId_++;
-    tweens_.push_back({id, owner, duration, 0.0f, ease, std::move(apply), std::move(onComplete)});
+    tweens_.push_back({id, owner, duration, 0.0f, ease, std::move(apply), std::move(onComplete), target});
     return id;
 }
 

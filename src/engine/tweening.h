@@ -2,6 +2,11 @@
 // Tweens of the things scenes move: position, scale, rotation, a panel's anchored position, the
 // opacity and colour of sprites, images and labels, and an audio source's volume. Each takes its
 // start value when it is made and ends exactly on the target. Default ease: out-quad.
+//
+// A new tween of a thing's property replaces the one running on it (the latest call wins, and the
+// replaced one's `done` never runs): an object's position (moveTo and moveXTo alike), scale,
+// rotation or anchored position; a sprite's, image's or label's colour (fadeTo and colorTo alike);
+// a source's volume. Tweens of different properties run side by side. valueTo replaces nothing.
 #include <functional>
 
 #include "engine/color.h"

@@ -50,6 +50,17 @@ Button& button(GameObject& o, const std::string& action, std::function<void()> o
     return o.add<Button>(action, std::move(onClick));
 }
 
+Button& button(GameObject& o, ButtonAction action) { return button(o, action.name, std::move(action.call)); }
+
+std::string actionName(std::string_view type, std::string_view operation) {
+    if (auto last = type.rfind("::"); last != std::string_view::npos) type.remove_prefix(last + 2);
+    while (!type.empty() && type.front() == ' ') type.remove_prefix(1);
+    std::string name(type);
+    name += '.';
+    name += operation;
+    return name;
+}
+
 GameObject& spriteObject(Scene& scene, const std::string& name, const std::string& spriteName, Vec3 position, int order,
                          GameObject* parent) {
     GameObject& o = scene.create(name, parent);

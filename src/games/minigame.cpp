@@ -140,20 +140,16 @@ void minigame::SecondChance() {
 }
 
 Sequence minigame::secondchanceTimer() {
-    for (;;) {
-        if (secondchancetime > 0) {
-            secondchancetime -= engine().time().deltaTime;
-            setScale(secondchancetimerbar, std::max(0.0f, secondchancetime / 5.0f));
-            co_await wait(0.0f);
-            continue;
-        }
-        platform::log("timerdan girdi la");
-        if (rules_.kind == GameKind::Timed) {
-            if (!gameison) skipToEndgame();
-        } else if (!keepplaychosen && endgame == 0) {
-            skipToEndgame();
-        }
-        co_return;
+    while (secondchancetime > 0) {
+        secondchancetime -= engine().time().deltaTime;
+        setScale(secondchancetimerbar, std::max(0.0f, secondchancetime / 5.0f));
+        co_await nextFrame();
+    }
+    platform::log("timerdan girdi la");
+    if (rules_.kind == GameKind::Timed) {
+        if (!gameison) skipToEndgame();
+    } else if (!keepplaychosen && endgame == 0) {
+        skipToEndgame();
     }
 }
 

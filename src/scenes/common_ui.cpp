@@ -17,7 +17,7 @@ namespace {
 const Color kInk = Color::rgb8(59, 43, 63);
 }
 
-void authorStatusPanel(Scene& scene, data::datas& keeper, std::function<void()> onEnergyTap) {
+void authorStatusPanel(Scene& scene, data::datas& keeper, ButtonAction onEnergyTap) {
     GameObject& layer = canvas(scene, "statusCanvas", 5);
     GameObject& panel = uiAt(scene, "gosterge", layer, {0.5f, 1}, {0, -112}, {1040, 190});
     image(panel, "statuspanel");
@@ -29,7 +29,7 @@ void authorStatusPanel(Scene& scene, data::datas& keeper, std::function<void()> 
 
     GameObject& energy = uiAt(scene, "energyButton", panel, {0, 0.5f}, {335, 0}, {270, 140});
     keeper.energyButton = &image(energy, "energy100");
-    if (onEnergyTap) button(energy, "homescript.openEnergyDrinkShop(1)", std::move(onEnergyTap));
+    if (onEnergyTap.call) button(energy, std::move(onEnergyTap));
     GameObject& hunger = uiAt(scene, "hungerButton", panel, {0, 0.5f}, {615, 0}, {270, 140});
     keeper.hungerButton = &image(hunger, "hunger100");
 
@@ -50,21 +50,17 @@ GameObject& authorNavigation(Scene& scene) {
     struct Entry {
         const char* name;
         const char* sprite;
-        const char* action;
+        ButtonAction action;
         float x;
     };
-    const Entry entries[] = {{"homeButton", "nav_home", "changescenes.LoadHome", 180},
-                             {"gamesButton", "nav_games", "changescenes.LoadGames", 540},
-                             {"shopButton", "nav_shop", "changescenes.LoadShop", 900}};
+    Entry entries[] = {{"homeButton", "nav_home", PIMBO_ACTION(flow::changescenes, nav, LoadHome), 180},
+                       {"gamesButton", "nav_games", PIMBO_ACTION(flow::changescenes, nav, LoadGames), 540},
+                       {"shopButton", "nav_shop", PIMBO_ACTION(flow::changescenes, nav, LoadShop), 900}};
     Image* images[3];
     for (int i = 0; i < 3; ++i) {
         GameObject& b = uiAt(scene, entries[i].name, strip, {0, 0}, {entries[i].x, 110}, {170, 170});
         images[i] = &image(b, entries[i].sprite);
-        flow::changescenes* n = &nav;
-        std::function<void()> go = i == 0 ? std::function<void()>([n] { n->LoadHome(); })
-                                 : i == 1 ? std::function<void()>([n] { n->LoadGames(); })
-                                          : std::function<void()>([n] { n->LoadShop(); });
-        button(b, entries[i].action, go);
+        button(b, std::move(entries[i].action));
     }
     nav.homeButton = images[0];
     nav.gamesButton = images[1];
@@ -94,8 +90,7 @@ GameObject& authorNavigation(Scene& scene) {
 }
 
 EnergyNotice authorEnergyNotice(Scene& scene, GameObject& parent, const std::string& energyMessage,
-                                const std::string& noEnergyMessage, const std::string& closeAction,
-                                std::function<void()> onClose, bool dimmed) {
+                                const std::string& noEnergyMessage, ButtonAction closeAction, bool dimmed) {
     EnergyNotice n;
     GameObject& holder = dimmed ? uiFill(scene, "energydrinkshoppanel", parent) : parent;
     if (dimmed) image(holder, "dimmer", Color{0, 0, 0, 0.45f});
@@ -110,7 +105,7 @@ EnergyNotice authorEnergyNotice(Scene& scene, GameObject& parent, const std::str
     GameObject& close = uiAt(scene, dimmed ? "energynoticeClose" : "energydrinkshoppanelclose", card, {1, 1},
                              {-10, -10}, {120, 120});
     image(close, "closebutton");
-    button(close, closeAction, std::move(onClose));
+    button(close, std::move(closeAction));
     general.setActive(false);
     tooLow.setActive(false);
     n.panel->setActive(false);
@@ -119,8 +114,7 @@ EnergyNotice authorEnergyNotice(Scene& scene, GameObject& parent, const std::str
     return n;
 }
 
-CoinsNotice authorCoinsNotice(Scene& scene, GameObject& parent, const std::string& closeAction,
-                              std::function<void()> onClose) {
+CoinsNotice authorCoinsNotice(Scene& scene, GameObject& parent, ButtonAction close) {
     CoinsNotice n;
     GameObject& coins = uiAt(scene, "coinshoppanel2", parent, {0.5f, 0.5f}, {0, 120}, {860, 300});
     image(coins, "notice");
@@ -131,7 +125,7 @@ CoinsNotice authorCoinsNotice(Scene& scene, GameObject& parent, const std::strin
     n.youneedtext->align = TextAlign::Left;
     GameObject& closeCoins = uiAt(scene, "coinshoppanel2close", coins, {1, 1}, {-10, -10}, {120, 120});
     image(closeCoins, "closebutton");
-    button(closeCoins, closeAction, std::move(onClose));
+    button(closeCoins, std::move(close));
     coins.setActive(false);
     n.panel = &coins;
     return n;

@@ -102,16 +102,15 @@ void authorDemoScene(Scene& scene) {
 
     auto& bubbles = scene.create("bubbles");
     bubbles.transform.position = {-1.4f, -1.0f, 0};
-    auto& ps = bubbles.add<ParticleSystem>();
-    ps.sprite = sprite(scene, "particle_bubble");
-    ps.rate = 6;
-    ps.lifetime = 2.2f;
-    ps.speedMin = {-0.2f, 0.4f};
-    ps.speedMax = {0.2f, 0.9f};
-    ps.sizeStart = 0.2f;
-    ps.sizeEnd = 0.45f;
-    ps.wobble = 0.3f;
-    ps.playOnStart = true;
+    bubbles.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_bubble"),
+                                            .rate = 6,
+                                            .playOnStart = true,
+                                            .lifetime = 2.2f,
+                                            .speedMin = {-0.2f, 0.4f},
+                                            .speedMax = {0.2f, 0.9f},
+                                            .sizeStart = 0.2f,
+                                            .sizeEnd = 0.45f,
+                                            .wobble = 0.3f});
 
     auto& controllerObject = scene.create("democontroller");
     auto& controller = controllerObject.add<democontroller>();
@@ -126,12 +125,12 @@ void authorDemoScene(Scene& scene) {
     controller.counterText = &label(counter, "Press the button", 54, Color::rgb8(59, 43, 63));
     auto& press = uiAt(scene, "pressButton", ui, {0.5f, 0}, {0, 520}, {520, 170});
     image(press, "button_pill", Color::rgb8(255, 111, 168));
-    button(press, "democontroller.changeLabel", [&controller] { controller.changeLabel(); });
+    PIMBO_BUTTON(press, democontroller, controller, changeLabel);
     auto& pressText = uiFill(scene, "pressButtonText", press);
     label(pressText, "Press me", 56);
     auto& next = uiAt(scene, "nextButton", ui, {0.5f, 0}, {0, 320}, {520, 150});
     image(next, "button_pill", Color::rgb8(79, 168, 238));
-    button(next, "democontroller.loadSecondScene", [&controller] { controller.loadSecondScene(); });
+    PIMBO_BUTTON(next, democontroller, controller, loadSecondScene);
     label(uiFill(scene, "nextButtonText", next), "Next scene", 50);
 
     auto& loading = canvas(scene, "loadingCanvas", 10);

@@ -67,21 +67,20 @@ Template explosionTemplate() {
         GameObject& o = spriteObject(scene, "bombexplosion", "explosion", {}, kEffectOrder);
         o.transform.scale = {0.75f, 0.75f, 1};
         GameObject& sparks = scene.create("bombexplosionSparks", &o);
-        auto& ps = sparks.add<ParticleSystem>();
-        ps.sprite = sprite(scene, "particle_spark");
-        ps.loop = false;
-        ps.burst = 18;
-        ps.lifetime = 0.6f;
-        ps.speedMin = {-3.5f, -1.5f};
-        ps.speedMax = {3.5f, 3.5f};
-        ps.gravity = {0, -4};
-        ps.sizeStart = 0.35f;
-        ps.sizeEnd = 0.1f;
-        ps.spinMin = -200;
-        ps.spinMax = 200;
-        ps.colorStart = Color::rgb8(255, 210, 63);
-        ps.colorEnd = Color::rgb8(255, 90, 95, 0);
-        ps.sortingOrder = kEffectOrder + 1;
+        sparks.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_spark"),
+                                               .sortingOrder = kEffectOrder + 1,
+                                               .loop = false,
+                                               .burst = 18,
+                                               .lifetime = 0.6f,
+                                               .speedMin = {-3.5f, -1.5f},
+                                               .speedMax = {3.5f, 3.5f},
+                                               .gravity = {0, -4},
+                                               .sizeStart = 0.35f,
+                                               .sizeEnd = 0.1f,
+                                               .spinMin = -200,
+                                               .spinMax = 200,
+                                               .colorStart = Color::rgb8(255, 210, 63),
+                                               .colorEnd = Color::rgb8(255, 90, 95, 0)});
         return o;
     };
 }

@@ -152,19 +152,17 @@ void authorSoap(Scene& scene, HomeParts& parts) {
     s.homeobject = &parts.home->gameObject();
 
     GameObject& bubbles = scene.create("bubbles", &soap);
-    auto& ps = bubbles.add<ParticleSystem>();
-    ps.sprite = sprite(scene, "particle_bubble");
-    ps.loop = false;
-    ps.burst = 14;
-    ps.lifetime = 1.6f;
-    ps.speedMin = {-0.8f, 0.2f};
-    ps.speedMax = {0.8f, 1.2f};
-    ps.spawnArea = {0.9f, 0.5f};
-    ps.sizeStart = 0.22f;
-    ps.sizeEnd = 0.5f;
-    ps.wobble = 0.4f;
-    ps.sortingOrder = kHeldOrder + 5;
-    s.bubbles = &ps;
+    s.bubbles = &bubbles.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_bubble"),
+                                                         .sortingOrder = kHeldOrder + 5,
+                                                         .loop = false,
+                                                         .burst = 14,
+                                                         .lifetime = 1.6f,
+                                                         .speedMin = {-0.8f, 0.2f},
+                                                         .speedMax = {0.8f, 1.2f},
+                                                         .spawnArea = {0.9f, 0.5f},
+                                                         .sizeStart = 0.22f,
+                                                         .sizeEnd = 0.5f,
+                                                         .wobble = 0.4f});
     parts.rooms->soap = &soap;
     parts.home->soap = &soap;
 }
@@ -189,21 +187,21 @@ void authorFridge(Scene& scene, HomeParts& parts) {
     for (int i = 0; i < 9; ++i) {
         GameObject& entry = uiAt(scene, kFoodButtonNames[i], strip, {0.5f, 0.5f}, {0, 14}, {170, 170});
         image(entry, "food" + std::to_string(i)).preserveAspect = true;
-        button(entry, "foodshowroom.OnClickFood(" + std::to_string(i) + ")", [&room, i] { room.OnClickFood(i); });
+        PIMBO_BUTTON(entry, home::foodshowroom, room, OnClickFood, i);
         entry.setActive(false);
         room.foodButtons[i] = &entry;
     }
     GameObject& plus = uiAt(scene, "foodPlus", strip, {0.5f, 0.5f}, {0, 10}, {170, 170});
     image(plus, "plusbutton");
-    button(plus, "foodshowroom.OpenShop", [&room] { room.OpenShop(); });
+    PIMBO_BUTTON(plus, home::foodshowroom, room, OpenShop);
     plus.setActive(false);
     room.foodPlus = &plus;
     GameObject& left = uiAt(scene, "foodshowroom.Lbut", strip, {0.5f, 0.5f}, {-390, 9}, {140, 140});
     image(left, "arrowleft");
-    button(left, "foodshowroom.OnClickLeftButton", [&room] { room.OnClickLeftButton(); });
+    PIMBO_BUTTON(left, home::foodshowroom, room, OnClickLeftButton);
     GameObject& right = uiAt(scene, "foodshowroom.Rbut", strip, {0.5f, 0.5f}, {390, 9}, {140, 140});
     image(right, "arrowright");
-    button(right, "foodshowroom.OnClickRightButton", [&room] { room.OnClickRightButton(); });
+    PIMBO_BUTTON(right, home::foodshowroom, room, OnClickRightButton);
     room.Lbut = &left;
     room.Rbut = &right;
     GameObject& counter = uiAt(scene, "foodCounter", strip, {0.5f, 0}, {0, 44}, {400, 70});
@@ -232,13 +230,13 @@ void authorFridge(Scene& scene, HomeParts& parts) {
         GameObject& buy = uiAt(scene, std::string("foodShopBuy") + std::to_string(i), slot, {0.5f, 0}, {0, 70}, {260, 110});
         image(buy, "buybutton");
         homescript* home = parts.home;
-        button(buy, "homescript.BuyingFood(" + std::to_string(i) + ")", [home, i] { home->BuyingFood(i); });
+        PIMBO_BUTTON(buy, homescript, *home, BuyingFood, i);
         label(uiAt(scene, std::string("foodShopPrice") + std::to_string(i), buy, {0.5f, 0.5f}, {30, 6}, {150, 80}),
               std::to_string(homescript::kFoodPrices[i]), 46);
     }
     GameObject& close = uiAt(scene, "foodShopClose", panel, {1, 1}, {-20, -20}, {130, 130});
     image(close, "closebutton");
-    button(close, "foodshowroom.CloseShop", [&room] { room.CloseShop(); });
+    PIMBO_BUTTON(close, home::foodshowroom, room, CloseShop);
     shop.setActive(false);
     carousel.setActive(false);
 }
@@ -249,15 +247,14 @@ void authorNotices(Scene& scene, HomeParts& parts) {
     home.coinshopcanvas = &layer;
     image(uiFill(scene, "coinshopDimmer", layer), "dimmer", Color{0, 0, 0, 0.45f});
 
-    CoinsNotice coins = authorCoinsNotice(scene, layer, "homescript.closeCoinShop2", [&home] { home.closeCoinShop2(); });
+    CoinsNotice coins = authorCoinsNotice(scene, layer, PIMBO_ACTION(homescript, home, closeCoinShop2));
     home.coinshoppanel2 = coins.panel;
     home.coinshoppanel2youneedtext = coins.youneedtext;
 
     // Opened over the same dimmed layer as the coins notice.
     EnergyNotice energy = authorEnergyNotice(scene, layer, "Low on energy? Give your pimbo an energy drink or put it to bed.",
                                              "Not enough energy to play! Your pimbo needs at least 5.",
-                                             "homescript.closeEnergyDrinkShop", [&home] { home.closeEnergyDrinkShop(); },
-                                             false);
+                                             PIMBO_ACTION(homescript, home, closeEnergyDrinkShop), false);
     home.energydrinkshoppanel = energy.panel;
     home.energytext = energy.energytext;
     home.noenergytext = energy.noenergytext;
@@ -310,20 +307,18 @@ void authorHomeScene(Scene& scene) {
 
     GameObject& zzz = scene.create("zzz", parts.pet.root);
     zzz.transform.position = {0.9f, 2.9f, 0};
-    auto& z = zzz.add<ParticleSystem>();
-    z.sprite = sprite(scene, "particle_z");
-    z.rate = 1.1f;
-    z.lifetime = 2.6f;
-    z.speedMin = {0.15f, 0.35f};
-    z.speedMax = {0.35f, 0.6f};
-    z.spawnArea = {0.1f, 0.1f};
-    z.sizeStart = 0.25f;
-    z.sizeEnd = 0.6f;
-    z.wobble = 0.25f;
-    z.colorStart = Color::rgb8(201, 179, 255);
-    z.colorEnd = Color::rgb8(255, 255, 255, 0);
-    z.sortingOrder = kHeldOrder + 10;
-    home.zzz = &z;
+    home.zzz = &zzz.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_z"),
+                                                    .sortingOrder = kHeldOrder + 10,
+                                                    .rate = 1.1f,
+                                                    .lifetime = 2.6f,
+                                                    .speedMin = {0.15f, 0.35f},
+                                                    .speedMax = {0.35f, 0.6f},
+                                                    .spawnArea = {0.1f, 0.1f},
+                                                    .sizeStart = 0.25f,
+                                                    .sizeEnd = 0.6f,
+                                                    .wobble = 0.25f,
+                                                    .colorStart = Color::rgb8(201, 179, 255),
+                                                    .colorEnd = Color::rgb8(255, 255, 255, 0)});
 
     authorSoap(scene, parts);
     authorBubble(scene, parts);
@@ -341,10 +336,10 @@ void authorHomeScene(Scene& scene) {
     home.homeCanvas = &controls;
     GameObject& left = uiAt(scene, "changerooms.Lbut", controls, {0, 0.5f}, {95, 40}, {150, 150});
     image(left, "arrowleft");
-    button(left, "changerooms.OnClickLeftButton", [r = parts.rooms] { r->OnClickLeftButton(); });
+    PIMBO_BUTTON(left, home::changerooms, *parts.rooms, OnClickLeftButton);
     GameObject& right = uiAt(scene, "changerooms.Rbut", controls, {1, 0.5f}, {-95, 40}, {150, 150});
     image(right, "arrowright");
-    button(right, "changerooms.OnClickRightButton", [r = parts.rooms] { r->OnClickRightButton(); });
+    PIMBO_BUTTON(right, home::changerooms, *parts.rooms, OnClickRightButton);
     parts.rooms->Lbut = &left;
     parts.rooms->Rbut = &right;
 
@@ -357,10 +352,10 @@ void authorHomeScene(Scene& scene) {
     face.home = &home;
     face.moon = sprites.get("sleepbutton");
     face.sun = sprites.get("wakebutton");
-    button(sleepButton, "homescript.sleepButton", [&home] { home.sleepButton(); });
+    PIMBO_BUTTON(sleepButton, homescript, home, sleepButton);
     parts.rooms->sleepButton = &sleepButton;
 
-    authorStatusPanel(scene, keeper, [&home] { home.openEnergyDrinkShop(1); });
+    authorStatusPanel(scene, keeper, PIMBO_ACTION(homescript, home, openEnergyDrinkShop, 1));
     authorNotices(scene, parts);
     authorNavigation(scene);
 

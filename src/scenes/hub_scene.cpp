@@ -34,10 +34,8 @@ void authorHubScene(Scene& scene) {
     auto& title = label(uiAt(scene, "hubTitle", back, {0.5f, 1}, {0, -295}, {900, 120}), "Games", 80);
     title.outline = kInk.withAlpha(0.85f);
 
-    authorStatusPanel(scene, keeper, [&hub] { hub.openEnergyDrinkShop(1); });
     // The gauge's tap opens the hub's notice here.
-    if (auto* energy = scene.find("energyButton"))
-        if (auto* b = energy->get<Button>()) b->action = "gamesmanager.openEnergyDrinkShop(1)";
+    authorStatusPanel(scene, keeper, PIMBO_ACTION(games::gamesmanager, hub, openEnergyDrinkShop, 1));
     GameObject& nav = authorNavigation(scene);
     auto* changer = nav.get<flow::changescenes>();
 
@@ -61,8 +59,8 @@ void authorHubScene(Scene& scene) {
     EnergyNotice notice = authorEnergyNotice(
         scene, canvas(scene, "energyCanvas", 30),
         "Every game costs 5 energy. Let your pimbo sleep or give it an energy drink.",
-        "Not enough energy to play! Your pimbo needs at least 5.", "gamesmanager.closeEnergyDrinkShop",
-        [&hub] { hub.closeEnergyDrinkShop(); }, true);
+        "Not enough energy to play! Your pimbo needs at least 5.",
+        PIMBO_ACTION(games::gamesmanager, hub, closeEnergyDrinkShop), true);
     hub.energydrinkshoppanel = notice.panel;
     hub.energytext = notice.energytext;
     hub.noenergytext = notice.noenergytext;

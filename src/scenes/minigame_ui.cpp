@@ -160,8 +160,8 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
 
     EnergyNotice notice = authorEnergyNotice(
         scene, canvas(scene, "energyCanvas", 14), "Low on energy? Give your pimbo an energy drink or put it to bed.",
-        "Not enough energy to play again! Your pimbo needs a rest.", who + "closeEnergyDrinkShop",
-        [g] { g->closeEnergyDrinkShop(); }, true);
+        "Not enough energy to play again! Your pimbo needs a rest.",
+        ButtonAction{who + "closeEnergyDrinkShop", [g] { g->closeEnergyDrinkShop(); }}, true);
     c.energydrinkshoppanel = notice.panel;
     c.energytext = notice.energytext;
     c.noenergytext = notice.noenergytext;

@@ -103,7 +103,7 @@ NotificationBanner& addNotificationBanner(Scene& scene) {
     // The notice card's body is its upper 256 of 300 px (a speech tail below): centre things on it.
     GameObject& card = uiAt(scene, "notificationBanner", layer, {0.5f, 1}, {0, banner.hiddenY}, {860, 300});
     engine::image(card, "notice");
-    engine::button(card, "NotificationBanner.dismiss", [b = &banner] { b->dismiss(); });
+    PIMBO_BUTTON(card, NotificationBanner, banner, dismiss);
     GameObject& icon = uiAt(scene, "notificationBannerIcon", card, {0.5f, 0.5f}, {-300, 18}, {150, 150});
     auto& iconImage = engine::image(icon, "icon_0");
     iconImage.preserveAspect = true;
