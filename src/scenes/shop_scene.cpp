@@ -49,10 +49,11 @@ void authorShopScene(Scene& scene) {
 
     GameObject& layer = canvas(scene, "coinshopcanvas", 7);
     image(uiFill(scene, "coinshopDimmer", layer), "dimmer", Color{0, 0, 0, 0.45f});
-    CoinsNotice coins = authorCoinsNotice(scene, layer, "changecanvas.closeCoinShop2", [&cc] {
-        cc.playSound(cc.buttonSound);
-        cc.closeCoinShop2();
-    });
+    // Named after the operation; the button's sound comes with it.
+    CoinsNotice coins = authorCoinsNotice(scene, layer, {"changecanvas.closeCoinShop2", [&cc] {
+                                                             cc.playSound(cc.buttonSound);
+                                                             cc.closeCoinShop2();
+                                                         }});
     cc.coinshopcanvas = &layer;
     cc.coinshoppanel2 = coins.panel;
     cc.coinshoppanel2youneedtext = coins.youneedtext;
