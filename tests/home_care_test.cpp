@@ -1,10 +1,12 @@
 // Caring for the pet in the real home scene, through the finger where it matters: the need bubble
-// on a tap, the fridge carousel and feeding by dragging food onto the pet, and washing with the soap.
+// on a tap (and on no touch that a panel, a button or a food took), the fridge carousel and feeding
+// by dragging food onto the pet, and washing with the soap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <ostream>
 #include <string>
@@ -12,7 +14,9 @@
 
 #include "data/datas.h"
 #include "data/records.h"
+#include "chests/chests.h"
 #include "engine/audio.h"
+#include "engine/camera.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/sprite_renderer.h"
@@ -119,6 +123,46 @@ protected:
     }
     void release(Vec2 at) {
         t.engine().input().pointerUp(at);
+        t.frames(1);
+    }
+    bool onThePet(Vec2 screen) {
+        Vec2 w = scene->camera.screenToWorld(screen).xy();
+        for (auto& c : scene->find("pimborig")->components())
+            if (auto* area = dynamic_cast<Collider*>(c.get()); area && area->enabled && area->overlapPoint(w)) return true;
+        return false;
+    }
+    // A screen point where a press lands on `cover` (a UI element, or a world object that takes
+    // presses) and that lies on the pet's contact area below it; none when `cover` hides no part of
+    // the pet. The middle one of all such points, on a grid of 6 px.
+    std::optional<Vec2> pointOverThePet(GameObject& cover) {
+        std::vector<Vec2> found;
+        for (float y = 0; y <= kScreenHeight; y += 6)
+            for (float x = 0; x <= kScreenWidth; x += 6) {
+                Vec2 p{x, y};
+                if (!onThePet(p)) continue;
+                GameObject* ui = t.engine().uiElementAt(p);
+                bool lands = false;
+                if (cover.isUI()) {
+                    for (GameObject* o = ui; o && !lands; o = o->parent()) lands = o == &cover;
+                } else if (!ui) {
+                    Vec2 w = scene->camera.screenToWorld(p).xy();
+                    auto* area = cover.get<Collider>();
+                    lands = area && area->overlapPoint(w);
+                }
+                if (lands) found.push_back(p);
+            }
+        if (found.empty()) return std::nullopt;
+        Vec2 mid;
+        for (Vec2 p : found) mid = mid + p;
+        mid = mid * (1.0f / static_cast<float>(found.size()));
+        return *std::min_element(found.begin(), found.end(), [&](Vec2 a, Vec2 b) {
+            return (a - mid).x * (a - mid).x + (a - mid).y * (a - mid).y < (b - mid).x * (b - mid).x + (b - mid).y * (b - mid).y;
+        });
+    }
+    void tapAt(Vec2 p) {
+        t.engine().input().pointerDown(p);
+        t.frames(1);
+        t.engine().input().pointerUp(p);
         t.frames(1);
     }
     std::vector<std::string> carousel() {
@@ -258,6 +302,146 @@ TEST_F(HomeCare, ATapBesideThePetDoesNothing) {
     t.engine().input().pointerUp(beside);
     t.frames(1);
     EXPECT_EQ(clicks(), 0);
+}
+
+// ---- Touches that a panel, a button or a food takes ----
+
+// What lies over the pet, how it comes up, and how it goes again (for the same tap on the pet).
+enum class Over { ShopBuyButton, ShopPanel, EnergyNotice, NoticeDimmer, CoinsNotice, Carousel, CarouselFood, Food };
+struct CoverCase {
+    const char* what;
+    Over over;
+    const char* cover;  // the object pressed
+};
+
+class HomePetBehind : public HomeCare, public ::testing::WithParamInterface<CoverCase> {
+protected:
+    void cover(Over over) {
+        switch (over) {
+            case Over::ShopBuyButton:
+            case Over::ShopPanel:
+                goToRoom(2);
+                fridge->OpenShop();
+                break;
+            case Over::EnergyNotice:
+            case Over::NoticeDimmer:
+                home->openEnergyDrinkShop(1);
+                break;
+            case Over::CoinsNotice:
+                home->BuyingFood(8);  // 500 coins: the notice of what is missing
+                break;
+            case Over::Carousel:
+            case Over::CarouselFood: {
+                goToRoom(2);
+                // In the kitchen only the pet's mouth takes a touch; the carousel is moved up over it.
+                GameObject& panel = *scene->find("carouselpanel");
+                const float up = uiScreenCenter(panel).y - screenOf({petMouth().x, petMouth().y, 0}).y;
+                panel.rect->anchoredPosition.y += 2 * up;  // reference pixels, y up
+                break;
+            }
+            case Over::Food: {
+                goToRoom(2);
+                fridge->OnClickFood(0);
+                t.frames(1);
+                // A food the pet does not take, so it stays where it lies: on the pet's mouth.
+                GameObject* food = foodsOut().at(0);
+                food->tag = "prop";
+                food->setWorldPosition({petMouth().x, petMouth().y, -1});
+                break;
+            }
+        }
+        t.frames(2);
+    }
+    void uncover(Over over) {
+        switch (over) {
+            case Over::ShopBuyButton:
+            case Over::ShopPanel: fridge->CloseShop(); break;
+            case Over::EnergyNotice:
+            case Over::NoticeDimmer: home->closeEnergyDrinkShop(); break;
+            case Over::CoinsNotice: home->closeCoinShop2(); break;
+            case Over::Carousel:
+            case Over::CarouselFood:
+                // The carousel shows again on the next frame: the tap goes in before it.
+                fridge->foodCanvas->setActive(false);
+                return;
+            case Over::Food: foodsOut().at(0)->get<home::dragdrop>()->giveBack(); break;
+        }
+        t.frames(2);
+    }
+    Vec2 petMouth() {
+        const Collider* mouth = rooms->petCircleCollider;
+        return mouth->gameObject().worldMatrix().apply(mouth->offset);
+    }
+};
+
+TEST_P(HomePetBehind, ATouchTheCoverTakesNeverReachesThePet) {
+    const auto& c = GetParam();
+    infos.moneyinfo = 60;
+    open();  // clean, fed and rested: a tap on the pet would laugh
+    cover(c.over);
+    GameObject* over = scene->find(c.cover);
+    ASSERT_TRUE(over && over->activeInHierarchy()) << c.cover;
+    auto at = pointOverThePet(*over);
+    ASSERT_TRUE(at) << c.cover << " lies over no part of the pet";
+    const int chocolate = stock(4), apples = stock(0);
+    t.audio.clear();
+    tapAt(*at);
+    t.seconds(1.2);
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_FALSE(bubble->emotebubble->activeSelf());
+    EXPECT_TRUE(bubble->touchable);
+    EXPECT_EQ(plays("laughSound1") + plays("laughSound2"), 0);
+    // What the touch was for still happened.
+    if (c.over == Over::ShopBuyButton) {
+        EXPECT_EQ(stock(4), chocolate + 1) << "the chocolate is bought";
+    }
+    if (c.over == Over::CarouselFood) {
+        EXPECT_EQ(stock(0), apples - 1) << "the apple is taken out";
+    }
+
+    // With the cover gone, the same touch is the pet's.
+    if (GameObject* out = c.over == Over::CarouselFood ? fridge->liveFood() : nullptr) {
+        out->get<home::dragdrop>()->giveBack();
+        t.frames(1);
+    }
+    uncover(c.over);
+    ASSERT_TRUE(onThePet(*at));
+    tapAt(*at);
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_TRUE(bubble->emotebubble->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Home, HomePetBehind,
+    ::testing::Values(CoverCase{"food shop buy button", Over::ShopBuyButton, "foodShopBuy4"},
+                      CoverCase{"food shop panel", Over::ShopPanel, "foodshoppanel"},
+                      CoverCase{"energy notice", Over::EnergyNotice, "energydrinkshoppanel"},
+                      CoverCase{"the notices dimmer", Over::NoticeDimmer, "coinshopDimmer"},
+                      CoverCase{"coins notice", Over::CoinsNotice, "coinshoppanel2"},
+                      CoverCase{"carousel", Over::Carousel, "carouselpanel"},
+                      CoverCase{"carousel food", Over::CarouselFood, "appleButton"},
+                      CoverCase{"food out of the fridge", Over::Food, "draggableApple"}),
+    caseName<CoverCase>);
+
+TEST_F(HomeCare, AChestBehindTheEnergyNoticeStaysShut) {
+    open();
+    goToRoom(3);
+    auto* box = scene->find("chestobject")->get<chests::chests>();
+    t.frames(1);
+    ASSERT_TRUE(box->stReady);
+    home->openEnergyDrinkShop(1);
+    t.frames(1);
+    Vec2 chest = screenOf(box->stChest->worldPosition());
+    ASSERT_NE(t.engine().uiElementAt(chest), nullptr) << "the notice's dimmer lies over the chest";
+    t.audio.clear();
+    tapAt(chest);
+    t.seconds(0.5);
+    EXPECT_EQ(plays("chestopenSound"), 0);
+    EXPECT_FALSE(scene->find("rewardcanvas")->activeSelf());
+    home->closeEnergyDrinkShop();
+    t.frames(1);
+    tapAt(chest);
+    EXPECT_EQ(plays("chestopenSound"), 1) << "and opens to the same tap once the notice is gone";
 }
 
 // ---- The carousel ----
