@@ -632,6 +632,118 @@ INSTANTIATE_TEST_SUITE_P(Home, HomeFeeding,
                                            FeedCase{"drink at 40 when full", 8, 100, 40, true, 100, 100}),
                          caseName<FeedCase>);
 
+TEST_F(HomeCare, PullingAFoodOffItsEntryTakesItOutAndCarriesItOn) {
+    open();  // apple 2, banana 1; fullness 80
+    goToRoom(2);
+    GameObject* entry = scene->find("appleButton");
+    const Vec2 from = uiScreenCenter(*entry);
+    const Vec2 mouth = petPoint(rooms->petCircleCollider);
+    t.engine().input().pointerDown(from);
+    t.frames(1);
+    // Up and off the entry, a few pixels a frame.
+    Vec2 at = from;
+    while (foodsOut().empty() && at.y > from.y - 200) {
+        at.y -= 8;
+        t.engine().input().pointerMove(at);
+        t.frames(1);
+    }
+    ASSERT_EQ(foodsOut().size(), 1u) << "out as soon as the finger leaves the entry";
+    EXPECT_FALSE(uiContains(*entry, screenToReference(at)));
+    EXPECT_LT(from.y - at.y, 80) << "the entry is not that tall";
+    GameObject* apple = foodsOut()[0];
+    EXPECT_EQ(apple->name(), "draggableApple");
+    EXPECT_EQ(fridge->liveFood(), apple);
+    EXPECT_EQ(stock(0), 1);
+    EXPECT_EQ(savedCount(0), 1);
+    Vec2 under = screenOf(apple->worldPosition());
+    EXPECT_NEAR(under.x, at.x, 1);
+    EXPECT_NEAR(under.y, at.y, 1);
+    // The same gesture carries it on, onto the mouth: eaten.
+    for (int i = 1; i <= 10 && !foodsOut().empty(); ++i) {
+        float k = static_cast<float>(i) / 10;
+        t.engine().input().pointerMove({at.x + (mouth.x - at.x) * k, at.y + (mouth.y - at.y) * k});
+        t.frames(1);
+        if (!foodsOut().empty()) {
+            Vec2 now = screenOf(foodsOut()[0]->worldPosition());
+            EXPECT_NEAR(now.x, at.x + (mouth.x - at.x) * k, 1) << "under the finger";
+        }
+    }
+    EXPECT_TRUE(foodsOut().empty());
+    t.seconds(1.1);
+    EXPECT_EQ(plays("eatSound"), 1);
+    release(mouth);
+    EXPECT_EQ(keeper->infos.hungerinfo, 85);
+    EXPECT_EQ(stock(0), 1) << "one apple, and no second one from a click";
+    EXPECT_TRUE(foodsOut().empty());
+}
+
+TEST_F(HomeCare, AFingerThatStaysOnTheEntryStillTaps) {
+    open();
+    goToRoom(2);
+    const Vec2 from = uiScreenCenter(*scene->find("appleButton"));
+    t.engine().input().pointerDown(from);
+    t.frames(1);
+    t.engine().input().pointerMove({from.x + 14, from.y - 12});
+    t.frames(1);
+    EXPECT_TRUE(foodsOut().empty()) << "still on the entry: nothing out yet";
+    release({from.x + 14, from.y - 12});
+    t.frames(1);
+    ASSERT_EQ(foodsOut().size(), 1u);
+    Vec3 at = foodsOut()[0]->worldPosition();
+    EXPECT_GE(at.x, fridge->minX);
+    EXPECT_LE(at.x, fridge->maxX);
+    EXPECT_EQ(stock(0), 1);
+}
+
+struct LetGoCase {
+    const char* what;
+    Vec2 at;             // where the finger lets go (screen px); over an object's centre when `over` is set
+    const char* over;
+    bool backInTheFridge;
+};
+
+class HomeLetGo : public HomeCare, public ::testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(HomeLetGo, AFoodLetGoWhereItCannotBeSeenGoesBackToTheFridge) {
+    const auto& c = GetParam();
+    open();
+    goToRoom(2);
+    fridge->OnClickFood(3);  // the only banana
+    t.frames(1);
+    ASSERT_EQ(foodsOut().size(), 1u);
+    const Vec2 to = c.over ? uiScreenCenter(*scene->find(c.over)) : c.at;
+    grabAndMove(screenOf(foodsOut()[0]->worldPosition()), to, 12);
+    release(to);
+    t.frames(1);
+    EXPECT_EQ(foodsOut().empty(), c.backInTheFridge);
+    EXPECT_EQ(stock(3), c.backInTheFridge ? 1 : 0);
+    EXPECT_EQ(savedCount(3), c.backInTheFridge ? 1 : 0);
+    if (c.backInTheFridge) {
+        EXPECT_EQ(fridge->liveFood(), nullptr);
+        EXPECT_EQ(carousel(), (std::vector<std::string>{"appleButton", "foodPlus", "bananaButton"}));
+        // Taken again and put back once more: the count stays right.
+        fridge->OnClickFood(3);
+        t.frames(1);
+        rooms->OnClickLeftButton();
+        t.frames(2);
+        EXPECT_EQ(stock(3), 1);
+    } else {
+        ASSERT_EQ(foodsOut().size(), 1u);
+        EXPECT_EQ(fridge->liveFood(), foodsOut()[0]);
+        EXPECT_EQ(refusals() + plays("eatSound"), 0) << "it went nowhere near the pet";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, HomeLetGo,
+                         ::testing::Values(LetGoCase{"below the window", {300, 1010}, nullptr, true},
+                                           LetGoCase{"left of the window", {-40, 400}, nullptr, true},
+                                           LetGoCase{"above the window", {200, -5}, nullptr, true},
+                                           LetGoCase{"on the navigation bar", {}, "gamesButton", true},
+                                           LetGoCase{"on the carousel", {}, "carouselpanel", true},
+                                           LetGoCase{"in the room", {150, 300}, nullptr, false},
+                                           LetGoCase{"at the window's very edge", {0, 560}, nullptr, false}),
+                         caseName<LetGoCase>);
+
 TEST_F(HomeCare, LeavingTheKitchenGivesTheFoodBack) {
     open();
     goToRoom(2);

@@ -1,6 +1,7 @@
 #pragma once
 // A food taken out of the fridge: the player drags it onto the pet to feed it. It goes back to the
-// stock when the player leaves the kitchen, takes another food or closes the game.
+// stock when the player leaves the kitchen, takes another food, lets it go off the room (outside
+// the screen or where the screen UI hides it) or closes the game.
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -28,6 +29,7 @@ public:
     bool takesPointer() const override { return true; }
     void onPress(const engine::PointerEvent& e) override;
     void onDrag(const engine::PointerEvent& e) override;
+    void onRelease(const engine::PointerEvent& e) override;
     void onTriggerEnter(const engine::Contact& c) override;
     void onApplicationQuit() override;
 
