@@ -336,6 +336,10 @@ TEST_P(Game1End, PaysCoinsAndExperienceKeepsTheHighScoreAndCountsTheGame) {
     EXPECT_EQ(v.gamesPlayed(), 1);
     EXPECT_EQ(v.g->money, c.coins);
     EXPECT_EQ(v.g->xp, c.xp);
+    // Doubling is offered only for coins won.
+    v.t.seconds(2);
+    EXPECT_EQ(v.shown("watchad2xbutton"), c.coins > 0);
+    EXPECT_EQ(v.shown("watchad2xtext"), c.coins > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Game1, Game1End,
@@ -346,6 +350,8 @@ INSTANTIATE_TEST_SUITE_P(Game1, Game1End,
         EndCase{5, 57, 3, 1, 57, 20, 57, 10},
         // base 0 + 0 − 2: −3, −6, then 0 coins, even with a new high score
         EndCase{5, 5, 0, 2, 0, 0, 5, 10},
+        // base 0: nothing to double
+        EndCase{1, 9, 0, 0, 100, 0, 100, 10},
         // base 5 at level 1: 5.5 → 6, 12
         EndCase{1, 50, 0, 0, 100, 12, 100, 10},
         // level 0: the multiplier is 1
