@@ -223,6 +223,13 @@ TEST(Game1Play, ThePetFollowsTheFingerButNotTheButtons) {
     EXPECT_NEAR(pet.worldPosition().x, -100 / 96.0f, 1e-3);
     p.t.touchAt({370, 700});
     EXPECT_NEAR(pet.worldPosition().x, 100 / 96.0f, 1e-3);
+    // The clock bar and the score are no buttons: a touch on them is play.
+    for (const char* hud : {"timerbarback", "score"}) {
+        const engine::Vec2 on = engine::uiScreenCenter(*p.scene->find(hud));
+        p.t.touchAt(on);
+        EXPECT_NEAR(pet.worldPosition().x, (on.x - 270) / 96.0f, 1e-3) << hud;
+        p.t.touchAt({370, 700});
+    }
 }
 
 TEST(Game1Play, ExtraTimeAddsFiveSecondsAndFoodScores) {

@@ -86,6 +86,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
         GameObject& back = uiAt(scene, "timerbarback", *inGame, {0.5f, 1}, {-85, -235}, {740, 54});
         image(back, "clockbar_back");
         c.timerbar = &fillBar(scene, "timerbar", back, "clockbar_fill", Color::white());
+        passPressesThrough(back);  // a finger that starts on the clock still plays
     }
     GameObject& pause = uiAt(scene, "pausebutton", hud, {1, 1}, {-95, -235}, {130, 130});
     c.pausebuttonimage = &image(pause, "pausesprite");
