@@ -1,6 +1,8 @@
 // Input routing: screen UI takes a press before the world; a world press goes to the topmost object
 // under the finger, which then gets the drags and the release; a button clicks only when released
-// over itself; a tap fed within one frame still makes a press and then a release.
+// over itself; a tap fed within one frame still makes a press and then a release. Whoever took a
+// press is known to the components that read touches themselves, for the whole gesture; a press
+// on a button can be handed over to a world object made under the finger.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -176,6 +178,158 @@ INSTANTIATE_TEST_SUITE_P(Cases, UiBeforeWorld,
                                            Cover{"panelBlocksWithoutClicking", false, true, true, false, false},
                                            Cover{"nonRaycastImageLetsItThrough", false, true, false, true, false}),
                          [](const auto& i) { return i.param.name; });
+
+// What the input tells of a press, frame by frame, to a component that reads touches itself.
+class pressreader : public Component {
+public:
+    std::vector<PressTaker> takers;  // each frame a press is down or let go
+    int freePresses = 0;
+    void update() override {
+        const Input& in = engine().input();
+        if (in.primaryHeld() || in.primaryReleased()) takers.push_back(in.pressTaker());
+        if (in.freePress()) ++freePresses;
+    }
+};
+
+struct TakerCase {
+    std::string name;
+    Vec2 at;
+    PressTaker taker;
+    const char* takerName;  // the object that took it, "" for none
+};
+
+class PressTakers : public ::testing::TestWithParam<TakerCase> {};
+
+// A pet 2 x 2 units at the centre that takes presses, a panel over its left half (a button in it,
+// over the pet's lower left corner), and open room on the right.
+TEST_P(PressTakers, TheWholeGestureKnowsWhoTookIt) {
+    const TakerCase& c = GetParam();
+    testing::TestGame t;
+    Log log;
+    pressreader* reader = nullptr;
+    t.load("s", [&](Scene& s) {
+        target(s, "pet", &log, {0, 0, 0});
+        GameObject& canvas = s.createUI("canvas", nullptr, fullScreen());
+        canvas.add<Canvas>();
+        RectTransform left;
+        left.anchorMin = {0, 0};
+        left.anchorMax = {0.5f, 1};
+        left.sizeDelta = {0, 0};
+        GameObject& panel = s.createUI("panel", &canvas, left);
+        panel.add<Image>();
+        RectTransform corner;
+        corner.anchorMin = corner.anchorMax = {1, 0.5f};
+        corner.anchoredPosition = {-60, -60};
+        corner.sizeDelta = {100, 100};
+        GameObject& button = s.createUI("button", &panel, corner);
+        button.add<Image>();
+        button.add<Button>("test.click", [] {});
+        reader = &s.create("reader").add<pressreader>();
+    });
+    Input& in = t.engine().input();
+    in.pointerDown(c.at);
+    t.frames(1);
+    in.pointerMove({c.at.x + 120, c.at.y - 200});  // wherever the finger goes then
+    t.frames(1);
+    in.pointerUp({c.at.x + 120, c.at.y - 200});
+    t.frames(1);
+    EXPECT_EQ(reader->takers, (std::vector<PressTaker>(3, c.taker)));
+    EXPECT_EQ(reader->freePresses, c.taker == PressTaker::None ? 1 : 0);
+    t.frames(1);
+    EXPECT_EQ(in.pressTaker(), PressTaker::None) << "nothing is held once the finger is up";
+    EXPECT_EQ(in.pressTakerId(), 0u);
+    // Which object took it, as the input tells it during the gesture.
+    in.pointerDown(c.at);
+    t.frames(1);
+    GameObject* taker = c.takerName[0] ? t.engine().find(c.takerName) : nullptr;
+    EXPECT_EQ(in.pressTakerId(), taker ? taker->id() : 0u);
+    EXPECT_EQ(!log.empty(), c.taker == PressTaker::World);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PressTakers,
+                         ::testing::Values(TakerCase{"buttonOverThePet", {kCentre.x - 40, kCentre.y + 40}, PressTaker::Ui, "button"},
+                                           TakerCase{"panelOverThePet", {kCentre.x - 40, kCentre.y - 40}, PressTaker::Ui, "panel"},
+                                           TakerCase{"thePetItself", {kCentre.x + 40, kCentre.y}, PressTaker::World, "pet"},
+                                           TakerCase{"openRoom", {kCentre.x + 200, kCentre.y}, PressTaker::None, ""}),
+                         [](const auto& i) { return i.param.name; });
+
+// A button that, once the finger has slid off it, makes a world object under the finger and hands
+// it the press; the object is made this frame and starts on the next.
+struct HandOver {
+    testing::TestGame t;
+    Log log;
+    int clicks = 0;
+    Scene* scene = nullptr;
+    Button* button = nullptr;
+    GameObject* made = nullptr;
+    HandOver() {
+        t.load("s", [&](Scene& s) {
+            scene = &s;
+            GameObject& canvas = s.createUI("canvas", nullptr, fullScreen());
+            canvas.add<Canvas>();
+            GameObject& el = s.createUI("button", &canvas, centred());
+            el.add<Image>();
+            button = &el.add<Button>("test.click", [&] { ++clicks; });
+            button->onDrag = [this](const PointerEvent& e) {
+                if (made || uiContains(*scene->find("button"), screenToReference(e.screen))) return;
+                made = &target(*scene, "made", &log, e.world);
+                EXPECT_TRUE(t.engine().handPressTo(*made));
+            };
+        });
+    }
+    std::vector<Vec3>& drags() { return made->get<pointerlog>()->drags; }
+};
+
+TEST(InputRouting, APressHandedToAWorldObjectCarriesOnInTheSameGesture) {
+    HandOver f;
+    Input& in = f.t.engine().input();
+    in.pointerDown(kCentre);
+    f.t.frames(1);
+    in.pointerMove({kCentre.x + 20, kCentre.y});  // still on the button: nothing yet
+    f.t.frames(1);
+    EXPECT_EQ(f.made, nullptr);
+    EXPECT_TRUE(f.button->pressedDown);
+    in.pointerMove({kCentre.x, kCentre.y - 150});  // off it
+    f.t.frames(1);
+    ASSERT_NE(f.made, nullptr);
+    EXPECT_FALSE(f.button->pressedDown);
+    EXPECT_EQ(in.pressTaker(), PressTaker::World);
+    EXPECT_EQ(in.pressTakerId(), f.made->id());
+    EXPECT_TRUE(f.log.empty()) << "not before it has started";
+    in.pointerMove({kCentre.x, kCentre.y - 200});
+    f.t.frames(1);
+    EXPECT_EQ(f.log, (Log{"made press"}));
+    ASSERT_EQ(f.drags().size(), 1u) << "its press and its first drag come in one frame";
+    in.pointerMove({kCentre.x + 96, kCentre.y - 288});
+    f.t.frames(1);
+    EXPECT_NEAR(f.drags().back().x, 1.0f, 1e-4);
+    EXPECT_NEAR(f.drags().back().y, 3.0f, 1e-4);
+    // Back over the button and let go there: the object gets the release, the button no click.
+    in.pointerMove(kCentre);
+    f.t.frames(1);
+    in.pointerUp(kCentre);
+    f.t.frames(1);
+    EXPECT_EQ(f.log, (Log{"made press", "made release"}));
+    EXPECT_EQ(f.clicks, 0);
+    // The next tap is the button's again.
+    f.t.touchAt(kCentre);
+    EXPECT_EQ(f.clicks, 1);
+}
+
+TEST(InputRouting, APressHandedOverAndLetGoAtOnceStillComesAsPressAndRelease) {
+    HandOver f;
+    Input& in = f.t.engine().input();
+    in.pointerDown(kCentre);
+    f.t.frames(1);
+    in.pointerMove({kCentre.x, kCentre.y - 150});
+    f.t.frames(1);
+    ASSERT_NE(f.made, nullptr);
+    in.pointerUp({kCentre.x, kCentre.y - 150});
+    f.t.frames(1);
+    EXPECT_EQ(f.log, (Log{"made press", "made release"}));
+    EXPECT_EQ(f.clicks, 0);
+    EXPECT_FALSE(f.t.engine().handPressTo(*f.made)) << "no press is down to hand over";
+}
 
 TEST(InputRouting, TopmostCanvasAndLastChildTakeThePress) {
     testing::TestGame t;

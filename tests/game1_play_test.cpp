@@ -1,14 +1,17 @@
 // Game 1's own play in its real scene: the food interval that follows the score, the bomb waits
 // that halve down to 1.5 s, the bomb's push (straight up for a bomb right under the pet), the
-// time it takes and the half second after it; and its parts of the end, the coin base from
+// time it takes and the half second after it; the pet kept inside the play area, and following
+// only the touches that the screen UI did not take; and its parts of the end, the coin base from
 // foods, extra-time items and bombs and the experience from the score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
 #include "games/game1/game1.h"
@@ -145,6 +148,79 @@ INSTANTIATE_TEST_SUITE_P(Game1, Game1BombPush,
                          ::testing::Values(PushCase{0.0f, 0}, PushCase{0.000005f, 0}, PushCase{-0.5f, 1},
                                            PushCase{0.5f, -1}));
 
+struct EdgeCase {
+    const char* what;
+    float side;  // +1 the right edge, -1 the left
+};
+class Game1PlayArea : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(Game1PlayArea, ABombAtTheEdgeCannotPushThePetOffTheScreen) {
+    const float side = GetParam().side;
+    Game1Play p;
+    p.spawnAside();
+    p.start();
+    engine::GameObject& pet = *p.scene->find("pimborig");
+    const float halfView = engine::kScreenWidth / 2 / p.scene->camera.pixelsPerUnit();
+    const float halfPet = pet.get<engine::Collider>()->size.x / 2 * pet.worldScale().x;
+    EXPECT_NEAR(p.g->maxPetX, halfView - halfPet, 1e-4);
+    EXPECT_NEAR(p.g->minPetX, -p.g->maxPetX, 1e-6);
+    // The finger at the screen's edge: the pet goes as far as it can, all of it still shown.
+    const engine::Vec2 edge{side > 0 ? engine::kScreenWidth - 1 : 1, 700};
+    p.t.engine().input().pointerDown(edge);
+    p.t.frames(1);
+    p.t.engine().input().pointerUp(edge);
+    p.t.frames(1);
+    EXPECT_NEAR(pet.worldPosition().x, side * p.g->maxPetX, 1e-4);
+    p.t.seconds(0.5);
+    // A bomb on its inner side pushes it outwards.
+    const engine::Vec3 at = pet.worldPosition();
+    p.scene->instantiate(p.g->bombtemplate, {at.x - side * 0.5f, at.y + 1.6f, -1});
+    float furthest = 0;
+    for (int f = 0; f < 120; ++f) {
+        p.t.frames(1);
+        furthest = std::max(furthest, side * pet.worldPosition().x);
+    }
+    ASSERT_EQ(p.g->bombcounter, 1);
+    EXPECT_LE(furthest, p.g->maxPetX + 1e-4f) << "never beyond the edge, not even for a frame";
+    EXPECT_NEAR(pet.worldPosition().x, side * p.g->maxPetX, 0.05f);
+    EXPECT_NEAR(pet.get<engine::Rigidbody>()->velocity().x, 0, 1e-3);
+    // And the next touch still moves it.
+    p.t.engine().input().pointerDown({270, 700});
+    p.t.frames(1);
+    p.t.engine().input().pointerUp({270, 700});
+    p.t.frames(1);
+    EXPECT_NEAR(pet.worldPosition().x, 0, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game1, Game1PlayArea, ::testing::Values(EdgeCase{"right", 1}, EdgeCase{"left", -1}),
+                         [](const auto& i) { return std::string(i.param.what); });
+
+TEST(Game1Play, ThePetFollowsTheFingerButNotTheButtons) {
+    Game1Play p;
+    p.spawnAside();
+    engine::GameObject& pet = *p.scene->find("pimborig");
+    // The touch on the start panel is already play.
+    p.t.touchAt({170, 700});
+    EXPECT_FALSE(p.g->paused);
+    EXPECT_NEAR(pet.worldPosition().x, -100 / 96.0f, 1e-3);
+    // The pause button at the top right, then the pause panel's own button: the pet stays put.
+    p.t.press("pausebutton");
+    EXPECT_TRUE(p.g->paused);
+    EXPECT_NEAR(pet.worldPosition().x, -100 / 96.0f, 1e-3);
+    p.t.press("continueButton");
+    EXPECT_FALSE(p.g->paused);
+    EXPECT_NEAR(pet.worldPosition().x, -100 / 96.0f, 1e-3);
+    p.t.touchAt({370, 700});
+    EXPECT_NEAR(pet.worldPosition().x, 100 / 96.0f, 1e-3);
+    // The clock bar and the score are no buttons: a touch on them is play.
+    for (const char* hud : {"timerbarback", "score"}) {
+        const engine::Vec2 on = engine::uiScreenCenter(*p.scene->find(hud));
+        p.t.touchAt(on);
+        EXPECT_NEAR(pet.worldPosition().x, (on.x - 270) / 96.0f, 1e-3) << hud;
+        p.t.touchAt({370, 700});
+    }
+}
+
 TEST(Game1Play, ExtraTimeAddsFiveSecondsAndFoodScores) {
     Game1Play p;
     p.spawnAside();
@@ -202,6 +278,10 @@ TEST_P(Game1End, PaysForFoodsExtraTimeAndBombsWithExperienceFromTheScore) {
     EXPECT_EQ(v.gamesPlayed(), 1);
     EXPECT_EQ(game.money, c.coins);
     EXPECT_EQ(game.xp, c.xp);
+    // Doubling is offered only for coins won.
+    v.t.seconds(2);
+    EXPECT_EQ(v.shown("watchad2xbutton"), c.coins > 0);
+    EXPECT_EQ(v.shown("watchad2xtext"), c.coins > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Game1, Game1End,
@@ -212,6 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Game1, Game1End,
         EndCase{5, 57, 3, 1, 57, 20, 57, 10},
         // base 0 + 0 − 2: −3, −6, then 0 coins, even with a new high score
         EndCase{5, 5, 0, 2, 0, 0, 5, 10},
+        // base 0: nothing to double
+        EndCase{1, 9, 0, 0, 100, 0, 100, 10},
         // base 5 at level 1: 5.5 → 6, 12
         EndCase{1, 50, 0, 0, 100, 12, 100, 10},
         // level 0: the multiplier is 1

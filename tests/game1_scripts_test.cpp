@@ -128,13 +128,13 @@ TEST(Game1Scripts, ASecondStopAfterKeepingPlaying) {
                                 "false",  // no second-chance panel
                                 "true",   // the end panel
                                 "score: #", "+#",
-                                "false",  // the double-money button, after its advertisement
-                                "+#",
+                                // nothing won: no offer to double it
+                                "false", "false",
                             });
-    ASSERT_EQ(n.size(), 3u);
-    EXPECT_EQ(n[2], 2 * n[1]) << "the coin label shows the coins twice";
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_EQ(n[1], 0) << "the pet stood where the bombs fall";
     EXPECT_EQ(r.file("highscores.json")["game1highscore"], n[0]);
-    EXPECT_EQ(r.file("infos.json")["moneyinfo"], 60 + 2 * n[1]);
+    EXPECT_EQ(r.file("infos.json")["moneyinfo"], 60);
     EXPECT_EQ(r.file("infos.json")["energyinfo"], 95);
     EXPECT_EQ(r.file("preferences.json")["gamesplayed"], 1);
 }

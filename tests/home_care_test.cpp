@@ -1,10 +1,12 @@
 // Caring for the pet in the real home scene, through the finger where it matters: the need bubble
-// on a tap, the fridge carousel and feeding by dragging food onto the pet, and washing with the soap.
+// on a tap (and on no touch that a panel, a button or a food took), the fridge carousel and feeding
+// by dragging food onto the pet, and washing with the soap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <ostream>
 #include <string>
@@ -12,7 +14,9 @@
 
 #include "data/datas.h"
 #include "data/records.h"
+#include "chests/chests.h"
 #include "engine/audio.h"
+#include "engine/camera.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/sprite_renderer.h"
@@ -95,6 +99,46 @@ protected:
     }
     void release(Vec2 at) {
         t.engine().input().pointerUp(at);
+        t.frames(1);
+    }
+    bool onThePet(Vec2 screen) {
+        Vec2 w = scene->camera.screenToWorld(screen).xy();
+        for (auto& c : scene->find("pimborig")->components())
+            if (auto* area = dynamic_cast<Collider*>(c.get()); area && area->enabled && area->overlapPoint(w)) return true;
+        return false;
+    }
+    // A screen point where a press lands on `cover` (a UI element, or a world object that takes
+    // presses) and that lies on the pet's contact area below it; none when `cover` hides no part of
+    // the pet. The middle one of all such points, on a grid of 6 px.
+    std::optional<Vec2> pointOverThePet(GameObject& cover) {
+        std::vector<Vec2> found;
+        for (float y = 0; y <= kScreenHeight; y += 6)
+            for (float x = 0; x <= kScreenWidth; x += 6) {
+                Vec2 p{x, y};
+                if (!onThePet(p)) continue;
+                GameObject* ui = t.engine().uiElementAt(p);
+                bool lands = false;
+                if (cover.isUI()) {
+                    for (GameObject* o = ui; o && !lands; o = o->parent()) lands = o == &cover;
+                } else if (!ui) {
+                    Vec2 w = scene->camera.screenToWorld(p).xy();
+                    auto* area = cover.get<Collider>();
+                    lands = area && area->overlapPoint(w);
+                }
+                if (lands) found.push_back(p);
+            }
+        if (found.empty()) return std::nullopt;
+        Vec2 mid;
+        for (Vec2 p : found) mid = mid + p;
+        mid = mid * (1.0f / static_cast<float>(found.size()));
+        return *std::min_element(found.begin(), found.end(), [&](Vec2 a, Vec2 b) {
+            return (a - mid).x * (a - mid).x + (a - mid).y * (a - mid).y < (b - mid).x * (b - mid).x + (b - mid).y * (b - mid).y;
+        });
+    }
+    void tapAt(Vec2 p) {
+        t.engine().input().pointerDown(p);
+        t.frames(1);
+        t.engine().input().pointerUp(p);
         t.frames(1);
     }
     std::vector<std::string> carousel() {
@@ -223,6 +267,146 @@ TEST_F(HomeCare, ATapBesideThePetDoesNothing) {
     beside.x += 200;
     t.touchAt(beside);
     EXPECT_EQ(clicks(), 0);
+}
+
+// ---- Touches that a panel, a button or a food takes ----
+
+// What lies over the pet, how it comes up, and how it goes again (for the same tap on the pet).
+enum class Over { ShopBuyButton, ShopPanel, EnergyNotice, NoticeDimmer, CoinsNotice, Carousel, CarouselFood, Food };
+struct CoverCase {
+    const char* what;
+    Over over;
+    const char* cover;  // the object pressed
+};
+
+class HomePetBehind : public HomeCare, public ::testing::WithParamInterface<CoverCase> {
+protected:
+    void cover(Over over) {
+        switch (over) {
+            case Over::ShopBuyButton:
+            case Over::ShopPanel:
+                goToRoom(2);
+                fridge->OpenShop();
+                break;
+            case Over::EnergyNotice:
+            case Over::NoticeDimmer:
+                home->openEnergyDrinkShop(1);
+                break;
+            case Over::CoinsNotice:
+                home->BuyingFood(8);  // 500 coins: the notice of what is missing
+                break;
+            case Over::Carousel:
+            case Over::CarouselFood: {
+                goToRoom(2);
+                // In the kitchen only the pet's mouth takes a touch; the carousel is moved up over it.
+                GameObject& panel = *scene->find("carouselpanel");
+                const float up = uiScreenCenter(panel).y - screenOf({petMouth().x, petMouth().y, 0}).y;
+                panel.rect->anchoredPosition.y += 2 * up;  // reference pixels, y up
+                break;
+            }
+            case Over::Food: {
+                goToRoom(2);
+                fridge->OnClickFood(0);
+                t.frames(1);
+                // A food the pet does not take, so it stays where it lies: on the pet's mouth.
+                GameObject* food = foodsOut().at(0);
+                food->tag = "prop";
+                food->setWorldPosition({petMouth().x, petMouth().y, -1});
+                break;
+            }
+        }
+        t.frames(2);
+    }
+    void uncover(Over over) {
+        switch (over) {
+            case Over::ShopBuyButton:
+            case Over::ShopPanel: fridge->CloseShop(); break;
+            case Over::EnergyNotice:
+            case Over::NoticeDimmer: home->closeEnergyDrinkShop(); break;
+            case Over::CoinsNotice: home->closeCoinShop2(); break;
+            case Over::Carousel:
+            case Over::CarouselFood:
+                // The carousel shows again on the next frame: the tap goes in before it.
+                fridge->foodCanvas->setActive(false);
+                return;
+            case Over::Food: foodsOut().at(0)->get<home::dragdrop>()->giveBack(); break;
+        }
+        t.frames(2);
+    }
+    Vec2 petMouth() {
+        const Collider* mouth = rooms->petCircleCollider;
+        return mouth->gameObject().worldMatrix().apply(mouth->offset);
+    }
+};
+
+TEST_P(HomePetBehind, ATouchTheCoverTakesNeverReachesThePet) {
+    const auto& c = GetParam();
+    infos.moneyinfo = 60;
+    open();  // clean, fed and rested: a tap on the pet would laugh
+    cover(c.over);
+    GameObject* over = scene->find(c.cover);
+    ASSERT_TRUE(over && over->activeInHierarchy()) << c.cover;
+    auto at = pointOverThePet(*over);
+    ASSERT_TRUE(at) << c.cover << " lies over no part of the pet";
+    const int chocolate = stock(4), apples = stock(0);
+    t.audio.clear();
+    tapAt(*at);
+    t.seconds(1.2);
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_FALSE(bubble->emotebubble->activeSelf());
+    EXPECT_TRUE(bubble->touchable);
+    EXPECT_EQ(plays("laughSound1") + plays("laughSound2"), 0);
+    // What the touch was for still happened.
+    if (c.over == Over::ShopBuyButton) {
+        EXPECT_EQ(stock(4), chocolate + 1) << "the chocolate is bought";
+    }
+    if (c.over == Over::CarouselFood) {
+        EXPECT_EQ(stock(0), apples - 1) << "the apple is taken out";
+    }
+
+    // With the cover gone, the same touch is the pet's.
+    if (GameObject* out = c.over == Over::CarouselFood ? fridge->liveFood() : nullptr) {
+        out->get<home::dragdrop>()->giveBack();
+        t.frames(1);
+    }
+    uncover(c.over);
+    ASSERT_TRUE(onThePet(*at));
+    tapAt(*at);
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_TRUE(bubble->emotebubble->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Home, HomePetBehind,
+    ::testing::Values(CoverCase{"food shop buy button", Over::ShopBuyButton, "foodShopBuy4"},
+                      CoverCase{"food shop panel", Over::ShopPanel, "foodshoppanel"},
+                      CoverCase{"energy notice", Over::EnergyNotice, "energydrinkshoppanel"},
+                      CoverCase{"the notices dimmer", Over::NoticeDimmer, "coinshopDimmer"},
+                      CoverCase{"coins notice", Over::CoinsNotice, "coinshoppanel2"},
+                      CoverCase{"carousel", Over::Carousel, "carouselpanel"},
+                      CoverCase{"carousel food", Over::CarouselFood, "appleButton"},
+                      CoverCase{"food out of the fridge", Over::Food, "draggableApple"}),
+    caseName<CoverCase>);
+
+TEST_F(HomeCare, AChestBehindTheEnergyNoticeStaysShut) {
+    open();
+    goToRoom(3);
+    auto* box = scene->find("chestobject")->get<chests::chests>();
+    t.frames(1);
+    ASSERT_TRUE(box->stReady);
+    home->openEnergyDrinkShop(1);
+    t.frames(1);
+    Vec2 chest = screenOf(box->stChest->worldPosition());
+    ASSERT_NE(t.engine().uiElementAt(chest), nullptr) << "the notice's dimmer lies over the chest";
+    t.audio.clear();
+    tapAt(chest);
+    t.seconds(0.5);
+    EXPECT_EQ(plays("chestopenSound"), 0);
+    EXPECT_FALSE(scene->find("rewardcanvas")->activeSelf());
+    home->closeEnergyDrinkShop();
+    t.frames(1);
+    tapAt(chest);
+    EXPECT_EQ(plays("chestopenSound"), 1) << "and opens to the same tap once the notice is gone";
 }
 
 // ---- The carousel ----
@@ -457,6 +641,118 @@ TEST_P(HomeRefusedFlightCut, GivesTheFoodBackOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Home, HomeRefusedFlightCut, ::testing::Values(true, false),
                          [](const auto& i) { return i.param ? "LeavingTheKitchen" : "TakingAnotherFood"; });
+
+TEST_F(HomeCare, PullingAFoodOffItsEntryTakesItOutAndCarriesItOn) {
+    open();  // apple 2, banana 1; fullness 80
+    goToRoom(2);
+    GameObject* entry = scene->find("appleButton");
+    const Vec2 from = uiScreenCenter(*entry);
+    const Vec2 mouth = petPoint(rooms->petCircleCollider);
+    t.engine().input().pointerDown(from);
+    t.frames(1);
+    // Up and off the entry, a few pixels a frame.
+    Vec2 at = from;
+    while (foodsOut().empty() && at.y > from.y - 200) {
+        at.y -= 8;
+        t.engine().input().pointerMove(at);
+        t.frames(1);
+    }
+    ASSERT_EQ(foodsOut().size(), 1u) << "out as soon as the finger leaves the entry";
+    EXPECT_FALSE(uiContains(*entry, screenToReference(at)));
+    EXPECT_LT(from.y - at.y, 80) << "the entry is not that tall";
+    GameObject* apple = foodsOut()[0];
+    EXPECT_EQ(apple->name(), "draggableApple");
+    EXPECT_EQ(fridge->liveFood(), apple);
+    EXPECT_EQ(stock(0), 1);
+    EXPECT_EQ(savedCount(0), 1);
+    Vec2 under = screenOf(apple->worldPosition());
+    EXPECT_NEAR(under.x, at.x, 1);
+    EXPECT_NEAR(under.y, at.y, 1);
+    // The same gesture carries it on, onto the mouth: eaten.
+    for (int i = 1; i <= 10 && !foodsOut().empty(); ++i) {
+        float k = static_cast<float>(i) / 10;
+        t.engine().input().pointerMove({at.x + (mouth.x - at.x) * k, at.y + (mouth.y - at.y) * k});
+        t.frames(1);
+        if (!foodsOut().empty()) {
+            Vec2 now = screenOf(foodsOut()[0]->worldPosition());
+            EXPECT_NEAR(now.x, at.x + (mouth.x - at.x) * k, 1) << "under the finger";
+        }
+    }
+    EXPECT_TRUE(foodsOut().empty());
+    t.seconds(1.1);
+    EXPECT_EQ(plays("eatSound"), 1);
+    release(mouth);
+    EXPECT_EQ(keeper->infos.hungerinfo, 85);
+    EXPECT_EQ(stock(0), 1) << "one apple, and no second one from a click";
+    EXPECT_TRUE(foodsOut().empty());
+}
+
+TEST_F(HomeCare, AFingerThatStaysOnTheEntryStillTaps) {
+    open();
+    goToRoom(2);
+    const Vec2 from = uiScreenCenter(*scene->find("appleButton"));
+    t.engine().input().pointerDown(from);
+    t.frames(1);
+    t.engine().input().pointerMove({from.x + 14, from.y - 12});
+    t.frames(1);
+    EXPECT_TRUE(foodsOut().empty()) << "still on the entry: nothing out yet";
+    release({from.x + 14, from.y - 12});
+    t.frames(1);
+    ASSERT_EQ(foodsOut().size(), 1u);
+    Vec3 at = foodsOut()[0]->worldPosition();
+    EXPECT_GE(at.x, fridge->minX);
+    EXPECT_LE(at.x, fridge->maxX);
+    EXPECT_EQ(stock(0), 1);
+}
+
+struct LetGoCase {
+    const char* what;
+    Vec2 at;             // where the finger lets go (screen px); over an object's centre when `over` is set
+    const char* over;
+    bool backInTheFridge;
+};
+
+class HomeLetGo : public HomeCare, public ::testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(HomeLetGo, AFoodLetGoWhereItCannotBeSeenGoesBackToTheFridge) {
+    const auto& c = GetParam();
+    open();
+    goToRoom(2);
+    fridge->OnClickFood(3);  // the only banana
+    t.frames(1);
+    ASSERT_EQ(foodsOut().size(), 1u);
+    const Vec2 to = c.over ? uiScreenCenter(*scene->find(c.over)) : c.at;
+    grabAndMove(screenOf(foodsOut()[0]->worldPosition()), to, 12);
+    release(to);
+    t.frames(1);
+    EXPECT_EQ(foodsOut().empty(), c.backInTheFridge);
+    EXPECT_EQ(stock(3), c.backInTheFridge ? 1 : 0);
+    EXPECT_EQ(savedCount(3), c.backInTheFridge ? 1 : 0);
+    if (c.backInTheFridge) {
+        EXPECT_EQ(fridge->liveFood(), nullptr);
+        EXPECT_EQ(carousel(), (std::vector<std::string>{"appleButton", "foodPlus", "bananaButton"}));
+        // Taken again and put back once more: the count stays right.
+        fridge->OnClickFood(3);
+        t.frames(1);
+        rooms->OnClickLeftButton();
+        t.frames(2);
+        EXPECT_EQ(stock(3), 1);
+    } else {
+        ASSERT_EQ(foodsOut().size(), 1u);
+        EXPECT_EQ(fridge->liveFood(), foodsOut()[0]);
+        EXPECT_EQ(refusals() + plays("eatSound"), 0) << "it went nowhere near the pet";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, HomeLetGo,
+                         ::testing::Values(LetGoCase{"below the window", {300, 1010}, nullptr, true},
+                                           LetGoCase{"left of the window", {-40, 400}, nullptr, true},
+                                           LetGoCase{"above the window", {200, -5}, nullptr, true},
+                                           LetGoCase{"on the navigation bar", {}, "gamesButton", true},
+                                           LetGoCase{"on the carousel", {}, "carouselpanel", true},
+                                           LetGoCase{"in the room", {150, 300}, nullptr, false},
+                                           LetGoCase{"at the window's very edge", {0, 560}, nullptr, false}),
+                         caseName<LetGoCase>);
 
 TEST_F(HomeCare, LeavingTheKitchenGivesTheFoodBack) {
     open();

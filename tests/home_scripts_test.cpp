@@ -1,7 +1,7 @@
 // The home scene's automation scenarios of tests/scripts/, run through the real program headless:
 // a night's sleep over two runs on one save folder, a wake before the reminder is due, and feeding,
-// washing and tapping the pet from the default save. What the scripts print and the save files they
-// leave are checked.
+// washing and tapping the pet from the default save, and touches on panels that lie over the pet.
+// What the scripts print and the save files they leave are checked.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -121,6 +121,16 @@ TEST_F(HomeScripts, FeedingWashingAndTappingFromTheDefaultSave) {
     EXPECT_EQ((LocalDateTime{dirt->year, dirt->month, dirt->day, dirt->hour, dirt->minute, 0}),
               (LocalDateTime{2024, 3, 10, 13, 0, 0}))
         << "an hour after the wash";
+}
+
+TEST_F(HomeScripts, PanelsOverThePetKeepTheirTouches) {
+    auto lines = run("home_pet_behind_panels.pimbo");
+    // Behind the energy notice, the food shop (the chocolate bought: 60 - 10 coins) and the notice
+    // again: no bubble, no click; with nothing over it, the pet's bubble.
+    EXPECT_EQ(story(lines, {"true", "false", "50", "Object clicked!", "choco  arttıııı"}),
+              (std::vector<std::string>{"false", "choco  arttıııı", "false", "50", "false", "Object clicked!", "true"}));
+    EXPECT_EQ(file("foodcount.json")["chocolatecount"], 1);
+    EXPECT_EQ(file("infos.json")["moneyinfo"], 50);
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ void chests::start() {
 void chests::update() {
     stReady = refreshTimer(Chest::Standard);
     leReady = refreshTimer(Chest::Legendary);
-    if (engine().input().primaryPressed()) takeTap();
+    // A touch the screen UI took (a notice open over the room) is not a tap on a chest.
+    if (engine().input().freePress()) takeTap();
 }
 
 bool chests::refreshTimer(Chest which) {

@@ -116,6 +116,8 @@ void Engine::switchTo(std::unique_ptr<Scene> scene) {
         active_.reset();
     }
     pressedButton_ = pressedObject_ = 0;
+    pressPending_ = false;
+    input_.setPressTaker(PressTaker::None, 0);
     active_ = std::move(scene);
 }
 
@@ -226,6 +228,59 @@ GameObject* uiHit(GameObject& element, Vec2 reference) {
 }
 }  // namespace
 
+GameObject* Engine::uiElementAt(Vec2 screen) const {
+    // The topmost canvas, then the topmost element in it.
+    struct Root {
+        GameObject* object;
+        int order;
+        size_t index;
+    };
+    std::vector<Root> roots;
+    for (Scene* s : liveScenes())
+        for (auto& o : s->objects())
+            if (auto* c = o->get<Canvas>(); c && !o->destroyed() && o->activeInHierarchy())
+                roots.push_back({o.get(), c->sortOrder, roots.size()});
+    // Topmost first: the highest sort order, and among equals the one drawn last.
+    std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
+        return a.order != b.order ? a.order > b.order : a.index > b.index;
+    });
+    const Vec2 reference = screenToReference(screen);
+    for (const Root& r : roots)
+        if (GameObject* hit = uiHit(*r.object, reference)) return hit;
+    return nullptr;
+}
+
+void Engine::sendPointer(ObjectId id, void (Component::*call)(const PointerEvent&), const PointerEvent& event) {
+    GameObject* o = nullptr;
+    for (Scene* s : liveScenes())
+        if ((o = s->findById(id))) break;
+    if (!o) return;
+    // By index: a handler may add components.
+    for (size_t k = 0; k < o->components().size(); ++k) {
+        Component* c = o->components()[k].get();
+        if (c->enabled && c->takesPointer() && c->started()) (c->*call)(event);
+    }
+}
+
+bool Engine::handPressTo(GameObject& object) {
+    if (!input_.primaryHeld() || input_.primaryReleased()) return false;
+    if (pressedButton_) {
+        for (Scene* s : liveScenes())
+            if (GameObject* o = s->findById(pressedButton_))
+                if (auto* b = o->get<Button>()) b->pressedDown = false;
+        pressedButton_ = 0;
+    }
+    if (pressedObject_ && pressedObject_ != object.id() && !pressPending_) {
+        const Vec2 screen = input_.primaryPosition();
+        Scene* main = active_ ? active_.get() : persistent_.get();
+        sendPointer(pressedObject_, &Component::onRelease, {screen, main->camera.screenToWorld(screen, 10.0f)});
+    }
+    pressedObject_ = object.id();
+    pressPending_ = true;
+    input_.setPressTaker(PressTaker::World, object.id());
+    return true;
+}
+
 void Engine::dispatchPointer() {
     auto scenes = liveScenes();
     const Vec2 screen = input_.primaryPosition();
@@ -235,35 +290,21 @@ void Engine::dispatchPointer() {
 
     if (input_.primaryPressed()) {
         pressedButton_ = pressedObject_ = 0;
-        // Screen UI first: the topmost canvas, then the topmost element in it.
-        struct Root {
-            GameObject* object;
-            int order;
-            size_t index;
-        };
-        std::vector<Root> roots;
-        for (Scene* s : scenes)
-            for (auto& o : s->objects())
-                if (auto* c = o->get<Canvas>(); c && !o->destroyed() && o->activeInHierarchy())
-                    roots.push_back({o.get(), c->sortOrder, roots.size()});
-        // Topmost first: the highest sort order, and among equals the one drawn last.
-        std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
-            return a.order != b.order ? a.order > b.order : a.index > b.index;
-        });
-        const Vec2 reference = screenToReference(screen);
-        GameObject* uiTarget = nullptr;
-        for (const Root& r : roots)
-            if ((uiTarget = uiHit(*r.object, reference))) break;
-        if (uiTarget) {
+        pressPending_ = false;
+        // Screen UI first.
+        if (GameObject* uiTarget = uiElementAt(screen)) {
+            ObjectId taker = uiTarget->id();
             for (GameObject* o = uiTarget; o && o->isUI(); o = o->parent()) {
                 if (auto* b = o->get<Button>()) {
                     if (b->interactable && b->enabled) {
                         pressedButton_ = o->id();
                         b->pressedDown = true;
+                        taker = o->id();
                     }
                     break;
                 }
             }
+            input_.setPressTaker(PressTaker::Ui, taker);
             return;  // the UI took the press: the world below never sees it
         }
         // Then the world: the topmost shown object under the finger whose components take presses.
@@ -288,10 +329,8 @@ void Engine::dispatchPointer() {
             }
         if (best.object) {
             pressedObject_ = best.object->id();
-            for (size_t k = 0; k < best.object->components().size(); ++k) {
-                Component* c = best.object->components()[k].get();
-                if (c->enabled && c->takesPointer() && c->started()) c->onPress(event);
-            }
+            input_.setPressTaker(PressTaker::World, pressedObject_);
+            sendPointer(pressedObject_, &Component::onPress, event);
         }
         return;
     }
@@ -301,12 +340,24 @@ void Engine::dispatchPointer() {
             if (auto* o = s->findById(id)) return o;
         return nullptr;
     };
-    if (input_.primaryHeld() && pressedObject_) {
-        if (GameObject* o = findLive(pressedObject_))
-            for (size_t k = 0; k < o->components().size(); ++k) {
-                Component* c = o->components()[k].get();
-                if (c->enabled && c->takesPointer() && c->started()) c->onDrag(event);
-            }
+    // A press handed over to an object that was just made reaches it once the object has started.
+    if (pressPending_ && (input_.primaryHeld() || input_.primaryReleased())) {
+        GameObject* o = findLive(pressedObject_);
+        bool ready = o && std::all_of(o->components().begin(), o->components().end(),
+                                      [](const auto& c) { return c->started() || !c->takesPointer(); });
+        if (!o) {
+            pressPending_ = false;
+            pressedObject_ = 0;
+        } else if (ready) {
+            pressPending_ = false;
+            sendPointer(pressedObject_, &Component::onPress, event);
+        }
+    }
+    if (input_.primaryHeld() && !pressPending_) {
+        if (pressedObject_) sendPointer(pressedObject_, &Component::onDrag, event);
+        if (pressedButton_)
+            if (GameObject* o = findLive(pressedButton_))
+                if (auto* b = o->get<Button>(); b && b->onDrag) b->onDrag(event);
     }
     if (input_.primaryReleased()) {
         if (pressedButton_) {
@@ -317,14 +368,9 @@ void Engine::dispatchPointer() {
                     b->onClick();
             }
         }
-        if (pressedObject_) {
-            if (GameObject* o = findLive(pressedObject_))
-                for (size_t k = 0; k < o->components().size(); ++k) {
-                    Component* c = o->components()[k].get();
-                    if (c->enabled && c->takesPointer() && c->started()) c->onRelease(event);
-                }
-        }
+        if (pressedObject_ && !pressPending_) sendPointer(pressedObject_, &Component::onRelease, event);
         pressedButton_ = pressedObject_ = 0;
+        pressPending_ = false;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/backend.h"
+#include "engine/component.h"
 #include "engine/frame_time.h"
 #include "engine/input.h"
 #include "engine/scene.h"
@@ -103,6 +104,14 @@ public:
     // An object by name in the current scene, then among the kept ones.
     GameObject* find(std::string_view name) const;
 
+    // The topmost shown screen-UI element that takes presses at a screen point, or none.
+    GameObject* uiElementAt(Vec2 screen) const;
+    // Hands the press that is down over to a world object for the rest of the gesture (a food
+    // pulled out of a screen carousel): a button that held it lets go without clicking, and the
+    // object's pointer components get the press as soon as they have started, then the drags and
+    // the release. False when no press is down.
+    bool handPressTo(GameObject& object);
+
     // Runs one frame: events, starts, input, physics, updates, sequences, tweens, removals, drawing.
     void runFrame();
     // Runs frames until the condition holds or `maxFrames` have run; true when it held.
@@ -128,6 +137,8 @@ private:
     std::unique_ptr<Scene> author(const std::string& name);
     void stepAsyncLoad();
     void dispatchPointer();
+    // Sends one pointer call to the started pointer components of an object, if it is still there.
+    void sendPointer(ObjectId id, void (Component::*call)(const PointerEvent&), const PointerEvent& event);
     std::vector<Scene*> liveScenes() const;
 
     Services services_;
@@ -153,6 +164,7 @@ private:
     // The pointer's current target: a button pressed in the UI, or a world object.
     ObjectId pressedButton_ = 0;
     ObjectId pressedObject_ = 0;
+    bool pressPending_ = false;  // handed to an object not yet started: its press is still to come
 };
 
 }  // namespace pimbo::engine

@@ -35,6 +35,8 @@ void Input::beginFrame() {
         }
     }
     fed_.erase(fed_.begin(), fed_.begin() + static_cast<long>(i));
+    // A new press is unclaimed until the runtime routes it; with no press left, nothing holds it.
+    if (pressedThisFrame_ || (!held_ && !releasedThisFrame_)) setPressTaker(PressTaker::None, 0);
     touches_.clear();
     if (held_ || releasedThisFrame_) {
         Touch t;

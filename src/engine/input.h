@@ -1,6 +1,7 @@
 #pragma once
 // Touches, the primary press and device tilt, as the game reads them each frame.
 // Backends and automation scripts feed it; both go through the same path.
+#include <cstdint>
 #include <vector>
 
 #include "engine/math.h"
@@ -8,6 +9,12 @@
 namespace pimbo::engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+// What took the press that is down (or was let go this frame). The runtime settles it as the press
+// begins: screen UI first, then the topmost world object that takes presses; a press neither took
+// is free. A component that reads touches itself acts only on a free press, so a touch on a panel,
+// a button or a dragged food never reaches what lies below.
+enum class PressTaker { None, Ui, World };
 
 struct Touch {
     int fingerId = 0;
@@ -36,6 +43,17 @@ public:
     Vec2 primaryPosition() const { return position_; }
     float tilt() const { return tilt_; }  // -1 .. 1, left to right
 
+    PressTaker pressTaker() const { return taker_; }
+    uint64_t pressTakerId() const { return takerId_; }  // the UI element or world object that took it
+    bool pressFree() const { return taker_ == PressTaker::None; }
+    // A press that went down this frame and that neither the UI nor a world object took.
+    bool freePress() const { return pressedThisFrame_ && pressFree(); }
+    // The runtime's: who takes the current press (also when it is handed over mid-gesture).
+    void setPressTaker(PressTaker taker, uint64_t id) {
+        taker_ = taker;
+        takerId_ = taker == PressTaker::None ? 0 : id;
+    }
+
 private:
     struct Fed {
         enum Kind { Down, Move, Up } kind;
@@ -46,6 +64,8 @@ private:
     bool held_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
     Vec2 position_, lastPosition_;
     float tilt_ = 0;
+    PressTaker taker_ = PressTaker::None;
+    uint64_t takerId_ = 0;
 };
 
 }  // namespace pimbo::engine

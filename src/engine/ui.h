@@ -56,6 +56,9 @@ public:
     // automation scripts press buttons by it.
     std::string action;
     std::function<void()> onClick;
+    // Each frame the finger holds the button down after the press (it may have slid off it); a
+    // handler may hand the press to a world object (Engine::handPressTo), and then nothing clicks.
+    std::function<void(const PointerEvent&)> onDrag;
     bool interactable = true;
     bool pressedDown = false;  // held under the finger: drawn slightly smaller
 };

@@ -248,6 +248,9 @@ void minigame::EndGame() {
     if (highscoreLabel) highscoreLabel->text = "highscore: " + std::to_string(best);
     keeper.saveHighscoresToJson();
     if (coinLabel) coinLabel->text = "+" + std::to_string(money);
+    // Twice nothing is nothing: no advertisement is offered for it.
+    show(watchad2xbutton, money > 0);
+    show(watchad2xtext, money > 0);
     keeper.increaseMoney(money);
     xp = experience();
     platform::log(rules_.scene + " " + std::to_string(xp) + " xp kazanıldı");

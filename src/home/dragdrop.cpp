@@ -1,6 +1,7 @@
 #include "home/dragdrop.h"
 
 #include "data/datas.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
@@ -65,6 +66,16 @@ void dragdrop::onPress(const PointerEvent&) { foodPos.z = -2; }
 void dragdrop::onDrag(const PointerEvent& e) {
     if (gone_ || goingBack_) return;
     gameObject().setWorldPosition(scene().camera.screenToWorld(e.screen, foodPos.z + 11));
+}
+
+void dragdrop::onRelease(const PointerEvent& e) {
+    if (gone_) return;
+    const bool onScreen = e.screen.x >= 0 && e.screen.x <= kScreenWidth && e.screen.y >= 0 && e.screen.y <= kScreenHeight;
+    if (onScreen && !engine().uiElementAt(e.screen)) return;
+    // Let go where the player could not see it or take it again: back into the fridge.
+    if (auto* room = foodshowroomobject ? foodshowroomobject->get<foodshowroom>() : nullptr)
+        if (room->livefood == gameObject().id()) room->livefood = 0;
+    giveBack();
 }
 
 void dragdrop::onTriggerEnter(const Contact& c) {

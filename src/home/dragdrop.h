@@ -1,7 +1,8 @@
 #pragma once
 // A food taken out of the fridge: the player drags it onto the pet to feed it. It goes back to the
-// stock when the player leaves the kitchen, takes another food or closes the game, and when the pet
-// refuses it: then it flies back into the fridge first, so it never stays on the pet's face.
+// stock when the player leaves the kitchen, takes another food, lets it go off the room (outside
+// the screen or where the screen UI hides it) or closes the game, and when the pet refuses it: then
+// it flies back into the fridge first, so it never stays on the pet's face.
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -32,6 +33,7 @@ public:
     bool takesPointer() const override { return true; }
     void onPress(const engine::PointerEvent& e) override;
     void onDrag(const engine::PointerEvent& e) override;
+    void onRelease(const engine::PointerEvent& e) override;
     void onTriggerEnter(const engine::Contact& c) override;
     void onApplicationQuit() override;
 

@@ -18,7 +18,8 @@ void emotes::start() { energylist = {energydrinkSprite, sleepSprite, energydrink
 
 void emotes::update() {
     Input& input = engine().input();
-    if (!input.primaryPressed()) return;
+    // Only a touch that reached the room: not one the screen UI took, nor one on a food or the soap.
+    if (!input.freePress()) return;
     Vec3 world = scene().camera.screenToWorld(input.primaryPosition());
     Collider* hit = engine().physics().overlapPoint({&scene()}, world.xy());
     if (!hit || hit->gameObject().tag != "Player" || !touchable) return;

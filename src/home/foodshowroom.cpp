@@ -26,6 +26,9 @@ void foodshowroom::start() {
     presentFood = 0;
     shopOpen = false;
     draggablefoods.assign(std::begin(draggables), std::end(draggables));
+    for (int kind = 0; kind < 9; ++kind)
+        if (Button* b = foodButtons[kind] ? foodButtons[kind]->get<Button>() : nullptr)
+            b->onDrag = [this, kind](const PointerEvent& e) { pullOut(kind, e); };
 }
 
 GameObject* foodshowroom::liveFood() const { return livefood ? scene().findById(livefood) : nullptr; }
@@ -92,14 +95,27 @@ void foodshowroom::OnClickRightButton() {
 
 void foodshowroom::OnClickFood(int whichfood) {
     if (whichfood < 0 || whichfood >= static_cast<int>(draggablefoods.size())) return;
-    if (GameObject* out = liveFood())
-        if (auto* d = out->get<dragdrop>()) d->giveBack();
     auto& rnd = *engine().services().random;
     float x = rnd.range(minX, maxX), y = rnd.range(minY, maxY);
-    GameObject& copy = scene().instantiate(draggablefoods[static_cast<size_t>(whichfood)], {x, y, -2});
+    takeOut(whichfood, {x, y, -2});
+}
+
+GameObject& foodshowroom::takeOut(int whichfood, Vec3 at) {
+    if (GameObject* out = liveFood())
+        if (auto* d = out->get<dragdrop>()) d->giveBack();
+    GameObject& copy = scene().instantiate(draggablefoods[static_cast<size_t>(whichfood)], at);
     database->get<data::datas>()->reduceFoodCount(whichfood);
     hideShown();
     livefood = copy.id();
+    return copy;
+}
+
+void foodshowroom::pullOut(int whichfood, const PointerEvent& e) {
+    GameObject* entry = foodButtons[whichfood];
+    if (!entry->activeInHierarchy() || uiContains(*entry, screenToReference(e.screen))) return;
+    // At the drag's own depth, 9 units from the camera, so it does not jump when the drag goes on.
+    GameObject& copy = takeOut(whichfood, scene().camera.screenToWorld(e.screen, 9.0f));
+    engine().handPressTo(copy);
 }
 
 void foodshowroom::OpenShop() {

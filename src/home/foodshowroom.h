@@ -1,10 +1,12 @@
 #pragma once
 // The fridge in the kitchen: a carousel of the foods in stock, one at a time, with arrows, a
 // counter and a last "+" entry that opens the food shop. Tapping a food takes one piece out as a
-// draggable copy in the room.
+// draggable copy in the room; pulling a food off its entry takes it out under the finger, and the
+// same gesture carries it on.
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/scene.h"
 
 namespace pimbo::engine {
@@ -50,6 +52,10 @@ public:
 
 private:
     void hideShown();
+    // Takes one piece of a kind out of the fridge at a world point; the copy made.
+    engine::GameObject& takeOut(int whichfood, engine::Vec3 at);
+    // The finger holds a food entry down: once it has slid off the entry, the food comes out under it.
+    void pullOut(int whichfood, const engine::PointerEvent& e);
 };
 
 }  // namespace pimbo::home

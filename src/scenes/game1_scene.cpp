@@ -1,10 +1,12 @@
 #include "scenes/game1_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "data/datas.h"
 #include "engine/audio.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
@@ -130,6 +132,11 @@ void authorGame1Scene(Scene& scene) {
     game.timertime = tuning.number("game1", "timertime", 60.0f);
     game.minx = tuning.number("game1", "minx", -2.3f);
     game.maxx = tuning.number("game1", "maxx", 2.3f);
+    // The pet's centre keeps half its width (the capsule's) inside either edge of the view.
+    const float halfView = kScreenWidth / 2 / scene.camera.pixelsPerUnit();
+    const float halfPet = capsule.size.x / 2 * std::fabs(rig.worldScale().x);
+    game.maxPetX = std::max(0.0f, halfView - halfPet);
+    game.minPetX = -game.maxPetX;
     game.spawntime = tuning.number("game1", "spawntime", 1.0f);
     game.bombspawntime = tuning.number("game1", "bombspawntime", 8.0f);
     game.extratimespawntime = tuning.number("game1", "extratimespawntime", 12.0f);

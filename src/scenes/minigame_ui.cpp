@@ -45,6 +45,13 @@ Modal modal(Scene& scene, const std::string& name, int order, Color dim, const s
     return {&panel, &card};
 }
 
+// Lets presses through an element and everything in it.
+void passPressesThrough(GameObject& o) {
+    if (auto* im = o.get<Image>()) im->raycastTarget = false;
+    if (auto* tx = o.get<Text>()) tx->raycastTarget = false;
+    for (GameObject* child : o.children()) passPressesThrough(*child);
+}
+
 GameObject& pillButton(Scene& scene, const std::string& name, GameObject& parent, Vec2 at, const std::string& sprite,
                        Color tint, const std::string& text, const std::string& action, std::function<void()> onClick,
                        Vec2 size = {520, 170}) {
@@ -79,6 +86,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
         GameObject& back = uiAt(scene, "timerbarback", *inGame, {0.5f, 1}, {-85, -235}, {740, 54});
         image(back, "clockbar_back");
         c.timerbar = &fillBar(scene, "timerbar", back, "clockbar_fill", Color::white());
+        passPressesThrough(back);  // a finger that starts on the clock still plays
     }
     GameObject& pause = uiAt(scene, "pausebutton", hud, {1, 1}, {-95, -235}, {130, 130});
     c.pausebuttonimage = &image(pause, "pausesprite");
@@ -95,6 +103,8 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     label(uiAt(scene, names.startPanel + "Tap", *start.card, {0.5f, 0}, {0, 58}, {700, 80}), "Tap to start", 48,
           Color::rgb8(255, 111, 168));
     c.startPanel = start.panel;
+    // The touch that starts the game is already play: the pet jumps to it.
+    passPressesThrough(*start.panel);
 
     // Paused.
     Modal paused = modal(scene, "pausepanel", 11, Color{0, 0, 0, 0.45f}, "pausepanel", {0, 0}, {800, 900}, "Paused",

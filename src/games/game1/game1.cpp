@@ -48,16 +48,26 @@ void game1::onEndGame() {
 }
 
 void game1::beforeClock() {
-    // The pet jumps to the finger: no speed, no clamping, paused or not.
+    // The pet jumps to the finger, paused or not, unless the screen UI took the touch (the pause
+    // button, the pause panel's buttons).
     const Input& input = engine().input();
-    if (!inbomb && gameison && input.touchCount() > 0) {
+    if (!inbomb && gameison && input.touchCount() > 0 && input.pressFree()) {
         Vec3 world = scene().camera.screenToWorld(input.touch(0).position, 10.0f);
         gameObject().transform.position.x = world.x;
     }
 }
 
 void game1::afterClock() {
+    keepInPlayArea();
     if (!paused) BackgroundColor();
+}
+
+void game1::keepInPlayArea() {
+    Vec3& at = gameObject().transform.position;
+    if (at.x >= minPetX && at.x <= maxPetX) return;
+    at.x = std::clamp(at.x, minPetX, maxPetX);
+    // Against the edge, a bomb's push has nothing left to do sideways.
+    if (rb) rb->setVelocity({0, rb->velocity().y});
 }
 
 Sequence game1::foodSpawn() {

@@ -25,6 +25,9 @@ public:
     engine::GameObject* pimbo = nullptr;
     engine::Camera* maincamera = nullptr;
     float minx = -2.3f, maxx = 2.3f;
+    // The pet's play area: its x stays within, so neither the finger nor a bomb's push puts any of
+    // it off the screen. The scene sets it from the camera's view and the pet's width.
+    float minPetX = -2.0f, maxPetX = 2.0f;
     float spawntime = 1.0f;
     float bombspawntime = 8.0f;
     float extratimespawntime = 12.0f;
@@ -69,6 +72,7 @@ protected:
 
 private:
     void startSpawners();
+    void keepInPlayArea();
     engine::Sequence foodSpawn();
     engine::Sequence bombSpawn();
     engine::Sequence extratimeSpawn();
