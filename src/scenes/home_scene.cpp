@@ -10,8 +10,10 @@
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/sprite_renderer.h"
+#include "engine/sprites.h"
 #include "engine/tuning.h"
 #include "engine/ui_builder.h"
+#include "engine/ui_follow.h"
 #include "home/changerooms.h"
 #include "home/dragdrop.h"
 #include "home/dragdropsoap.h"
@@ -56,6 +58,52 @@ public:
     const Sprite* sun = nullptr;
     void update() override { face->sprite = home->inSleep ? sun : moon; }
 };
+
+// The bedroom at night: the window shows the night sky, and while the pet lies asleep the front
+// of its bed (the blanket) is drawn over it, in the bed's own picture and colour.
+class bedroomnight : public Component {
+public:
+    const homescript* home = nullptr;
+    const pet::petmotion* pet = nullptr;
+    GameObject* day = nullptr;
+    GameObject* night = nullptr;
+    SpriteRenderer* bed = nullptr;
+    SpriteRenderer* cover = nullptr;
+    void update() override {
+        if (day) day->setActive(!home->inSleep);
+        if (night) night->setActive(home->inSleep);
+        if (!bed || !cover) return;
+        bool tucked = home->inSleep && pet->currentState() == "sleeping";
+        if (bed->sprite != coverOf_) {
+            coverOf_ = bed->sprite;
+            cover->sprite = bed->sprite ? engine().services().sprites->get(bed->sprite->name + "front") : nullptr;
+        }
+        cover->color = bed->color;
+        cover->enabled = tucked && cover->sprite;
+    }
+
+private:
+    const Sprite* coverOf_ = nullptr;
+};
+
+// Where the sleeping pet lies: its body's pivot, from the bed's centre, with the head on the pillow.
+const Vec2 kSleepSpotOnBed{0.2f, -0.26f};
+// The moon shines in the window's upper right pane, from the centre of the glass.
+const Vec2 kMoonInWindow{0.33f, 0.47f};
+// The lamp's shade, above the lamp's centre.
+const Vec2 kShadeOnLamp{0, 1.29f};
+
+// A light of the night, drawn over the darkening and kept over the world object it belongs to.
+GameObject& nightLight(Scene& scene, GameObject& night, const std::string& name, Vec2 size, GameObject* over,
+                       Vec2 offset) {
+    RectTransform rt;
+    rt.anchorMin = rt.anchorMax = {0, 0};  // UiFollow places it from the lower left
+    rt.sizeDelta = size;
+    GameObject& o = scene.createUI(name, &night, rt);
+    image(o, name).raycastTarget = false;
+    if (over) o.add<UiFollow>(over, offset);
+    return o;
+}
 
 // A draggable food made from its template when the player takes it out of the fridge.
 Template draggableFood(int kind) {
@@ -291,7 +339,6 @@ void authorHomeScene(Scene& scene) {
     home.soundeffectSRC = &homeObject.add<AudioSource>();
     home.howMinutesPer1Hunger = tuning.integer("homescript", "howMinutesPer1Hunger", 12);
     home.howMinutesPer1Energy = tuning.integer("homescript", "howMinutesPer1Energy", 1);
-    home.lampGlow = scene.find("lampglow");
 
     authorPet(scene, parts);
     pet::wireLook(parts.database->add<shop::customization>(), parts.pet, scene);
@@ -307,9 +354,13 @@ void authorHomeScene(Scene& scene) {
     home.pimboHeadSleepy = sprites.get("pimboHeadSleepy");
     home.pimboMouthSleepy = sprites.get("pimboMouthSleepy");
     home.anim = &parts.pet.root->add<pet::petmotion>(parts.pet, sprites);
+    GameObject* bed = scene.find("bed");
+    home.anim->sleepPlace = bed;
+    home.anim->sleepSpot = kSleepSpotOnBed;
 
-    GameObject& zzz = scene.create("zzz", parts.pet.root);
-    zzz.transform.position = {0.9f, 2.9f, 0};
+    // The sleeping pet's "z"s rise from the pillow.
+    GameObject& zzz = scene.create("zzz", bed ? bed : parts.pet.root);
+    zzz.transform.position = bed ? Vec3{-0.3f, 0.76f, 0} : Vec3{0.9f, 2.9f, 0};
     auto& z = zzz.add<ParticleSystem>();
     z.sprite = sprite(scene, "particle_z");
     z.rate = 1.1f;
@@ -329,12 +380,26 @@ void authorHomeScene(Scene& scene) {
     authorBubble(scene, parts);
     authorFridge(scene, parts);
 
-    // The night, over the world and under the controls.
+    // The night, over the world and under the controls: the room darkens, and the moon in the window
+    // and the bedside lamp, which is on while the pet sleeps, shine over the dark.
     GameObject& night = canvas(scene, "nightCanvas", 1);
     GameObject& nightImage = uiFill(scene, "nightImage", night);
     home.nightImage = &image(nightImage, "night", Color{1, 1, 1, 0.62f});
     home.nightImage->raycastTarget = false;
+    GameObject* nightSky = scene.find("bedroomwindownight");
+    nightLight(scene, nightImage, "moonlight", {200, 200}, nightSky, kMoonInWindow);
+    home.lampGlow = &nightLight(scene, nightImage, "lamplight", {640, 640}, scene.find("lampbody"), kShadeOnLamp);
     nightImage.setActive(false);
+    auto& bedroom = homeObject.add<bedroomnight>();
+    bedroom.home = &home;
+    bedroom.pet = home.anim;
+    bedroom.day = scene.find("bedroomwindow");
+    bedroom.night = nightSky;
+    if (bed) {
+        bedroom.bed = bed->get<SpriteRenderer>();
+        bedroom.cover = spriteObject(scene, "bedcover", "transparent", {0, 0, 0}, kFrontOrder, bed).get<SpriteRenderer>();
+        bedroom.cover->enabled = false;
+    }
 
     // Room arrows.
     GameObject& controls = canvas(scene, "homeCanvas", 2);
