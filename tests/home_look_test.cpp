@@ -1,10 +1,12 @@
 // What a player sees at home in the real scene: the bedroom at night (the night sky in the window
-// with the moon, the lamp's light, the pet tucked in its bed).
+// with the moon, the lamp's light, the pet tucked in its bed), and a new player's first minute with
+// a clean, happy pet.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "data/datas.h"
 #include "data/preference_keys.h"
 #include "data/records.h"
 #include "engine/color.h"
@@ -14,6 +16,7 @@
 #include "engine/sprites.h"
 #include "engine/ui.h"
 #include "home/homescript.h"
+#include "home/need_clock.h"
 #include "platform/builtin_texts.h"
 #include "scenes/scenes.h"
 #include "support/test_game.h"
@@ -136,6 +139,43 @@ TEST_F(HomeLook, APetAsleepAtTheStartLiesInItsBedAtOnceUnderItsOwnBed) {
     ASSERT_NE(sprite("bedcover").sprite, nullptr);
     EXPECT_EQ(sprite("bedcover").sprite->name, "bed2front");
     EXPECT_EQ(engine::toHexText(sprite("bedcover").color), engine::toHexText(sprite("bed").color));
+}
+
+// ---- A new player's first minute ----
+
+TEST_F(HomeLook, ANewPlayerMeetsACleanHappyPetThatGetsDirtyAnHourLater) {
+    open({2024, 3, 10, 10, 0, 0}, false);
+    ASSERT_TRUE(data::datas::of(*t.engine().activeScene())->newPlayer);
+    t.seconds(1);
+    EXPECT_FALSE(home->isDirty);
+    EXPECT_EQ(t.preferences.getInt(data::kMoodKey), 0);
+    EXPECT_EQ(sprite("head").sprite, home->pimboHeadHappy);
+    EXPECT_FALSE(sprite("pimbotears").enabled) << "no tears";
+    EXPECT_FALSE(t.shown("headdirtyobject"));
+    // As if just washed: the dirt time written to the save is an hour on.
+    auto saved = t.folder.readText("/infos.json");
+    ASSERT_TRUE(saved);
+    data::information infos;
+    ASSERT_TRUE(data::fromJson(*saved, infos));
+    auto dirt = home::parseDirtTime(infos.getdirtytimeinfo);
+    ASSERT_TRUE(dirt) << infos.getdirtytimeinfo;
+    EXPECT_EQ(*dirt, (LocalDateTime{2024, 3, 10, 11, 0, 0}));
+
+    t.clock.set({2024, 3, 10, 11, 0, 1});
+    t.frames(2);
+    EXPECT_TRUE(home->isDirty);
+    EXPECT_EQ(t.preferences.getInt(data::kMoodKey), 1);
+}
+
+TEST_F(HomeLook, AReturningPlayersPassedDirtTimeStillDirtiesThePet) {
+    // A save written before (the built-in default's dirt time, long past): not a new player.
+    data::information infos;
+    ASSERT_TRUE(data::fromJson(*builtinText("infos"), infos));
+    ASSERT_TRUE(t.folder.writeText("/infos.json", data::toJson(infos)));
+    open({2024, 3, 10, 10, 0, 0}, false);
+    EXPECT_FALSE(data::datas::of(*t.engine().activeScene())->newPlayer);
+    EXPECT_TRUE(home->isDirty);
+    EXPECT_EQ(t.preferences.getInt(data::kMoodKey), 1);
 }
 
 }  // namespace
