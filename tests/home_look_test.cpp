@@ -1,6 +1,6 @@
 // What a player sees at home in the real scene: the bedroom at night (the night sky in the window
-// with the moon, the lamp's light, the pet tucked in its bed), and a new player's first minute with
-// a clean, happy pet.
+// with the moon, the lamp's light, the pet tucked in its bed), a new player's first minute with a
+// clean, happy pet, and the food shop that belongs to the kitchen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,8 @@
 #include "engine/sprite_renderer.h"
 #include "engine/sprites.h"
 #include "engine/ui.h"
+#include "home/changerooms.h"
+#include "home/foodshowroom.h"
 #include "home/homescript.h"
 #include "home/need_clock.h"
 #include "platform/builtin_texts.h"
@@ -176,6 +178,39 @@ TEST_F(HomeLook, AReturningPlayersPassedDirtTimeStillDirtiesThePet) {
     EXPECT_FALSE(data::datas::of(*t.engine().activeScene())->newPlayer);
     EXPECT_TRUE(home->isDirty);
     EXPECT_EQ(t.preferences.getInt(data::kMoodKey), 1);
+}
+
+// ---- The food shop belongs to the kitchen ----
+
+TEST_F(HomeLook, LeavingTheKitchenByEitherArrowClosesTheFoodShop) {
+    open({2024, 3, 10, 12, 0, 0});
+    auto* rooms = find("background").get<home::changerooms>();
+    auto* fridge = find("foodshowroom").get<home::foodshowroom>();
+    for (const char* arrow : {"changerooms.Rbut", "changerooms.Lbut"}) {
+        while (rooms->roomnum < 2) {
+            t.press("changerooms.Rbut");
+            t.seconds(0.4);
+        }
+        while (rooms->roomnum > 2) {
+            t.press("changerooms.Lbut");
+            t.seconds(0.4);
+        }
+        fridge->OpenShop();
+        t.frames(1);
+        ASSERT_TRUE(t.shown("foodShopCanvas"));
+        t.press(arrow);  // the arrow is in reach with the shop open
+        t.seconds(0.4);
+        EXPECT_NE(rooms->roomnum, 2) << arrow;
+        EXPECT_FALSE(fridge->shopOpen) << arrow;
+        EXPECT_FALSE(t.shown("foodShopCanvas")) << arrow;
+        EXPECT_FALSE(t.shown("foodCanvas")) << arrow;
+    }
+    // Back in the kitchen: the carousel, not the shop.
+    t.press("changerooms.Rbut");
+    t.seconds(0.4);
+    ASSERT_EQ(rooms->roomnum, 2);
+    EXPECT_TRUE(t.shown("foodCanvas"));
+    EXPECT_FALSE(t.shown("foodShopCanvas"));
 }
 
 }  // namespace
