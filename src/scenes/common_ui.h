@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/color.h"
+#include "engine/math.h"
+
 namespace pimbo::engine {
 class GameObject;
 class Scene;
@@ -24,7 +27,9 @@ void authorStatusPanel(engine::Scene& scene, data::datas& keeper, std::function<
 engine::GameObject& authorNavigation(engine::Scene& scene);
 
 // The energy notice: a card with two messages (a general one, and that there is not enough energy)
-// and a close button wired to `closeAction`. Authored hidden; its parts come back for wiring.
+// and a close button wired to `closeAction`. Authored hidden; its parts come back for wiring. With
+// `pointsAtGauge` (scenes with the status panel) it hangs under the panel, its tail pointing at the
+// energy gauge; otherwise it is a plain card in the middle of the screen.
 struct EnergyNotice {
     engine::GameObject* panel = nullptr;  // energydrinkshoppanel
     engine::GameObject* energytext = nullptr;
@@ -32,7 +37,14 @@ struct EnergyNotice {
 };
 EnergyNotice authorEnergyNotice(engine::Scene& scene, engine::GameObject& parent, const std::string& energyMessage,
                                 const std::string& noEnergyMessage, const std::string& closeAction,
-                                std::function<void()> onClose, bool dimmed);
+                                std::function<void()> onClose, bool dimmed, bool pointsAtGauge);
+
+// Where the pointing energy notice hangs: its picture's size, its centre's distance from the
+// screen's top and the height of its tail above the card (reference pixels). Its tail's tip is at
+// x 245 of the picture, under the gauge's centre.
+inline constexpr engine::Vec2 kEnergyNoticeSize{860, 360};
+inline constexpr float kEnergyNoticeFromTop = 370;
+inline constexpr float kEnergyNoticeTailHeight = 60;
 
 // The missing-coins notice: "Not enough coins!" with how many more are needed, and a close button
 // wired to `closeAction`. Authored hidden on `parent` (a dimmed layer of the caller's).
@@ -42,6 +54,12 @@ struct CoinsNotice {
 };
 CoinsNotice authorCoinsNotice(engine::Scene& scene, engine::GameObject& parent, const std::string& closeAction,
                               std::function<void()> onClose);
+
+// A bar's fill in its track `back`: the object returned (named `name`) is what the game drives, its
+// horizontal scale being the fill, 0 … 1; the picture shows its own part up to the fill, cut rather
+// than squashed, so that a nearly empty bar keeps its rounded end inside the track.
+engine::GameObject& authorBarFill(engine::Scene& scene, const std::string& name, engine::GameObject& back,
+                                  const std::string& sprite, engine::Color tint);
 
 // The music object; only the first one made in a run survives, and it plays on across scenes.
 void addMusic(engine::Scene& scene, const std::string& clip);

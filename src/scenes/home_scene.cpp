@@ -322,7 +322,7 @@ void authorNotices(Scene& scene, HomeParts& parts) {
     EnergyNotice energy = authorEnergyNotice(scene, layer, "Low on energy? Give your pimbo an energy drink or put it to bed.",
                                              "Not enough energy to play! Your pimbo needs at least 5.",
                                              "homescript.closeEnergyDrinkShop", [&home] { home.closeEnergyDrinkShop(); },
-                                             false);
+                                             false, true);
     home.energydrinkshoppanel = energy.panel;
     home.energytext = energy.energytext;
     home.noenergytext = energy.noenergytext;
