@@ -189,13 +189,22 @@ void petmotion::update() {
     // Blinking: for a moment the eyes close, whatever face the pet shows while awake.
     if (!blinkHead) return;
     auto* head = rig_.sprite("head");
-    if (!head || head->sprite != openHeadHappy) return;
+    if (!head) return;
     float dt = engine().time().deltaTime;
     if (blinkLeft_ > 0) {
+        // The eyes stay shut while the blink lasts and then open again; a face changed meanwhile
+        // (a sad one, or sleep) is left as it is.
+        const std::string& state = currentState();
+        if ((head->sprite != blinkHead && head->sprite != openHeadHappy) || state == "fallasleep" ||
+            state == "sleeping") {
+            blinkLeft_ = 0;
+            return;
+        }
         blinkLeft_ -= dt;
-        head->sprite = blinkHead;
+        head->sprite = blinkLeft_ > 0 ? blinkHead : openHeadHappy;
         return;
     }
+    if (head->sprite != openHeadHappy) return;
     blinkIn_ -= dt;
     if (blinkIn_ <= 0) {
         blinkLeft_ = 0.12f;
