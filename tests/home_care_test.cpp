@@ -272,7 +272,7 @@ TEST_F(HomeCare, ATapBesideThePetDoesNothing) {
 // ---- Touches that a panel, a button or a food takes ----
 
 // What lies over the pet, how it comes up, and how it goes again (for the same tap on the pet).
-enum class Over { ShopBuyButton, ShopPanel, EnergyNotice, NoticeDimmer, CoinsNotice, Carousel, CarouselFood, Food };
+enum class Over { ShopBuyButton, ShopPanel, NoticeDimmer, CoinsNotice, Carousel, CarouselFood, Food };
 struct CoverCase {
     const char* what;
     Over over;
@@ -288,7 +288,6 @@ protected:
                 goToRoom(2);
                 fridge->OpenShop();
                 break;
-            case Over::EnergyNotice:
             case Over::NoticeDimmer:
                 home->openEnergyDrinkShop(1);
                 break;
@@ -321,7 +320,6 @@ protected:
         switch (over) {
             case Over::ShopBuyButton:
             case Over::ShopPanel: fridge->CloseShop(); break;
-            case Over::EnergyNotice:
             case Over::NoticeDimmer: home->closeEnergyDrinkShop(); break;
             case Over::CoinsNotice: home->closeCoinShop2(); break;
             case Over::Carousel:
@@ -380,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
     Home, HomePetBehind,
     ::testing::Values(CoverCase{"food shop buy button", Over::ShopBuyButton, "foodShopBuy4"},
                       CoverCase{"food shop panel", Over::ShopPanel, "foodshoppanel"},
-                      CoverCase{"energy notice", Over::EnergyNotice, "energydrinkshoppanel"},
+                      // The energy notice's card hangs under the status panel, clear of the pet; its
+                      // dimmed layer is what covers the pet.
                       CoverCase{"the notices dimmer", Over::NoticeDimmer, "coinshopDimmer"},
                       CoverCase{"coins notice", Over::CoinsNotice, "coinshoppanel2"},
                       CoverCase{"carousel", Over::Carousel, "carouselpanel"},

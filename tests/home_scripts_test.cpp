@@ -86,7 +86,7 @@ TEST_F(HomeScripts, ANightsSleepOverTwoRuns) {
                                    infos["increaseTime2Energy"].get<std::string>()),
               479);
     EXPECT_EQ(awake.day, 11);
-    EXPECT_EQ(file("preferences.json")["mood"], 1) << "awake, and still dirty from the default save";
+    EXPECT_EQ(file("preferences.json")["mood"], 1) << "awake, and dirty since an hour after the first start";
     // The reminder came due in the night and was shown at the start; nothing is left pending.
     EXPECT_TRUE(file("notifications.json")["pending"].empty());
 }
@@ -107,7 +107,8 @@ TEST_F(HomeScripts, WakingBeforeTheReminderWithdrawsIt) {
 
 TEST_F(HomeScripts, FeedingWashingAndTappingFromTheDefaultSave) {
     auto lines = run("home_feed_wash_tap.pimbo");
-    // Apple counter 2 then 1; dirty before the soap, clean after; the tap; the bubble up, then gone.
+    // Apple counter 2 then 1; dirty (an hour after the start) before the soap, clean after; the tap;
+    // the bubble up, then gone.
     EXPECT_EQ(story(lines, {"2", "1", "true", "false", "Object clicked!"}),
               (std::vector<std::string>{"2", "1", "true", "false", "Object clicked!", "true", "false"}));
     json infos = file("infos.json");
@@ -119,7 +120,7 @@ TEST_F(HomeScripts, FeedingWashingAndTappingFromTheDefaultSave) {
     auto dirt = home::parseDirtTime(infos["getdirtytimeinfo"].get<std::string>());
     ASSERT_TRUE(dirt) << infos["getdirtytimeinfo"];
     EXPECT_EQ((LocalDateTime{dirt->year, dirt->month, dirt->day, dirt->hour, dirt->minute, 0}),
-              (LocalDateTime{2024, 3, 10, 13, 0, 0}))
+              (LocalDateTime{2024, 3, 10, 14, 0, 0}))
         << "an hour after the wash";
 }
 

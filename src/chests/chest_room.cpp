@@ -26,7 +26,9 @@ const Color kInk = Color::rgb8(59, 43, 63);
 const Color kGold = Color::rgb8(255, 210, 63);
 constexpr int kTimerCanvasOrder = 1;  // with the room, under the arrows and bars
 constexpr int kRewardCanvasOrder = 20;  // over every bar and notice, under the loading screen
-const Vec2 kTimerBelowChest{0, -1.3f};  // world units under the chest's centre
+// The countdown under each chest, moved a little towards the room's middle so that the weekly
+// chest's "6:23:59:59" stays clear of the screen's edge (world units from the chest's centre).
+const Vec2 kTimerBelowChest{0.35f, -1.3f};
 
 // The chest's contact area covers its picture, less the transparent margin around the box.
 void makeTappable(GameObject& chest, const std::string& tag) {
@@ -56,13 +58,14 @@ ParticleSystem& addSparkle(Scene& scene, GameObject& chest, const std::string& n
                                              .colorEnd = tint.withAlpha(0)});
 }
 
-Text& timerLabel(Scene& scene, GameObject& timerCanvas, const std::string& name, GameObject& chest) {
+// `towardsMiddle`: +1 for the chest at the left, -1 for the one at the right.
+Text& timerLabel(Scene& scene, GameObject& timerCanvas, const std::string& name, GameObject& chest, float towardsMiddle) {
     RectTransform rt;
     rt.anchorMin = rt.anchorMax = {0, 0};  // UiFollow places it from the canvas's lower left
     rt.sizeDelta = {420, 90};
     GameObject& o = scene.createUI(name, &timerCanvas, rt);
-    o.add<UiFollow>(&chest, kTimerBelowChest);
-    Text& t = label(o, "", 58, Color::white());
+    o.add<UiFollow>(&chest, Vec2{kTimerBelowChest.x * towardsMiddle, kTimerBelowChest.y});
+    Text& t = label(o, "", 50, Color::white());
     t.outline = kInk;
     return t;
 }
@@ -125,8 +128,8 @@ void authorChestRoom(Scene& scene) {
     c.notificationobject = scene.find("notificationobject");
 
     GameObject& timers = engine::canvas(scene, "chestTimerCanvas", kTimerCanvasOrder);
-    c.stTimer = &timerLabel(scene, timers, "stTimer", stChest);
-    c.leTimer = &timerLabel(scene, timers, "leTimer", leChest);
+    c.stTimer = &timerLabel(scene, timers, "stTimer", stChest, 1);
+    c.leTimer = &timerLabel(scene, timers, "leTimer", leChest, -1);
 
     // The reward panel: a dimmer over everything (it also keeps presses off the room), and a
     // panel that grows in from below with the reward shown big on it.

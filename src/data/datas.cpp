@@ -161,7 +161,7 @@ void datas::start() {
     };
     auto nothing = [] {};
 
-    open(kInfosFile, infos, &datas::loadInfosFromJson, &datas::saveInfosToJson, nothing);
+    open(kInfosFile, infos, &datas::loadInfosFromJson, &datas::saveInfosToJson, [this] { newPlayer = true; });
     open(kFoodCountFile, foodCount, &datas::loadFoodCountFromJson, &datas::saveFoodCountToJson, nothing);
     open(kHighscoresFile, hscores, &datas::loadHighscoresFromJson, &datas::saveHighscoresToJson, nothing);
     // The save takes its values from the matrix, so the matrix must exist first.

@@ -57,6 +57,8 @@ public:
     foodcount foodCount;
     highscores hscores;
     buyeditems bitems;
+    // True when this start created "/infos.json" from the built-in default: a new player.
+    bool newPlayer = false;
     // The nine food counts as they were when the scene started.
     std::vector<int> foodList;
     // The bought-items matrix: 18 rows, one per item group, a column per field. The working copy

@@ -64,6 +64,11 @@ void foodshowroom::update() {
     } else {
         foodCanvas->setActive(false);
         hideShown();
+        // The shop belongs to the kitchen: leaving the room closes it.
+        if (shopOpen) {
+            shopOpen = false;
+            foodShopCanvas->setActive(false);
+        }
     }
     if (presentFood == static_cast<int>(foodbuttons.size())) --presentFood;
     bool onlyPlus = foodbuttons.size() == 1;

@@ -34,6 +34,8 @@ void homescript::playSound(const std::string& clip) {
 
 void homescript::start() {
     auto& prefs = *engine().services().preferences;
+    // A new player meets a clean pet, as if it had just been washed: it gets dirty an hour later.
+    if (keeper().newPlayer) GetDirtyCalculation();
     if (prefs.getInt(data::kMoodKey) == 2) {
         inSleep = true;
         nightImage->gameObject().setActive(true);

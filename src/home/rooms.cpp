@@ -34,8 +34,10 @@ void buildRooms(Scene& scene, GameObject& strip) {
         for (const auto& item : room["items"]) {
             int order = item.value("order", 0);
             if (order >= 50) order = order - 50 + kFrontOrder;
-            spriteObject(scene, item.value("object", ""), item.value("sprite", "transparent"),
-                         {item.value("x", 0.0f), item.value("y", 0.0f), 0}, order, &roomObject);
+            GameObject& o = spriteObject(scene, item.value("object", ""), item.value("sprite", "transparent"),
+                                         {item.value("x", 0.0f), item.value("y", 0.0f), 0}, order, &roomObject);
+            // The night's pictures stay hidden until the home shows them.
+            if (item.value("night", false)) o.setActive(false);
         }
     }
 }

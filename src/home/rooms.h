@@ -15,7 +15,8 @@ inline constexpr int kPetOrder = 100;
 inline constexpr int kFrontOrder = 250;
 inline constexpr int kHeldOrder = 300;  // a dragged food or soap
 
-// Builds the strip as children of `strip`; room i sits 7 units right of room i - 1.
+// Builds the strip as children of `strip`; room i sits 7 units right of room i - 1. Items marked
+// "night" (the window's night sky) are built hidden.
 void buildRooms(engine::Scene& scene, engine::GameObject& strip);
 
 }  // namespace pimbo::home

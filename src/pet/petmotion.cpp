@@ -24,7 +24,7 @@ petmotion::petmotion(const PetRig& rig, const engine::SpriteRegistry& sprites)
     addState({"shower", [this](float t) { poseShower(t); }});
     addState({"fallasleep", [this](float t) { poseSleep(t, std::min(1.0f, t / 0.8f)); }, 0.8f, "sleeping"});
     addState({"sleeping", [this](float t) { poseSleep(t, 1.0f); }});
-    addState({"wakeup", [this](float t) { poseWake(t); }, 0.9f, "idle"});
+    addState({"wakeup", [this](float t) { poseWake(t); }, 1.2f, "idle"});
     // The mini-games: running about, and a quick chomp at every catch.
     addState({"run", [this](float t) { poseRun(t); }});
     addState({"chomp", [this](float t) { poseChomp(t); }, 0.3f, "run"});
@@ -117,16 +117,37 @@ void petmotion::poseShower(float t) {
     turn("head", -6.0f * w);
 }
 
+Vec2 petmotion::bedPoint() const {
+    const Vec2 standing{rest_.at("body").position.x, rest_.at("body").position.y};
+    if (!sleepPlace) return {standing.x + 0.9f, 0.75f};  // on its side on the floor
+    Vec3 bed = sleepPlace->worldPosition();
+    return rig_.root->worldMatrix().inverse().apply({bed.x + sleepSpot.x, bed.y + sleepSpot.y});
+}
+
+void petmotion::lieDown(float depth, float breath) {
+    // From standing to lying in bed: the body's pivot travels in a small hop while the pet turns
+    // onto its side, head to the left, and curls up a little.
+    const Vec3 rest = rest_["body"].position;
+    const Vec2 to = bedPoint();
+    float ease = depth * depth * (3 - 2 * depth);
+    float hop = 0.7f * std::sin(3.14159f * depth);
+    if (auto* body = rig_.layer("body")) {
+        body->transform.position.x = rest.x + (to.x - rest.x) * ease;
+        body->transform.position.y = rest.y + (to.y - rest.y) * ease + hop;
+        body->transform.rotation.z = rest_["body"].rotation.z + 90.0f * ease;
+        float s = 1.0f + (kLyingScale - 1.0f) * ease;
+        body->transform.scale.x = rest_["body"].scale.x * s;
+        body->transform.scale.y = rest_["body"].scale.y * s * (1.0f + 0.02f * breath * ease);
+    }
+    // The head stays nearly upright, resting on the pillow; the arms lie along the body.
+    turn("head", -80.0f * ease + 1.5f * breath * ease);
+    turn("arm2", 20.0f * ease);
+    turn("arm1", -10.0f * ease);
+}
+
 void petmotion::poseSleep(float t, float depth) {
     restore();
-    // Curled and sunk a little, breathing slowly, the head drooping to one side.
-    float breath = wave(t, 4.5f);
-    shift("body", {0, -0.12f * depth});
-    stretch("body", {1.0f + 0.04f * depth, 1.0f - 0.05f * depth + 0.02f * breath});
-    turn("head", 12.0f * depth + 1.5f * breath);
-    shift("head", {0.05f * depth, -0.12f * depth});
-    turn("arm2", 18.0f * depth);
-    turn("arm1", -18.0f * depth);
+    lieDown(depth, wave(t, 4.5f));
 }
 
 void petmotion::poseRun(float t) {
@@ -150,8 +171,13 @@ void petmotion::poseChomp(float t) {
 
 void petmotion::poseWake(float t) {
     restore();
-    // A stretch: arms up, tall trunk, then back.
-    float k = std::sin(std::min(1.0f, t / 0.9f) * 3.14159f);
+    // Out of bed first (the lying-down in reverse), then a stretch: arms up, tall trunk, then back.
+    constexpr float kOut = 0.5f;
+    if (t < kOut) {
+        lieDown(1.0f - t / kOut, 0);
+        return;
+    }
+    float k = std::sin(std::min(1.0f, (t - kOut) / 0.7f) * 3.14159f);
     stretch("body", {1.0f - 0.04f * k, 1.0f + 0.07f * k});
     turn("arm2", -120.0f * k);
     turn("arm1", 120.0f * k);
@@ -163,13 +189,22 @@ void petmotion::update() {
     // Blinking: for a moment the eyes close, whatever face the pet shows while awake.
     if (!blinkHead) return;
     auto* head = rig_.sprite("head");
-    if (!head || head->sprite != openHeadHappy) return;
+    if (!head) return;
     float dt = engine().time().deltaTime;
     if (blinkLeft_ > 0) {
+        // The eyes stay shut while the blink lasts and then open again; a face changed meanwhile
+        // (a sad one, or sleep) is left as it is.
+        const std::string& state = currentState();
+        if ((head->sprite != blinkHead && head->sprite != openHeadHappy) || state == "fallasleep" ||
+            state == "sleeping") {
+            blinkLeft_ = 0;
+            return;
+        }
         blinkLeft_ -= dt;
-        head->sprite = blinkHead;
+        head->sprite = blinkLeft_ > 0 ? blinkHead : openHeadHappy;
         return;
     }
+    if (head->sprite != openHeadHappy) return;
     blinkIn_ -= dt;
     if (blinkIn_ <= 0) {
         blinkLeft_ = 0.12f;

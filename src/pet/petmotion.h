@@ -1,9 +1,9 @@
 #pragma once
 // The pet's animation state machine: it breathes and blinks when idle, chews while "eat" is set,
-// wiggles under the shower ("shower"), settles down to sleep ("sleep", "sleepbool") and stretches
-// when it wakes ("unsleep"); in the mini-games it runs ("running") and chomps ("eating"). Every pose
-// is worked out from the time spent in its state, and only the layers move: the pet's own object
-// stays where its game puts it.
+// wiggles under the shower ("shower"), hops into its bed and lies down to sleep ("sleep",
+// "sleepbool"), climbs out and stretches when it wakes ("unsleep"); in the mini-games it runs
+// ("running") and chomps ("eating"). Every pose is worked out from the time spent in its state, and
+// only the layers move: the pet's own object stays where its game puts it.
 #include <map>
 #include <string>
 
@@ -31,6 +31,13 @@ public:
     const engine::Sprite* blinkHead = nullptr;
     const engine::Sprite* openHeadHappy = nullptr;
 
+    // Where the pet sleeps: the body's pivot goes to `sleepSpot` (world units from the centre of
+    // `sleepPlace`, its bed) and the pet lies on its side there, head to the left. Without a place
+    // it lies down where it stands.
+    engine::GameObject* sleepPlace = nullptr;
+    engine::Vec2 sleepSpot;
+    static constexpr float kLyingScale = 0.8f;  // lying, the pet curls up a little
+
 private:
     struct Rest {
         engine::Vec3 position, scale, rotation;
@@ -43,6 +50,8 @@ private:
     void poseEat(float t);
     void poseShower(float t);
     void poseSleep(float t, float depth);
+    void lieDown(float depth, float breath);
+    engine::Vec2 bedPoint() const;  // where the body's pivot lies, in the pet's own units
     void poseWake(float t);
     void poseRun(float t);
     void poseChomp(float t);

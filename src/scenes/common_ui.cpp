@@ -1,5 +1,7 @@
 #include "scenes/common_ui.h"
 
+#include <algorithm>
+
 #include "data/datas.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -15,6 +17,18 @@ using namespace engine;
 
 namespace {
 const Color kInk = Color::rgb8(59, 43, 63);
+
+// Shows the horizontal scale of `source` as how much of `picture` is drawn.
+class barfill : public Component {
+public:
+    const GameObject* source = nullptr;
+    Image* picture = nullptr;
+    void start() override { follow(); }
+    void update() override { follow(); }
+
+private:
+    void follow() { picture->fillAmount = std::clamp(source->transform.scale.x, 0.0f, 1.0f); }
+};
 }
 
 void authorStatusPanel(Scene& scene, data::datas& keeper, ButtonAction onEnergyTap) {
@@ -75,35 +89,36 @@ GameObject& authorNavigation(Scene& scene) {
     label(uiAt(scene, "loadingText", panel, {0.5f, 0}, {0, 1060}, {800, 90}), "Loading...", 60, kInk);
     GameObject& back = uiAt(scene, "loadingbar", panel, {0.5f, 0}, {0, 900}, {800, 70});
     image(back, "loadingbar_back");
-    RectTransform fillRect;
-    fillRect.anchorMin = {0, 0};
-    fillRect.anchorMax = {1, 1};
-    fillRect.sizeDelta = {0, 0};
-    fillRect.pivot = {0, 0.5f};  // the fill grows from its left edge
-    GameObject& fill = scene.createUI("loadingtimerbar", &back, fillRect);
-    image(fill, "loadingbar_fill", Color::rgb8(255, 111, 168));
+    GameObject& fill = authorBarFill(scene, "loadingtimerbar", back, "loadingbar_fill", Color::rgb8(255, 111, 168));
     fill.transform.scale = {0, 1, 1};
-    nav.loadingpanel = &loading;
     nav.loadingtimerbar = &fill;
+    nav.loadingpanel = &loading;
     loading.setActive(false);
     return bar;
 }
 
 EnergyNotice authorEnergyNotice(Scene& scene, GameObject& parent, const std::string& energyMessage,
-                                const std::string& noEnergyMessage, ButtonAction closeAction, bool dimmed) {
+                                const std::string& noEnergyMessage, ButtonAction closeAction, bool dimmed,
+                                bool pointsAtGauge) {
     EnergyNotice n;
     GameObject& holder = dimmed ? uiFill(scene, "energydrinkshoppanel", parent) : parent;
     if (dimmed) image(holder, "dimmer", Color{0, 0, 0, 0.45f});
-    GameObject& card = uiAt(scene, dimmed ? "energynoticeCard" : "energydrinkshoppanel", holder, {0.5f, 0.5f},
-                            {0, 120}, {860, 300});
-    image(card, "notice");
+    const std::string cardName = dimmed ? "energynoticeCard" : "energydrinkshoppanel";
+    // Under the status panel, its tail reaching up to the energy gauge; or a plain card mid-screen.
+    GameObject& card = pointsAtGauge
+                           ? uiAt(scene, cardName, holder, {0.5f, 1}, {0, -kEnergyNoticeFromTop}, kEnergyNoticeSize)
+                           : uiAt(scene, cardName, holder, {0.5f, 0.5f}, {0, 120}, {860, 300});
+    image(card, pointsAtGauge ? "energynotice" : "notice");
     n.panel = dimmed ? &holder : &card;
-    GameObject& general = uiAt(scene, "energytext", card, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    // The message fills the card's body (below the tail, left of the close button).
+    const Vec2 textAt = pointsAtGauge ? Vec2{-20, -30} : Vec2{-20, 10};
+    const float bodyTop = pointsAtGauge ? -kEnergyNoticeTailHeight : 0;
+    GameObject& general = uiAt(scene, "energytext", card, {0.5f, 0.5f}, textAt, {700, 200});
     label(general, energyMessage, 40, kInk);
-    GameObject& tooLow = uiAt(scene, "noenergytext", card, {0.5f, 0.5f}, {-20, 10}, {700, 200});
+    GameObject& tooLow = uiAt(scene, "noenergytext", card, {0.5f, 0.5f}, textAt, {700, 200});
     label(tooLow, noEnergyMessage, 40, kInk);
     GameObject& close = uiAt(scene, dimmed ? "energynoticeClose" : "energydrinkshoppanelclose", card, {1, 1},
-                             {-10, -10}, {120, 120});
+                             {-10, -10 + bodyTop}, {120, 120});
     image(close, "closebutton");
     button(close, std::move(closeAction));
     general.setActive(false);
@@ -145,9 +160,25 @@ void authorInternetCheck(Scene& scene) {
     GameObject& retry = uiAt(scene, "internetcheckRetry", card, {0.5f, 0}, {0, 120}, {420, 120});
     image(retry, "button_pill", Color::rgb8(0xA8, 0xE6, 0xB8));
     label(uiAt(scene, "internetcheckRetryText", retry, {0.5f, 0.5f}, {0, 0}, {400, 100}), "Try again", 46, kInk);
-    button(retry, "internetcheck.probeNow", [&check] { check.probeNow(); });
+    PIMBO_BUTTON(retry, services::internetcheck, check, probeNow);
     check.internetcheckcanvas = &layer;
     layer.setActive(false);
+}
+
+GameObject& authorBarFill(Scene& scene, const std::string& name, GameObject& back, const std::string& sprite,
+                          Color tint) {
+    RectTransform r;
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    r.pivot = {0, 0.5f};
+    GameObject& driven = scene.createUI(name, &back, r);
+    GameObject& shown = scene.createUI(name + "Picture", &back, r);
+    auto& f = shown.add<barfill>();
+    f.source = &driven;
+    f.picture = &image(shown, sprite, tint);
+    f.picture->raycastTarget = false;
+    return driven;
 }
 
 void addMusic(Scene& scene, const std::string& clip) {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/ui_builder.h"
+#include "engine/color.h"
+#include "engine/math.h"
 
 namespace pimbo::engine {
 class GameObject;
@@ -25,14 +27,24 @@ void authorStatusPanel(engine::Scene& scene, data::datas& keeper, engine::Button
 engine::GameObject& authorNavigation(engine::Scene& scene);
 
 // The energy notice: a card with two messages (a general one, and that there is not enough energy)
-// and a close button doing `close`. Authored hidden; its parts come back for wiring.
+// and a close button doing `close`. Authored hidden; its parts come back for wiring. With
+// `pointsAtGauge` (scenes with the status panel) it hangs under the panel, its tail pointing at the
+// energy gauge; otherwise it is a plain card in the middle of the screen.
 struct EnergyNotice {
     engine::GameObject* panel = nullptr;  // energydrinkshoppanel
     engine::GameObject* energytext = nullptr;
     engine::GameObject* noenergytext = nullptr;
 };
 EnergyNotice authorEnergyNotice(engine::Scene& scene, engine::GameObject& parent, const std::string& energyMessage,
-                                const std::string& noEnergyMessage, engine::ButtonAction close, bool dimmed);
+                                const std::string& noEnergyMessage, engine::ButtonAction close, bool dimmed,
+                                bool pointsAtGauge);
+
+// Where the pointing energy notice hangs: its picture's size, its centre's distance from the
+// screen's top and the height of its tail above the card (reference pixels). Its tail's tip is at
+// x 245 of the picture, under the gauge's centre.
+inline constexpr engine::Vec2 kEnergyNoticeSize{860, 360};
+inline constexpr float kEnergyNoticeFromTop = 370;
+inline constexpr float kEnergyNoticeTailHeight = 60;
 
 // The missing-coins notice: "Not enough coins!" with how many more are needed, and a close button
 // doing `close`. Authored hidden on `parent` (a dimmed layer of the caller's).
@@ -45,6 +57,12 @@ CoinsNotice authorCoinsNotice(engine::Scene& scene, engine::GameObject& parent, 
 // The connectivity check with its blocking canvas: a dim that takes every press, a message and a
 // "Try again" button. Off (and never shown) unless the settings name a probe address.
 void authorInternetCheck(engine::Scene& scene);
+
+// A bar's fill in its track `back`: the object returned (named `name`) is what the game drives, its
+// horizontal scale being the fill, 0 … 1; the picture shows its own part up to the fill, cut rather
+// than squashed, so that a nearly empty bar keeps its rounded end inside the track.
+engine::GameObject& authorBarFill(engine::Scene& scene, const std::string& name, engine::GameObject& back,
+                                  const std::string& sprite, engine::Color tint);
 
 // The music object; only the first one made in a run survives, and it plays on across scenes.
 void addMusic(engine::Scene& scene, const std::string& clip);

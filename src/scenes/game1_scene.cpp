@@ -12,6 +12,7 @@
 #include "engine/physics.h"
 #include "engine/sprite_renderer.h"
 #include "engine/tuning.h"
+#include "engine/ui.h"
 #include "engine/ui_builder.h"
 #include "games/game1/game1.h"
 #include "pet/look_wiring.h"
@@ -31,6 +32,10 @@ namespace {
 
 constexpr int kItemOrder = 200;
 constexpr int kEffectOrder = 400;
+constexpr float kItemScale = 1.1f;
+// Half a falling item's height as drawn (its 0.9-unit picture at kItemScale), with a little room
+// for its turning.
+constexpr float kItemReach = 0.9f * kItemScale / 2 + 0.05f;
 
 // The backdrop takes the camera's cycling background colour as its tint.
 class backdroptint : public Component {
@@ -54,7 +59,7 @@ Template fallingItem(const std::string& name, const std::string& spriteName, con
     return [=](Scene& scene) -> GameObject& {
         GameObject& o = spriteObject(scene, name, spriteName, {}, kItemOrder);
         o.tag = tag;
-        o.transform.scale = {1.1f, 1.1f, 1};
+        o.transform.scale = {kItemScale, kItemScale, 1};
         auto& body = o.add<Rigidbody>(BodyType::Dynamic);
         body.gravityScale = gravity;
         body.setAngularVelocity(scene.engine().services().random->range(-60.0f, 60.0f));
@@ -183,6 +188,15 @@ void authorGame1Scene(Scene& scene) {
 
     authorMiniGameUi(scene, game, FrameUiNames{},
                      {"Catch the food!", "Drag to move. Catch food, grab clocks, dodge the bombs."});
+
+    // The items come in below the clock bar (the world is drawn under the screen UI, so an item
+    // made higher would slip in behind it).
+    if (GameObject* bar = scene.find("timerbarback")) {
+        UiPlacement p = placeUi(*bar);
+        Vec2 foot = referenceToScreen(p.toReference.apply({p.rect.x, p.rect.y}));
+        float belowBar = scene.camera.screenToWorld(foot).y - kItemReach;
+        spawner.transform.position.y = std::min(spawner.transform.position.y, belowBar);
+    }
 }
 
 }  // namespace pimbo::scenes

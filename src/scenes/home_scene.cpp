@@ -10,8 +10,10 @@
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/sprite_renderer.h"
+#include "engine/sprites.h"
 #include "engine/tuning.h"
 #include "engine/ui_builder.h"
+#include "engine/ui_follow.h"
 #include "home/changerooms.h"
 #include "home/dragdrop.h"
 #include "home/dragdropsoap.h"
@@ -46,6 +48,12 @@ const char* const kFoodButtonNames[9] = {"appleButton",     "watermelonButton", 
                                          "bananaButton",    "chocolateButton",  "cakeButton",
                                          "pizzaButton",     "burgerButton",     "energydrinkButton"};
 const Color kInk = Color::rgb8(59, 43, 63);
+// The food carousel: its size against its picture's, and the height of its foot above the screen's
+// (reference pixels), just over the navigation bar.
+constexpr float kCarouselScale = 0.84f;
+constexpr float kCarouselBottom = 192;
+// The food shop's card against its picture's size: narrow enough to leave the room arrows clear.
+constexpr float kShopScale = 0.72f;
 
 // The sleep button shows a moon while the pet is awake and a sun while it sleeps.
 class sleepbuttonface : public Component {
@@ -56,6 +64,52 @@ public:
     const Sprite* sun = nullptr;
     void update() override { face->sprite = home->inSleep ? sun : moon; }
 };
+
+// The bedroom at night: the window shows the night sky, and while the pet lies asleep the front
+// of its bed (the blanket) is drawn over it, in the bed's own picture and colour.
+class bedroomnight : public Component {
+public:
+    const homescript* home = nullptr;
+    const pet::petmotion* pet = nullptr;
+    GameObject* day = nullptr;
+    GameObject* night = nullptr;
+    SpriteRenderer* bed = nullptr;
+    SpriteRenderer* cover = nullptr;
+    void update() override {
+        if (day) day->setActive(!home->inSleep);
+        if (night) night->setActive(home->inSleep);
+        if (!bed || !cover) return;
+        bool tucked = home->inSleep && pet->currentState() == "sleeping";
+        if (bed->sprite != coverOf_) {
+            coverOf_ = bed->sprite;
+            cover->sprite = bed->sprite ? engine().services().sprites->get(bed->sprite->name + "front") : nullptr;
+        }
+        cover->color = bed->color;
+        cover->enabled = tucked && cover->sprite;
+    }
+
+private:
+    const Sprite* coverOf_ = nullptr;
+};
+
+// Where the sleeping pet lies: its body's pivot, from the bed's centre, with the head on the pillow.
+const Vec2 kSleepSpotOnBed{0.2f, -0.26f};
+// The moon shines in the window's upper right pane, from the centre of the glass.
+const Vec2 kMoonInWindow{0.33f, 0.47f};
+// The lamp's shade, above the lamp's centre.
+const Vec2 kShadeOnLamp{0, 1.29f};
+
+// A light of the night, drawn over the darkening and kept over the world object it belongs to.
+GameObject& nightLight(Scene& scene, GameObject& night, const std::string& name, Vec2 size, GameObject* over,
+                       Vec2 offset) {
+    RectTransform rt;
+    rt.anchorMin = rt.anchorMax = {0, 0};  // UiFollow places it from the lower left
+    rt.sizeDelta = size;
+    GameObject& o = scene.createUI(name, &night, rt);
+    image(o, name).raycastTarget = false;
+    if (over) o.add<UiFollow>(over, offset);
+    return o;
+}
 
 // A draggable food made from its template when the player takes it out of the fridge.
 Template draggableFood(int kind) {
@@ -179,62 +233,73 @@ void authorFridge(Scene& scene, HomeParts& parts) {
     room.maxY = tuning.number("foodshowroom", "maxY", 0.0f);
     for (int i = 0; i < 9; ++i) room.draggables[i] = draggableFood(i);
 
-    // The carousel, low on the screen above the navigation bar.
+    // The carousel, low on the screen between the pet's feet and the navigation bar. It is drawn at
+    // kCarouselScale of its picture's own size; every place on it is given in the picture's pixels.
     GameObject& carousel = canvas(scene, "foodCanvas", 4);
     room.foodCanvas = &carousel;
-    GameObject& strip = uiAt(scene, "carouselpanel", carousel, {0.5f, 0}, {0, 360}, {1000, 300});
+    const float k = kCarouselScale;
+    auto onStrip = [&](const std::string& name, GameObject& parent, Vec2 anchor, Vec2 at, Vec2 size) -> GameObject& {
+        return uiAt(scene, name, parent, anchor, at * k, size * k);
+    };
+    GameObject& strip = uiAt(scene, "carouselpanel", carousel, {0.5f, 0}, {0, kCarouselBottom + 150 * k}, Vec2{1000, 300} * k);
     image(strip, "carouselpanel");
     for (int i = 0; i < 9; ++i) {
-        GameObject& entry = uiAt(scene, kFoodButtonNames[i], strip, {0.5f, 0.5f}, {0, 14}, {170, 170});
+        GameObject& entry = onStrip(kFoodButtonNames[i], strip, {0.5f, 0.5f}, {0, 14}, {170, 170});
         image(entry, "food" + std::to_string(i)).preserveAspect = true;
         PIMBO_BUTTON(entry, home::foodshowroom, room, OnClickFood, i);
         entry.setActive(false);
         room.foodButtons[i] = &entry;
     }
-    GameObject& plus = uiAt(scene, "foodPlus", strip, {0.5f, 0.5f}, {0, 10}, {170, 170});
+    GameObject& plus = onStrip("foodPlus", strip, {0.5f, 0.5f}, {0, 10}, {170, 170});
     image(plus, "plusbutton");
     PIMBO_BUTTON(plus, home::foodshowroom, room, OpenShop);
     plus.setActive(false);
     room.foodPlus = &plus;
-    GameObject& left = uiAt(scene, "foodshowroom.Lbut", strip, {0.5f, 0.5f}, {-390, 9}, {140, 140});
+    GameObject& left = onStrip("foodshowroom.Lbut", strip, {0.5f, 0.5f}, {-390, 9}, {140, 140});
     image(left, "arrowleft");
     PIMBO_BUTTON(left, home::foodshowroom, room, OnClickLeftButton);
-    GameObject& right = uiAt(scene, "foodshowroom.Rbut", strip, {0.5f, 0.5f}, {390, 9}, {140, 140});
+    GameObject& right = onStrip("foodshowroom.Rbut", strip, {0.5f, 0.5f}, {390, 9}, {140, 140});
     image(right, "arrowright");
     PIMBO_BUTTON(right, home::foodshowroom, room, OnClickRightButton);
     room.Lbut = &left;
     room.Rbut = &right;
-    GameObject& counter = uiAt(scene, "foodCounter", strip, {0.5f, 0}, {0, 44}, {400, 70});
-    room.foodCounter = &label(counter, "", 46);
+    // The count sits in the well under the food (its centre 58 px above the strip's foot).
+    GameObject& counter = onStrip("foodCounter", strip, {0.5f, 0}, {0, 58}, {400, 56});
+    room.foodCounter = &label(counter, "", 40);
     room.foodCounter->outline = kInk.withAlpha(0.9f);
 
-    // The food shop: nine foods with their prices, and the coins.
+    // The food shop: nine foods with their prices, and the coins. A card between the room arrows,
+    // which stay in reach (leaving the kitchen closes the shop); drawn at kShopScale of its picture,
+    // every place on it given in the picture's pixels from its top left corner.
     GameObject& shop = canvas(scene, "foodShopCanvas", 6);
     room.foodShopCanvas = &shop;
-    image(uiFill(scene, "foodShopDimmer", shop), "dimmer", Color{0, 0, 0, 0.45f});
-    GameObject& panel = uiAt(scene, "foodshoppanel", shop, {0.5f, 0.5f}, {0, 60}, {1000, 1400});
+    const float q = kShopScale;
+    const Vec2 card{1000, 1400};
+    GameObject& panel = uiAt(scene, "foodshoppanel", shop, {0.5f, 0.5f}, {0, 20}, card * q);
     image(panel, "foodshoppanel");
-    label(uiAt(scene, "foodShopTitle", panel, {0.5f, 1}, {-90, -105}, {600, 110}), "Food shop", 70, kInk);
-    GameObject& coins = uiAt(scene, "foodShopCoins", panel, {1, 1}, {-250, -105}, {220, 90});
-    image(uiAt(scene, "foodShopCoinIcon", coins, {0, 0.5f}, {0, 0}, {80, 80}), "coinicon");
-    room.moneyText = &label(uiAt(scene, "foodshowroom.moneyText", coins, {0.5f, 0.5f}, {40, 0}, {160, 80}), "0", 50, kInk);
+    auto onCard = [&](const std::string& name, GameObject& parent, Vec2 topLeft, Vec2 size) -> GameObject& {
+        return uiAt(scene, name, parent, {0, 1}, Vec2{topLeft.x + size.x / 2, -(topLeft.y + size.y / 2)} * q, size * q);
+    };
+    // The header: the title at the left, the coins at the right, clear of the close button.
+    Text& title = label(onCard("foodShopTitle", panel, {50, 40}, {500, 130}), "Food shop", 54, kInk);
+    title.align = TextAlign::Left;
+    image(onCard("foodShopCoinIcon", panel, {590, 65}, {80, 80}), "coinicon");
+    room.moneyText = &label(onCard("foodshowroom.moneyText", panel, {685, 60}, {190, 90}), "0", 40, kInk);
     room.moneyText->align = TextAlign::Left;
     for (int i = 0; i < 9; ++i) {
-        float x = 60 + 300.0f * static_cast<float>(i % 3), y = 270 + 360.0f * static_cast<float>(i / 3);
+        const std::string n = std::to_string(i);
         // Slot (x, y) from the panel's top left corner; each slot is 280 x 330.
-        GameObject& slot = uiAt(scene, std::string("foodShopSlot") + std::to_string(i), panel, {0, 1},
-                                {x + 140 - 0, -(y + 165)}, {280, 330});
-        image(uiAt(scene, std::string("foodShopFood") + std::to_string(i), slot, {0.5f, 1}, {0, -95}, {160, 160}),
-              "food" + std::to_string(i))
-            .preserveAspect = true;
-        GameObject& buy = uiAt(scene, std::string("foodShopBuy") + std::to_string(i), slot, {0.5f, 0}, {0, 70}, {260, 110});
+        Vec2 slotAt{60 + 300.0f * static_cast<float>(i % 3), 270 + 360.0f * static_cast<float>(i / 3)};
+        GameObject& slot = onCard("foodShopSlot" + n, panel, slotAt, {280, 330});
+        image(onCard("foodShopFood" + n, slot, {60, 15}, {160, 160}), "food" + n).preserveAspect = true;
+        GameObject& buy = onCard("foodShopBuy" + n, slot, {10, 205}, {260, 110});
         image(buy, "buybutton");
         homescript* home = parts.home;
         PIMBO_BUTTON(buy, homescript, *home, BuyingFood, i);
-        label(uiAt(scene, std::string("foodShopPrice") + std::to_string(i), buy, {0.5f, 0.5f}, {30, 6}, {150, 80}),
-              std::to_string(homescript::kFoodPrices[i]), 46);
+        // The price, right of the coin on the button's upper part.
+        label(onCard("foodShopPrice" + n, buy, {95, 10}, {150, 80}), std::to_string(homescript::kFoodPrices[i]), 36);
     }
-    GameObject& close = uiAt(scene, "foodShopClose", panel, {1, 1}, {-20, -20}, {130, 130});
+    GameObject& close = uiAt(scene, "foodShopClose", panel, {1, 1}, Vec2{-20, -20} * q, Vec2{130, 130} * q);
     image(close, "closebutton");
     PIMBO_BUTTON(close, home::foodshowroom, room, CloseShop);
     shop.setActive(false);
@@ -254,7 +319,7 @@ void authorNotices(Scene& scene, HomeParts& parts) {
     // Opened over the same dimmed layer as the coins notice.
     EnergyNotice energy = authorEnergyNotice(scene, layer, "Low on energy? Give your pimbo an energy drink or put it to bed.",
                                              "Not enough energy to play! Your pimbo needs at least 5.",
-                                             PIMBO_ACTION(homescript, home, closeEnergyDrinkShop), false);
+                                             PIMBO_ACTION(homescript, home, closeEnergyDrinkShop), false, true);
     home.energydrinkshoppanel = energy.panel;
     home.energytext = energy.energytext;
     home.noenergytext = energy.noenergytext;
@@ -288,7 +353,6 @@ void authorHomeScene(Scene& scene) {
     home.soundeffectSRC = &homeObject.add<AudioSource>();
     home.howMinutesPer1Hunger = tuning.integer("homescript", "howMinutesPer1Hunger", 12);
     home.howMinutesPer1Energy = tuning.integer("homescript", "howMinutesPer1Energy", 1);
-    home.lampGlow = scene.find("lampglow");
 
     authorPet(scene, parts);
     pet::wireLook(parts.database->add<shop::customization>(), parts.pet, scene);
@@ -304,9 +368,13 @@ void authorHomeScene(Scene& scene) {
     home.pimboHeadSleepy = sprites.get("pimboHeadSleepy");
     home.pimboMouthSleepy = sprites.get("pimboMouthSleepy");
     home.anim = &parts.pet.root->add<pet::petmotion>(parts.pet, sprites);
+    GameObject* bed = scene.find("bed");
+    home.anim->sleepPlace = bed;
+    home.anim->sleepSpot = kSleepSpotOnBed;
 
-    GameObject& zzz = scene.create("zzz", parts.pet.root);
-    zzz.transform.position = {0.9f, 2.9f, 0};
+    // The sleeping pet's "z"s rise from the pillow.
+    GameObject& zzz = scene.create("zzz", bed ? bed : parts.pet.root);
+    zzz.transform.position = bed ? Vec3{-0.3f, 0.76f, 0} : Vec3{0.9f, 2.9f, 0};
     home.zzz = &zzz.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_z"),
                                                     .sortingOrder = kHeldOrder + 10,
                                                     .rate = 1.1f,
@@ -324,12 +392,26 @@ void authorHomeScene(Scene& scene) {
     authorBubble(scene, parts);
     authorFridge(scene, parts);
 
-    // The night, over the world and under the controls.
+    // The night, over the world and under the controls: the room darkens, and the moon in the window
+    // and the bedside lamp, which is on while the pet sleeps, shine over the dark.
     GameObject& night = canvas(scene, "nightCanvas", 1);
     GameObject& nightImage = uiFill(scene, "nightImage", night);
     home.nightImage = &image(nightImage, "night", Color{1, 1, 1, 0.62f});
     home.nightImage->raycastTarget = false;
+    GameObject* nightSky = scene.find("bedroomwindownight");
+    nightLight(scene, nightImage, "moonlight", {200, 200}, nightSky, kMoonInWindow);
+    home.lampGlow = &nightLight(scene, nightImage, "lamplight", {640, 640}, scene.find("lampbody"), kShadeOnLamp);
     nightImage.setActive(false);
+    auto& bedroom = homeObject.add<bedroomnight>();
+    bedroom.home = &home;
+    bedroom.pet = home.anim;
+    bedroom.day = scene.find("bedroomwindow");
+    bedroom.night = nightSky;
+    if (bed) {
+        bedroom.bed = bed->get<SpriteRenderer>();
+        bedroom.cover = spriteObject(scene, "bedcover", "transparent", {0, 0, 0}, kFrontOrder, bed).get<SpriteRenderer>();
+        bedroom.cover->enabled = false;
+    }
 
     // Room arrows.
     GameObject& controls = canvas(scene, "homeCanvas", 2);

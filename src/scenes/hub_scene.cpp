@@ -19,6 +19,14 @@ using namespace engine;
 namespace {
 const Color kInk = Color::rgb8(59, 43, 63);
 const char* const kGameTitles[6] = {"Catch the food", "Fly high", "Jump up", "Colour flip", "Climb", "Pop it"};
+// The tiles' layout, in reference pixels from the screen's top: the first row's top, the step from
+// row to row, the tiles' size and their centres' distance from the middle; a game's name sits above
+// its tile.
+constexpr float kFirstTileTop = 436;
+constexpr float kRowStep = 430;
+constexpr float kTileSize = 360;
+constexpr float kTileX = 200;
+constexpr float kTitleAboveTile = 30;
 }  // namespace
 
 void authorHubScene(Scene& scene) {
@@ -39,28 +47,32 @@ void authorHubScene(Scene& scene) {
     GameObject& nav = authorNavigation(scene);
     auto* changer = nav.get<flow::changescenes>();
 
-    // Six tiles, two a row, each with its high score in the band at its foot.
+    // Six tiles, two a row: each game's name above its tile, its high score in the band at the
+    // tile's foot (the picture's y 350 … 452 of 460).
     for (int n = 1; n <= 6; ++n) {
         int col = (n - 1) % 2, row = (n - 1) / 2;
+        float top = kFirstTileTop + kRowStep * static_cast<float>(row);
         GameObject& tile = uiAt(scene, "gameButton" + std::to_string(n), back, {0.5f, 1},
-                                {col == 0 ? -225.0f : 225.0f, -610.0f - 425.0f * static_cast<float>(row)}, {400, 400});
+                                {col == 0 ? -kTileX : kTileX, -(top + kTileSize / 2)}, {kTileSize, kTileSize});
         image(tile, "gamebutton" + std::to_string(n));
         button(tile, "changescenes.LoadGame" + std::to_string(n), [changer, &hub, n] {
             hub.playSound("buttonSound");
             changer->LoadGame(n);
         });
-        auto& name = label(uiAt(scene, "gameTitle" + std::to_string(n), tile, {0.5f, 1}, {0, -44}, {380, 60}),
-                           kGameTitles[n - 1], 34);
+        auto& name = label(uiAt(scene, "gameTitle" + std::to_string(n), tile, {0.5f, 1}, {0, kTitleAboveTile},
+                                {kTileSize + 40, 56}),
+                           kGameTitles[n - 1], 38);
         name.outline = kInk.withAlpha(0.8f);
-        hub.gamehs[n - 1] = &label(uiAt(scene, "game" + std::to_string(n) + "hs", tile, {0.5f, 0}, {0, 51}, {380, 80}),
-                                   "highscore: 0", 34, kInk);
+        hub.gamehs[n - 1] = &label(uiAt(scene, "game" + std::to_string(n) + "hs", tile, {0.5f, 0},
+                                        {0, kTileSize * 59 / 460}, {kTileSize - 20, 70}),
+                                   "highscore: 0", 30, kInk);
     }
 
     EnergyNotice notice = authorEnergyNotice(
         scene, canvas(scene, "energyCanvas", 30),
         "Every game costs 5 energy. Let your pimbo sleep or give it an energy drink.",
         "Not enough energy to play! Your pimbo needs at least 5.",
-        PIMBO_ACTION(games::gamesmanager, hub, closeEnergyDrinkShop), true);
+        PIMBO_ACTION(games::gamesmanager, hub, closeEnergyDrinkShop), true, true);
     hub.energydrinkshoppanel = notice.panel;
     hub.energytext = notice.energytext;
     hub.noenergytext = notice.noenergytext;

@@ -1,5 +1,7 @@
 #include "scenes/minigame_ui.h"
 
+#include <cmath>
+
 #include "engine/engine.h"
 #include "engine/sprites.h"
 #include "engine/ui_builder.h"
@@ -15,18 +17,6 @@ using games::minigame;
 namespace {
 const Color kInk = Color::rgb8(59, 43, 63);
 
-// A bar whose horizontal scale is its fill: it grows from its left edge.
-GameObject& fillBar(Scene& scene, const std::string& name, GameObject& back, const std::string& sprite, Color tint) {
-    RectTransform r;
-    r.anchorMin = {0, 0};
-    r.anchorMax = {1, 1};
-    r.sizeDelta = {0, 0};
-    r.pivot = {0, 0.5f};
-    GameObject& fill = scene.createUI(name, &back, r);
-    image(fill, sprite, tint);
-    return fill;
-}
-
 // A panel over a dimmed screen: the dimming layer (named `name`, what the frame shows and hides)
 // with a card on it and the card's title.
 struct Modal {
@@ -34,14 +24,15 @@ struct Modal {
     GameObject* card;
 };
 Modal modal(Scene& scene, const std::string& name, int order, Color dim, const std::string& cardSprite, Vec2 cardAt,
-            Vec2 cardSize, const std::string& title, float titleSize, float titleFromTop) {
+            Vec2 cardSize, const std::string& title, float titleSize, float titleFromTop, float titleShift = 0) {
     GameObject& layer = canvas(scene, name + "Canvas", order);
     GameObject& panel = uiFill(scene, name, layer);
     image(panel, "dimmer", dim);
     GameObject& card = uiAt(scene, name + "Card", panel, {0.5f, 0.5f}, cardAt, cardSize);
     image(card, cardSprite);
-    label(uiAt(scene, name + "Title", card, {0.5f, 1}, {0, -titleFromTop}, {cardSize.x - 80, 120}), title, titleSize,
-          kInk);
+    label(uiAt(scene, name + "Title", card, {0.5f, 1}, {titleShift, -titleFromTop},
+               {cardSize.x - 80 - 2 * std::abs(titleShift), 120}),
+          title, titleSize, kInk);
     return {&panel, &card};
 }
 
@@ -85,7 +76,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     if (timed) {
         GameObject& back = uiAt(scene, "timerbarback", *inGame, {0.5f, 1}, {-85, -235}, {740, 54});
         image(back, "clockbar_back");
-        c.timerbar = &fillBar(scene, "timerbar", back, "clockbar_fill", Color::white());
+        c.timerbar = &authorBarFill(scene, "timerbar", back, "clockbar_fill", Color::white());
         passPressesThrough(back);  // a finger that starts on the clock still plays
     }
     GameObject& pause = uiAt(scene, "pausebutton", hud, {1, 1}, {-95, -235}, {130, 130});
@@ -95,20 +86,21 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     c.pausesprite = sprites.get("pausesprite");
     c.continuesprite = sprites.get("continuesprite");
 
-    // Waiting for the first touch.
+    // Waiting for the first touch: the title in the header, the finger picture, how to play under it
+    // and "Tap to start" in the well at the card's foot (y 620 … 700 of its 760).
     Modal start = modal(scene, names.startPanel, 10, Color{0.23f, 0.17f, 0.25f, 0.35f}, "startpanel", {0, 80},
                         {900, 760}, texts.title, 66, 90);
-    label(uiAt(scene, names.startPanel + "Help", *start.card, {0.5f, 0}, {0, 150}, {780, 110}), texts.howToPlay, 40,
+    label(uiAt(scene, names.startPanel + "Help", *start.card, {0.5f, 0}, {0, 230}, {780, 120}), texts.howToPlay, 38,
           kInk);
-    label(uiAt(scene, names.startPanel + "Tap", *start.card, {0.5f, 0}, {0, 58}, {700, 80}), "Tap to start", 48,
+    label(uiAt(scene, names.startPanel + "Tap", *start.card, {0.5f, 0}, {0, 100}, {480, 80}), "Tap to start", 46,
           Color::rgb8(255, 111, 168));
     c.startPanel = start.panel;
     // The touch that starts the game is already play: the pet jumps to it.
     passPressesThrough(*start.panel);
 
-    // Paused.
+    // Paused: the title right of the pause mark in the header.
     Modal paused = modal(scene, "pausepanel", 11, Color{0, 0, 0, 0.45f}, "pausepanel", {0, 0}, {800, 900}, "Paused",
-                         70, 100);
+                         70, 100, 52);
     pillButton(scene, "continueButton", *paused.card, {0, 130}, "button_pill", Color::rgb8(92, 201, 123), "Continue",
                who + "pauseGame", [g] { g->pauseGame(); });
     pillButton(scene, "pauseAgainButton", *paused.card, {0, -60}, "button_pill", Color::rgb8(79, 168, 238),
@@ -125,10 +117,11 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
           "Watch a short ad for a second chance", 38, kInk);
     GameObject& barBack = uiAt(scene, "secondchancebar", chanceCard, {0.5f, 0.5f}, {0, -150}, {700, 56});
     image(barBack, "secondchancebar_back");
-    c.secondchancetimerbar = &fillBar(scene, "secondchancetimerbar", barBack, "secondchancebar_fill", Color::white());
+    c.secondchancetimerbar = &authorBarFill(scene, "secondchancetimerbar", barBack, "secondchancebar_fill", Color::white());
     c.keepplaybutton = &pillButton(scene, "keepplaybutton", chanceCard, {0, -280}, "keepplaybutton", Color::white(),
                                    "", who + "showAdKeepPlay", [g] { g->showAdKeepPlay(); });
-    label(uiAt(scene, "keepplaybuttonText", *c.keepplaybutton, {0.5f, 0.5f}, {0, 8}, {240, 100}), "Continue", 44)
+    // Between the play-again arrow and the ad mark (x 150 … 370 of the button's 520).
+    label(uiAt(scene, "keepplaybuttonText", *c.keepplaybutton, {0.5f, 0.5f}, {0, 8}, {220, 100}), "Continue", 38)
         .outline = kInk.withAlpha(0.6f);
     GameObject& skip = uiAt(scene, "skipbutton", chanceCard, {0.5f, 0.5f}, {0, -420}, {420, 100});
     button(skip, who + "skipToEndgame", [g] { g->skipToEndgame(); });
@@ -171,7 +164,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     EnergyNotice notice = authorEnergyNotice(
         scene, canvas(scene, "energyCanvas", 14), "Low on energy? Give your pimbo an energy drink or put it to bed.",
         "Not enough energy to play again! Your pimbo needs a rest.",
-        ButtonAction{who + "closeEnergyDrinkShop", [g] { g->closeEnergyDrinkShop(); }}, true);
+        ButtonAction{who + "closeEnergyDrinkShop", [g] { g->closeEnergyDrinkShop(); }}, true, false);
     c.energydrinkshoppanel = notice.panel;
     c.energytext = notice.energytext;
     c.noenergytext = notice.noenergytext;

@@ -26,7 +26,6 @@ void authorShopScene(Scene& scene) {
     addMusic(scene, "homeMusic");
     GameObject& strip = scene.create("background");
     home::buildRooms(scene, strip);
-    if (GameObject* glow = scene.find("lampglow")) glow->setActive(false);  // the lamp is lit only at night
     pet::PetRig pet = pet::buildPet(scene, {0, -2.65f}, 0.9f, home::kPetOrder);
     pet::wireLook(keeper.gameObject().add<shop::customization>(), pet, scene);
     pet.root->add<pet::petmotion>(pet, sprites);
