@@ -46,24 +46,24 @@ TEST_P(ActionOf, IsNamedAfterItsCallAndMakesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, ActionOf,
     ::testing::Values(
-        Made{"plain", [](tally& t) { return PIMBO_ACTION(tally, t, ping); }, "tally.ping", "ping"},
-        Made{"namespacesDropped", [](tally& t) { return PIMBO_ACTION(pimbo::tallies::tally, t, ping); }, "tally.ping",
+        Made{"plain", [](tally& target) { return PIMBO_ACTION(tally, target, ping); }, "tally.ping", "ping"},
+        Made{"namespacesDropped", [](tally& target) { return PIMBO_ACTION(pimbo::tallies::tally, target, ping); }, "tally.ping",
              "ping"},
         Made{"throughAPointer",
-             [](tally& t) {
-                 tally* p = &t;
+             [](tally& target) {
+                 tally* p = &target;
                  return PIMBO_ACTION(tally, *p, ping);
              },
              "tally.ping", "ping"},
-        Made{"number", [](tally& t) { return PIMBO_ACTION(tally, t, pick, 3); }, "tally.pick(3)", "pick 3"},
-        Made{"negativeNumber", [](tally& t) { return PIMBO_ACTION(tally, t, pick, -2); }, "tally.pick(-2)", "pick -2"},
-        Made{"text", [](tally& t) { return PIMBO_ACTION(tally, t, say, std::string("left")); }, "tally.say(left)",
+        Made{"number", [](tally& target) { return PIMBO_ACTION(tally, target, pick, 3); }, "tally.pick(3)", "pick 3"},
+        Made{"negativeNumber", [](tally& target) { return PIMBO_ACTION(tally, target, pick, -2); }, "tally.pick(-2)", "pick -2"},
+        Made{"text", [](tally& target) { return PIMBO_ACTION(tally, target, say, std::string("left")); }, "tally.say(left)",
              "say left"},
         // A loop's counter is taken as it stands when the button is made, not when it is pressed.
         Made{"argumentTakenWhenMade",
-             [](tally& t) {
+             [](tally& target) {
                  int n = 4;
-                 ButtonAction a = PIMBO_ACTION(tally, t, pick, n);
+                 ButtonAction a = PIMBO_ACTION(tally, target, pick, n);
                  n = 9;
                  return a;
              },

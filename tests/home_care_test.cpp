@@ -308,9 +308,9 @@ protected:
                 fridge->OnClickFood(0);
                 t.frames(1);
                 // A food the pet does not take, so it stays where it lies: on the pet's mouth.
-                GameObject* food = foodsOut().at(0);
-                food->tag = "prop";
-                food->setWorldPosition({petMouth().x, petMouth().y, -1});
+                GameObject* held = foodsOut().at(0);
+                held->tag = "prop";
+                held->setWorldPosition({petMouth().x, petMouth().y, -1});
                 break;
             }
         }
