@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "scenes/demo_scene.h"
 #include "scenes/game1_scene.h"
+#include "scenes/game2_scene.h"
 #include "scenes/home_scene.h"
 #include "scenes/hub_scene.h"
 #include "scenes/shop_scene.h"
@@ -14,6 +15,7 @@ void registerScenes(engine::Engine& engine) {
     engine.registerScene("demo2", authorDemoSecondScene);
     engine.registerScene("homescene", authorHomeScene);
     engine.registerScene("game1", authorGame1Scene);
+    engine.registerScene("game2", authorGame2Scene);
     engine.registerScene("gamesscene", authorHubScene);
     engine.registerScene("shopscene", authorShopScene);
 }
