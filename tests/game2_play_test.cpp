@@ -225,6 +225,31 @@ TEST(Game2Play, AtAKnockOutTheRemovableObstaclesGoTheNewestSlidesOnThenGoesToo) 
     EXPECT_FALSE(p.g->spawning());
 }
 
+TEST(Game2Play, SevenGapsThenTheGroundTheSecondChanceDeclinedPaysSixteenAtLevelOne) {
+    Game2Play p(testing::kGame2HeldStill);
+    p.v.keeper->infos.levelinfo = 1;
+    p.v.keeper->hscores.game2highscore = 10;
+    const int money = p.v.keeper->infos.moneyinfo;
+    p.v.start();
+    ASSERT_TRUE(p.until([&] { return p.g->score == 7; }, 16));
+    p.body.setGravityScale(3);  // it stops flying and drops onto the ground
+    ASSERT_TRUE(p.until([&] { return p.pet.dead; }, 2));
+    p.t.frames(1);
+    EXPECT_TRUE(p.v.shown("secondchancepanel"));
+    p.t.seconds(1);
+    p.v.press("skipbutton");
+    // 7 × 1.1 = 7.7 → 8, doubled 16; 7 is no new high score over 10.
+    EXPECT_TRUE(p.v.shown("endgamePanel"));
+    EXPECT_EQ(p.v.text("lastscoretext"), "score: 7");
+    EXPECT_EQ(p.v.text("highscoretext"), "highscore: 10");
+    EXPECT_EQ(p.v.text("moneytext"), "+16");
+    EXPECT_EQ(p.v.file("/infos.json")["moneyinfo"], money + 16);
+    EXPECT_EQ(p.v.file("/highscores.json")["game2highscore"], 10);
+    EXPECT_EQ(p.v.played("gameoverSound", "soundeffectSRC3"), 1);
+    EXPECT_EQ(p.v.logged("game2 10 xp kazanıldı"), 1);
+    EXPECT_EQ(p.v.gamesPlayed(), 1);
+}
+
 // ---- Starting again ----
 
 TEST(Game2Play, KeepPlayingPutsThePetBackClearsTheSkyAndASecondKnockOutEnds) {
