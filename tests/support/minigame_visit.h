@@ -106,21 +106,8 @@ inline void authorKnockOutScene(engine::Scene& scene) {
     auto& game = scene.create("knockoutgame").add<knockoutgame>();
     game.pet = &pet;
     game.database = scene.find("database");
-    for (int n = 1; n <= 4; ++n)
-        game.soundeffectSRC[static_cast<size_t>(n)] =
-            &scene.create("soundeffectSRC" + std::to_string(n)).add<engine::AudioSource>();
-    game.soundeffectSRC[4]->clip = "game2Music";
-    game.soundeffectSRC[4]->loop = true;
-
-    engine::GameObject& adObject = scene.create("admanager");
-    auto& ads = adObject.add<services::game2admanager>();
-    ads.database = game.database;
-    ads.gamemanager = &game.gameObject();
-    ads.onKeepPlay = [&game] { game.keepPlay(); };
-    ads.onDoubleMoney = [&game] { game.doubleMoney(); };
-    ads.onNoReward = [&game](const std::string& purpose) { game.noReward(purpose); };
-    game.admanager = &adObject;
-    game.showRewardedAd = [&ads](const std::string& purpose) { ads.showRewardedAd(purpose); };
+    scenes::authorSoundSources(scene, game, 4, "game2Music");
+    scenes::wirePlacement(game, scene.create("admanager").add<services::game2admanager>());
 
     scenes::authorMiniGameUi(scene, game, knockOutUiNames(), {"Stay in the air!", "Tap to fly."});
 }
