@@ -159,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         // flung upwards with nothing pulling it back
         KnockCase{"ceiling", R"({"game2": {"gravityScale": 0}})", {0, 6}, false},
         // held still while a pillar comes at it, the gap far above
-        KnockCase{"pillar", R"({"game2": {"gravityScale": 0, "velocity": 0, "minY": 2.2, "maxY": 2.2}})", {0, 0}, true}),
+        KnockCase{"pillar", R"({"game2": {"gravityScale": 0, "velocity": 0, "minY": 2.2, "maxY": 2.2}})", {0, 0},
+                  true}),
     testing::caseName<KnockCase>);
 
 // ---- Scoring ----

@@ -1,10 +1,10 @@
 // The mini-game frame around the play, run over a game of each kind (game 1, timed, in its real
-// scene; a tiny knock-out game) and over game 2, a knock-out game in its real scene: the first touch and the energy it costs, pause, the one
-// second chance per visit and its three ways out (keep playing, skip, an advertisement that brings
-// nothing), the end with its coins, experience, high score and "gamesplayed", double money and
-// play again; then what is the timed kind's alone (the clock bar and the tick-tock) and the
-// knock-out kind's alone (the starting-again countdown). Advertisements come from the real
-// placement on the house advertising service.
+// scene; a tiny knock-out game) and over game 2, a knock-out game in its real scene: the first
+// touch and the energy it costs, pause, the one second chance per visit and its three ways out
+// (keep playing, skip, an advertisement that brings nothing), the end with its coins, experience,
+// high score and "gamesplayed", double money and play again; then what is the timed kind's alone
+// (the clock bar and the tick-tock) and the knock-out kind's alone (the starting-again countdown).
+// Advertisements come from the real placement on the house advertising service.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -353,9 +353,10 @@ TEST_P(MiniGameFrame, AfterAnAdThatBroughtNothingSkipStillEnds) {
 
 // ---- The end ----
 
+// A game whose coin base is its score plays only the cases where the two agree.
 struct EndCase {
     const char* what;
-    int level, score, coinBase, storedHigh;  // a game whose base is its score plays the cases where they agree
+    int level, score, coinBase, storedHigh;
     int coins, highAfter;
 };
 class MiniGameEnd : public ::testing::TestWithParam<std::tuple<MiniGameScene, EndCase>> {};

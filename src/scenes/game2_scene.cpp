@@ -76,7 +76,8 @@ public:
         const float dx = speed * engine().time().deltaTime;
         for (GameObject* t : tiles) {
             t->transform.position.x -= dx;
-            if (t->transform.position.x < -tileWidth) t->transform.position.x += tileWidth * static_cast<float>(tiles.size());
+            float& x = t->transform.position.x;
+            if (x < -tileWidth) x += tileWidth * static_cast<float>(tiles.size());
         }
     }
 };

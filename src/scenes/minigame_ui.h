@@ -1,7 +1,8 @@
 #pragma once
 // The screen UI of the mini-game frame, the same in every game: start panel, score, clock bar,
 // pause button and panel, second-chance panel, starting-again countdown, end panel and the energy
-// notice. Object names follow the game's own field names.
+// notice. Object names follow the game's own field names. Also the rest every game scene authors
+// alike: its pet in the saved look, its sound sources and the wiring of its ad placement.
 #include <string>
 
 #include "engine/math.h"

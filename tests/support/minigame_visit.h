@@ -215,7 +215,8 @@ inline const MiniGameScene& game2Scene() {
                 auto& game = dynamic_cast<games::game2obstaclecontroller&>(g);
                 game.pimbobird->get<games::game2charactercontroller>()->knockOut();
             },
-        .setRun = [](games::minigame& g, int score, int) { dynamic_cast<games::game2obstaclecontroller&>(g).score = score; },
+        .setRun =
+            [](games::minigame& g, int score, int) { dynamic_cast<games::game2obstaclecontroller&>(g).score = score; },
         .canRun = [](int score, int coinBase) { return score == coinBase; },
         .tuning = kGame2HeldStill,
     };
