@@ -223,6 +223,8 @@ void authorGame2Scene(Scene& scene) {
 
     ObstacleShape shape;
     shape.gap = num("gap", 2.6f);
+    shape.pillarWidth = num("pillarWidth", 0.9f);
+    shape.zoneWidth = num("gapZoneWidth", 0.3f);
     shape.speed = num("obsSpeed", 2.5f);
     game.obstacle = obstacleTemplate(&controllerObject, shape);
     const float cloudMin = num("cloudMinSpeed", 0.1f), cloudMax = num("cloudMaxSpeed", 1.0f);
