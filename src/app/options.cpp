@@ -33,6 +33,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!(o.screenshotFile = value("a PNG file"))) return std::nullopt;
         } else if (a == "--contact-sheet") {
             if (!(o.contactSheetFile = value("a PNG file"))) return std::nullopt;
+        } else if (a == "--render-sounds") {
+            if (!(o.renderSoundsDir = value("a folder"))) return std::nullopt;
         } else if (a == "--scene") {
             if (!(o.scene = value("a scene name"))) return std::nullopt;
         } else if (a == "--seed" || a == "--frames") {
@@ -54,7 +56,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         }
     }
     // Scripts, screenshots and contact sheets never need a window.
-    if (o.scriptFile || o.screenshotFile || o.contactSheetFile || o.listObjects) o.headless = true;
+    if (o.scriptFile || o.screenshotFile || o.contactSheetFile || o.renderSoundsDir || o.listObjects) o.headless = true;
     return o;
 }
 
@@ -73,6 +75,7 @@ usage: pimbo [options]
   --scene NAME             the scene for --screenshot (default: the first scene)
   --frames N               frames to run before the screenshot (default 1)
   --contact-sheet FILE     write one PNG with every sprite and its name
+  --render-sounds DIR      write every sound clip and music loop to DIR as WAV files
   --list-objects           print every scene's named objects and button actions
   --version                print the version
   --help                   print this help

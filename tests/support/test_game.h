@@ -33,6 +33,7 @@ struct TestGameOptions {
     uint64_t seed = 1;
     std::string tuningOverride;  // JSON laid over assets/tuning.json
     platform::LocalDateTime start{2024, 3, 5, 12, 0, 0};
+    engine::AudioSystem* audio = nullptr;  // plays through this instead of the recorder
 };
 
 class TestGame {
@@ -54,7 +55,7 @@ public:
         s.preferences = &preferences;
         s.mainThread = &mainThread;
         s.screenSleep = &screenSleep;
-        s.audio = &audio;
+        s.audio = options.audio ? options.audio : &audio;
         s.tuning = &tuning;
         s.sprites = &sprites;
         s.assetDir = PIMBO_ASSET_DIR;

@@ -80,8 +80,10 @@ Loudness measureLoudness(const float* samples, size_t count, int sampleRate, boo
     for (size_t s = from; s <= lastStart && s + window <= w.size(); s += fine) maxMs = std::max(maxMs, block(s));
     l.momentaryMax = lufs(maxMs);
 
+    // Integrated: blocks that lie within the sound (a one-shot shorter than a block is one block).
     std::vector<double> blocks;
-    for (size_t s = from; s <= lastStart && s + window <= w.size(); s += hop) blocks.push_back(block(s));
+    const size_t lastBlock = loop ? lastStart : (count > window ? count - window : 0);
+    for (size_t s = from; s <= lastBlock && s + window <= w.size(); s += hop) blocks.push_back(block(s));
     auto gatedMean = [&](double gateLufs) {
         double sum = 0.0;
         int n = 0;
