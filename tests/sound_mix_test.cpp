@@ -22,6 +22,8 @@
 #include "engine/audio_bus.h"
 #include "engine/audio_mixer.h"
 #include "engine/engine.h"
+#include "games/game1/game1.h"
+#include "support/minigame_visit.h"
 #include "support/test_game.h"
 
 namespace pimbo {
@@ -66,8 +68,8 @@ TEST(SoundLevels, EffectsShareOneLevelAndMusicSitsUnderThem) {
             lowest = std::min(lowest, heard);
             highest = std::max(highest, heard);
         }
-        if (isMusic(name)) {
-            // As the scenes play it: 8 to 10 LU under the effects.
+        if (isMusic(name) && name.find("Panel") == std::string::npos) {
+            // As the scenes play it: 8 to 10 LU under the effects (a panel's loop plays alone, quieter).
             for (float volume : {kHomeMusicVolume, kGameMusicVolume}) {
                 const double under = audio::kEffectLoudness - (l.integrated + 20.0 * std::log10(volume));
                 EXPECT_GE(under, 8.0) << name << " at volume " << volume;
@@ -322,10 +324,56 @@ TEST(Mix, ASingleEffectPassesTheLimiterUntouched) {
     for (const auto& name : book().names()) {
         if (isMusic(name)) continue;
         mix.play("fx", name, 1.0f, false);
-        std::vector<float> out(44100 * 4);
+        std::vector<float> out(book().render(name).samples.size() + 4410);
         mix.render(out.data(), out.size());
     }
     EXPECT_EQ(mix.bus().stats().limited, 0u) << "one effect alone should have headroom";
+}
+
+// A whole round of game 1 heard through the mix, frame by frame: the start panel's quiet loop, the
+// first touch, everything falling onto the pet (eating, bombs and extra time over the music), the
+// tick-tock of the last seconds, the lost round, the skip to the end panel and its sounds.
+TEST(Mix, ARoundOfGame1HasNoClippedSample) {
+    BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    testing::MiniGameVisit v(testing::game1Scene(), {.audio = &mix});
+    auto& game = v.controller<games::game1>();
+    std::vector<float> frame(44100 / 60);
+    size_t clipped = 0, frames = 0;
+    auto hear = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            v.t.frames(1);
+            mix.render(frame.data(), frame.size());
+            for (float x : frame)
+                if (std::abs(x) * 32767.0f >= 32766.5f) ++clipped;
+            ++frames;
+        }
+    };
+    ASSERT_NE(game.panelmusic, nullptr);
+    hear(60);
+    EXPECT_TRUE(game.panelmusic->isPlaying()) << "the start panel is silent";
+    v.start();
+    const float x = game.gameObject().transform.position.x;
+    game.minx = game.maxx = x;  // everything lands on the pet
+    hear(30);
+    EXPECT_FALSE(game.panelmusic->isPlaying());
+    for (int s = 0; s < 150 && !v.shown("skipbutton"); ++s) {
+        game.gameObject().transform.position.x = x;
+        hear(60);
+    }
+    ASSERT_TRUE(v.shown("skipbutton")) << "the round did not end";
+    EXPECT_GT(game.catchedfood, 5);
+    EXPECT_GT(game.bombcounter, 0);
+    v.press("skipbutton");
+    hear(60 * 4);
+    EXPECT_TRUE(game.panelmusic->isPlaying()) << "the end panel is silent";
+    const MixStats stats = mix.bus().stats();
+    std::printf("game 1 round: %zu frames, %.1f s; sum peak %.2f dBFS, out peak %.2f dBFS, %llu samples limited, "
+                "%zu clipped; %d foods, %d bombs, %d extra times\n",
+                frames, frames / 60.0, 20 * std::log10(stats.busPeak), 20 * std::log10(stats.outPeak),
+                static_cast<unsigned long long>(stats.limited), clipped, game.catchedfood, game.bombcounter,
+                game.extratimecounter);
+    EXPECT_EQ(clipped, 0u);
+    EXPECT_LE(stats.outPeak, AudioBus::kCeiling);
 }
 
 // ---------------------------------------------------------------- device formats

@@ -6,7 +6,7 @@
 namespace pimbo::engine {
 
 AudioBus::AudioBus(int sampleRate)
-    : rate_(sampleRate), release_(static_cast<float>(1.0 - std::exp(-1.0 / (0.08 * sampleRate)))) {}
+    : rate_(sampleRate), release_(1.0 - std::exp(-1.0 / (0.08 * sampleRate))) {}
 
 void AudioBus::setBusVolumes(float music, float effects) {
     std::lock_guard lock(mutex_);
@@ -136,12 +136,12 @@ void AudioBus::render(float* out, size_t frames) {
     for (size_t i = 0; i < frames; ++i) {
         const float x = out[i], a = std::abs(x);
         stats_.busPeak = std::max(stats_.busPeak, a);
-        float allowed = 1.0f;
+        double allowed = 1.0;
         if (a > kLimitFrom) allowed = (kLimitFrom + span * std::tanh((a - kLimitFrom) / span)) / a;
         if (allowed < limiterGain_) limiterGain_ = allowed;
-        else limiterGain_ += (allowed - limiterGain_) * release_;
-        if (limiterGain_ < 0.9999f) ++stats_.limited;
-        out[i] = x * limiterGain_;
+        else limiterGain_ = std::min(allowed, limiterGain_ + (allowed - limiterGain_) * release_ + 1e-9);
+        if (limiterGain_ < 0.9999) ++stats_.limited;
+        out[i] = static_cast<float>(x * limiterGain_);
         stats_.outPeak = std::max(stats_.outPeak, std::abs(out[i]));
     }
     stats_.frames += frames;

@@ -74,8 +74,8 @@ private:
     float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     std::map<VoiceId, Voice> voices_;
     VoiceId next_ = 1;
-    float limiterGain_ = 1.0f;
-    float release_;
+    double limiterGain_ = 1.0;
+    double release_;
     MixStats stats_;
 };
 

@@ -63,6 +63,7 @@ void minigame::start() {
     show(startingagainpanel, false);
     show(energydrinkshoppanel, false);
     startGame();
+    if (panelmusic) panelmusic->play();
     startSequence(decEnergy());
     if (auto* s = engine().services().screenSleep) s->setNeverSleep(true);
     engine().time().timeScale = 0;
@@ -85,6 +86,7 @@ void minigame::update() {
         show(inGamePanel, true);
         show(startPanel, false);
         playSound(1, buttonSound);
+        if (panelmusic) panelmusic->stop();
         if (AudioSource* m = music()) m->play();
         onFirstTouch();
     }
@@ -229,6 +231,7 @@ void minigame::EndGame() {
     show(inGamePanel, false);
     show(endPanel, true);
     if (AudioSource* m = music()) m->stop();
+    if (panelmusic) panelmusic->play();
     startSequence(endgamepanelAnimation());
 
     data::datas& keeper = keeperOf(database);

@@ -164,6 +164,7 @@ void authorGame1Scene(Scene& scene) {
     music->clip = "game1Music";
     music->loop = true;
     music->volume = 0.5f;
+    game.panelmusic = &scene.create("panelmusic").add<AudioSource>("game1PanelMusic", 0.3f, true);
 
     GameObject& adObject = scene.create("admanager");
     auto& ads = adObject.add<services::game1admanager>();
