@@ -57,19 +57,25 @@ Loudness measureLoudness(const float* samples, size_t count, int sampleRate, boo
     l.peakDb = peak > 0.0f ? 20.0 * std::log10(peak) : -200.0;
 
     const size_t window = static_cast<size_t>(0.4 * sampleRate);
-    // A loop runs twice through the filters and the second lap is measured, with windows reaching
-    // over the seam; a one-shot clip is followed by silence (a short clip is one window).
+    // A loop is measured as it repeats: the filters settle on the half second before its start (its
+    // own end), and windows reach over the seam into its start again. A one-shot clip is followed by
+    // silence (a short clip is one window).
     std::vector<float> x;
     size_t from = 0, length = count;
     if (loop) {
-        x.reserve(count * 3);
-        for (int lap = 0; lap < 3; ++lap) x.insert(x.end(), samples, samples + count);
-        from = count;
+        const size_t settle = std::min(count, static_cast<size_t>(sampleRate / 2));
+        x.reserve(settle + count + window);
+        x.insert(x.end(), samples + (count - settle), samples + count);
+        x.insert(x.end(), samples, samples + count);
+        for (size_t i = 0; i < window; ++i) x.push_back(samples[i % count]);
+        from = settle;
     } else {
+        // The filters ring on for a moment after the end; past that the silence adds nothing.
         x.assign(samples, samples + count);
-        x.resize(count + window, 0.0f);
+        x.resize(count + std::min(window, static_cast<size_t>(sampleRate / 20)), 0.0f);
     }
-    const std::vector<double> w = kWeighted(x.data(), x.size(), sampleRate);
+    std::vector<double> w = kWeighted(x.data(), x.size(), sampleRate);
+    if (!loop) w.resize(count + window, 0.0);
     std::vector<double> sq(w.size() + 1, 0.0);  // running sums of squares
     for (size_t i = 0; i < w.size(); ++i) sq[i + 1] = sq[i] + w[i] * w[i];
     auto block = [&](size_t start) { return (sq[start + window] - sq[start]) / double(window); };

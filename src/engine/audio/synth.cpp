@@ -586,12 +586,21 @@ const BandTables& bandTables() {
 }
 
 // The richest level whose harmonics all stay under half the rate at `dt` cycles per sample; -1 when
-// not even the fundamental does.
-inline int bandLevel(const BandTables& b, double dt) {
-    const double room = 0.5 / std::max(dt, 1e-9);
-    auto it = std::upper_bound(b.harmonics.begin(), b.harmonics.end(), room);
-    return static_cast<int>(it - b.harmonics.begin()) - 1;
-}
+// not even the fundamental does. A gliding voice keeps its level while `dt` stays in the range that
+// level serves, so the search runs only when it crosses into another.
+struct BandChoice {
+    int level = -1;
+    double lo = 1.0, hi = 0.0;  // dt range of `level`: lo < dt <= hi
+    void choose(const BandTables& b, double dt) {
+        if (dt > lo && dt <= hi) return;
+        const double room = 0.5 / std::max(dt, 1e-9);
+        auto it = std::upper_bound(b.harmonics.begin(), b.harmonics.end(), room);
+        level = static_cast<int>(it - b.harmonics.begin()) - 1;
+        hi = level >= 0 ? 0.5 / b.harmonics[static_cast<size_t>(level)] : 1e9;
+        lo = level + 1 < static_cast<int>(b.harmonics.size()) ? 0.5 / b.harmonics[static_cast<size_t>(level) + 1] : 0.0;
+        if (level < 0) lo = 0.5;
+    }
+};
 
 inline double readTable(const std::vector<float>& t, double phase) {
     const double x = phase * kSineSize;
@@ -657,7 +666,8 @@ void renderNoteAs(const Note& n, const Timbre& t, int sr, std::vector<float>& ou
     const bool modulated = vibAmount > 0.0 || glideN > 0;
     double dt = std::min(freq * invSr, 0.5);
     const BandTables& bands = bandTables();
-    int level = bandLevel(bands, dt);
+    BandChoice band;
+    band.choose(bands, dt);
 
     float* buf = out.data();
     for (long i = 0; i < count; ++i, ++at) {
@@ -677,24 +687,24 @@ void renderNoteAs(const Note& n, const Timbre& t, int sr, std::vector<float>& ou
             }
             if (i < glideN) freq *= glideK;
             dt = std::min(f * invSr, 0.5);
-            if constexpr (W == Wave::Square || W == Wave::Saw || W == Wave::Triangle) level = bandLevel(bands, dt);
+            if constexpr (W == Wave::Square || W == Wave::Saw || W == Wave::Triangle) band.choose(bands, dt);
         }
 
         double s;
         if constexpr (W == Wave::Sine) {
             s = sine(tab, phase);
         } else if constexpr (W == Wave::Triangle) {
-            s = level >= 0 ? readTable(bands.tri[level], phase) : 0.0;
+            s = band.level >= 0 ? readTable(bands.tri[band.level], phase) : 0.0;
         } else if constexpr (W == Wave::Square) {
-            if (level >= 0) {
+            if (band.level >= 0) {
                 double behind = phase - t.duty;
                 if (behind < 0.0) behind += 1.0;
-                s = readTable(bands.saw[level], behind) - readTable(bands.saw[level], phase);
+                s = readTable(bands.saw[band.level], behind) - readTable(bands.saw[band.level], phase);
             } else {
                 s = 0.0;
             }
         } else if constexpr (W == Wave::Saw) {
-            s = level >= 0 ? readTable(bands.saw[level], phase) : 0.0;
+            s = band.level >= 0 ? readTable(bands.saw[band.level], phase) : 0.0;
         } else {
             if (freq <= 0.0 || phase + dt >= 1.0) held = rng.bipolar();
             s = held;
