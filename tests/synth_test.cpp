@@ -225,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("env[0]" is 0)"},
         BadRecipe{"NoPitch", R"({"clips": {"zap": {"voices": [{"wave": "square"}]}}})", R"(needs "note" or "freq")"},
         BadRecipe{"NoVoices", R"({"clips": {"zap": {"peak": -3}}})", R"(missing "voices")"},
+        BadRecipe{"UnknownLevel", R"({"clips": {"zap": {"level": "loud", "voices": [{"note": "A4"}]}}})",
+                  R"(clip "zap": unknown level "loud" (expected main or tick))"},
         BadRecipe{"TooShortLength", R"({"clips": {"zap": {"length": 0.1, "voices": [{"note": "A4", "dur": 0.5}]}}})",
                   "past \"length\""},
         BadRecipe{"UnknownInstrument", R"({"music": {"m": {"tempo": 100, "tracks": [{"instrument": "tuba", "notes": "C4"}]}}})",
