@@ -135,7 +135,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
     if (o.listObjects) modes.push_back("--list-objects");
     if (modes.size() > 1) {
         error = modes[0] + " and " + modes[1] +
-                " cannot be used together; choose one of --script, --screenshot, --contact-sheet, --list-objects";
+                " cannot be used together; choose one of --script, --screenshot, --contact-sheet, --render-sounds, --list-objects";
         return std::nullopt;
     }
     // Scripts, screenshots and contact sheets never need a window.
