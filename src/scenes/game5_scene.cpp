@@ -157,7 +157,7 @@ void authorGame5Scene(Scene& scene) {
     body.fixedRotation = true;
     auto& grip = holder.add<Collider>(Collider::box({0.5f, 0.2f}));
     grip.offset = {0, 0.26f};
-    grip.density = num("petDensity", 10.0f);
+    grip.density = num("petDensity", 5.0f);
     grip.friction = 1.0f;
     GameObject& hand = scene.create("hand", &holder);
     hand.tag = "hand";
