@@ -175,7 +175,9 @@ void authorGame5Scene(Scene& scene) {
     sky.get<SpriteRenderer>()->size = {5.8f, 12.0f};
     GameObject& ground = spriteObject(scene, "game5ground", "game5ground", {0, startY - 2.9f, 2}, kTrunkOrder + 1);
     (void)ground;
+    // The trunk under the first row, down into the ground.
     spriteObject(scene, "trunkbase", "game5trunk", {0, startY, 1}, kTrunkOrder);
+    spriteObject(scene, "trunkroot", "game5trunk", {0, startY - 3.0f, 1}, kTrunkOrder);
     GameObject& ledge = spriteObject(scene, "ledge", "game5ledge", {-branchX, startY, 0}, kBranchOrder);
     ledge.add<Collider>(Collider::box(kHoldBox));
 
