@@ -220,8 +220,11 @@ TEST_P(Game5Patterns, FromAThousandPointsNoBatchHoldsASolidBranch) {
         const int all = p.branchesOf(branchs::branchsolid, 150) + p.branchesOf(branchs::branchfragile, 150) +
                         p.branchesOf(branchs::branchbomb, 150) + p.branchesOf(branchs::nobranch, 150);
         EXPECT_EQ(all, 100);
-        if (c.solidExpected) EXPECT_GT(solid, 0);
-        else EXPECT_EQ(solid, 0);
+        if (c.solidExpected) {
+            EXPECT_GT(solid, 0);
+        } else {
+            EXPECT_EQ(solid, 0);
+        }
         if (lists) {
             EXPECT_EQ(solid, c.solidExpected ? 100 : 0);
         }
@@ -265,8 +268,11 @@ TEST(Game5KeepPlay, TheClimbGoesOnPastTheNewWavesFiftyRows) {
     ASSERT_TRUE(p.g->gameison);
     EXPECT_NEAR(p.petY(), -3.0f, 0.05f) << "still holding the ledge";
     // The first wave is gone; the new one starts at 0.
-    for (auto& o : p.v.scene->objects())
-        if (auto* b = o->get<game5branch>(); b && !o->destroyed()) EXPECT_EQ(b->whichwave, 2);
+    for (auto& o : p.v.scene->objects()) {
+        if (auto* b = o->get<game5branch>(); b && !o->destroyed()) {
+            EXPECT_EQ(b->whichwave, 2);
+        }
+    }
 
     for (int i = 0; i < 60; ++i) {
         p.left();
@@ -290,7 +296,11 @@ TEST(Game5View, FollowsTheRowThroughFastJumps) {
     int jumps = 0;
     for (int f = 0; f < 60 * 20 && jumps < 20; ++f) {
         if (p.g->canJump()) {
-            (jumps % 2 ? p.right() : p.left());
+            if (jumps % 2) {
+                p.right();
+            } else {
+                p.left();
+            }
             ++jumps;
         } else {
             p.t.frames(1);
