@@ -171,7 +171,8 @@ TEST_P(MiniGameFrame, AStoppedRunOffersTheSecondChance) {
     EXPECT_TRUE(v.shown("secondchancepanel"));
     EXPECT_TRUE(v.shown("keepplaybutton"));
     EXPECT_TRUE(v.shown("skipbutton"));
-    EXPECT_FALSE(v.shown(v.game.ui.inGamePanel));
+    // Game 5 leaves its in-game panel (its jump buttons) up behind the panel.
+    EXPECT_EQ(v.shown(v.game.ui.inGamePanel), !v.game.ui.inGamePanel.empty() && !v.g->rules().secondChanceHidesInGamePanel);
     EXPECT_FALSE(v.shown("pausebutton"));
     EXPECT_FALSE(v.shown(v.game.ui.score));
     EXPECT_FALSE(v.shown(v.game.ui.endPanel));
@@ -363,6 +364,7 @@ class MiniGameEnd : public ::testing::TestWithParam<std::tuple<MiniGameScene, En
 
 TEST_P(MiniGameEnd, PaysCoinsAndExperienceKeepsTheHighScoreAndCountsTheGame) {
     const auto& [game, c] = GetParam();
+    if (game.coinBaseFromScore) GTEST_SKIP() << "its coins follow from its score; its own tests pay them";
     MiniGameVisit v(game);
     v.keeper->infos.levelinfo = c.level;
     v.keeper->hscores.*game.highScore = c.storedHigh;
@@ -454,7 +456,7 @@ TEST_P(MiniGameDoubleMoney, AWatchedAdAddsTheCoinsOnceMoreAndShowsTwice) {
     EXPECT_EQ(v.file("/infos.json")["moneyinfo"], money + 40);
     EXPECT_EQ(v.text(game.ui.coins), "+80");
     EXPECT_EQ(v.g->money, 40);
-    EXPECT_EQ(v.played("doublemoneySound", game.endSource), 1);
+    EXPECT_EQ(v.played("doublemoneySound", "soundeffectSRC" + std::to_string(v.g->rules().doubleMoneySource)), 1);
     v.t.seconds(1);
     EXPECT_NEAR(v.t.engine().find(game.ui.coins)->transform.scale.x, 1.0f, 0.01f);
 }

@@ -32,6 +32,8 @@
 #include "games/game1/game1.h"
 #include "games/game2/game2charactercontroller.h"
 #include "games/game2/game2obstaclecontroller.h"
+#include "games/game5/game5branchcontroller.h"
+#include "games/game5/game5destroyer.h"
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
 #include "platform/settings.h"
@@ -130,6 +132,9 @@ struct MiniGameScene {
     // Whether a run of that score can have that coin base (in game 2 the base is the score).
     std::function<bool(int score, int coinBase)> canRun = [](int, int) { return true; };
     std::string tuning;  // laid over the shipped tuning for this scene's visits
+    // The coin base follows from the score (game 5: its fiftieth), so a run cannot be given any
+    // other base: tables that pair a score with an unrelated base leave such a game out.
+    bool coinBaseFromScore = false;
 };
 
 inline const MiniGameScene& game1Scene() {
@@ -223,8 +228,46 @@ inline const MiniGameScene& game2Scene() {
     return s;
 }
 
-// The scenes the frame's tables run over: one of each kind, and game 2.
-inline std::vector<MiniGameScene> frameScenes() { return {game1Scene(), knockOutScene(), game2Scene()}; }
+inline const MiniGameScene& game5Scene() {
+    static const MiniGameScene s{
+        .what = "game5",
+        .scene = "game5",
+        .kind = games::GameKind::KnockOut,
+        .ui = {.startPanel = "startgamePanel",
+               .inGamePanel = "ingamePanel",
+               .score = "scoreText",
+               .endPanel = "endgamePanel",
+               .lastScore = "lastscoreText",
+               .highScore = "highscoreText",
+               .coins = "coinText"},
+        .musicSource = "soundeffectSRC6",
+        .musicClip = "game5Music",
+        .loseSource = "soundeffectSRC3",
+        .endSource = "soundeffectSRC5",
+        .highScoreKey = "game5highscore",
+        .highScore = &data::highscores::game5highscore,
+        .playAgainEnergy = 10,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = false,
+        .registerScene = [](engine::Engine&) {},
+        // As the destroyer does when the falling pet reaches it.
+        .stop = [](games::minigame& g) { g.gameison = false; },
+        // The destroyer's score with the coin base asked for: that many fifties, and the score's
+        // own remainder of 50 on top.
+        .setRun =
+            [](games::minigame& g, int score, int coinBase) {
+                auto& game = dynamic_cast<games::game5branchcontroller&>(g);
+                game.destroyerScript()->score = std::max(coinBase, 0) * 50 + score % 50;
+            },
+        .coinBaseFromScore = true,
+    };
+    return s;
+}
+
+// The scenes the frame's tables run over: one of each kind, and the games built on them.
+inline std::vector<MiniGameScene> frameScenes() {
+    return {game1Scene(), knockOutScene(), game2Scene(), game5Scene()};
+}
 
 // A table crossed with the frame's scenes, keeping the cases a scene's game can play.
 template <class Case>
