@@ -4,7 +4,8 @@
 // fill, early close and watching a test decides). The scene is one of frameScenes():
 //   - game 1, a timed game, in its real scene;
 //   - a tiny knock-out game made here on the frame with game 2's rules: its pet is knocked out
-//     when the test says so, put back by the starting-again countdown and let go after it.
+//     when the test says so, put back by the starting-again countdown and let go after it;
+//   - game 4, a timed game whose coins are a twentieth of its score, in its real scene.
 //
 //   MiniGameVisit v(knockOutScene());
 //   v.start();       // the first touch
@@ -28,6 +29,7 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "games/game1/game1.h"
+#include "games/game4/game4.h"
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
 #include "platform/settings.h"
@@ -136,6 +138,12 @@ struct MiniGameScene {
     std::function<void(engine::Engine&)> registerScene;  // over the game's own scenes
     std::function<void(games::minigame&)> stop;          // the run stops on the next frame
     std::function<void(games::minigame&, int score, int coinBase)> setRun;
+    // Whether a run of that score can have that coin base (a game whose base follows from its
+    // score cannot make every pair); every pair when empty.
+    std::function<bool(int score, int coinBase)> canRun = {};
+    float keepPlayClock = 0;  // timed games: the clock after keeping playing
+    std::string secondChanceLog = " second chance den  girdi";
+    bool runPossible(int score, int coinBase) const { return !canRun || canRun(score, coinBase); }
 };
 
 inline const MiniGameScene& game1Scene() {
@@ -164,6 +172,7 @@ inline const MiniGameScene& game1Scene() {
                 game.extratimecounter = std::max(coinBase - fromFood, 0);
                 game.bombcounter = std::max(fromFood - coinBase, 0);
             },
+        .keepPlayClock = 30,
     };
     return s;
 }
@@ -195,8 +204,40 @@ inline const MiniGameScene& knockOutScene() {
     return s;
 }
 
-// The scenes the frame's tables run over: one of each kind.
-inline std::vector<MiniGameScene> frameScenes() { return {game1Scene(), knockOutScene()}; }
+inline const MiniGameScene& game4Scene() {
+    static const MiniGameScene s{
+        .what = "game4",
+        .scene = "game4",
+        .kind = games::GameKind::Timed,
+        .ui = {.startPanel = "startgamepanel",
+               .inGamePanel = "ingamepanel",
+               .score = "scoretext",
+               .endPanel = "endgamepanel",
+               .lastScore = "lastscoretext",
+               .highScore = "highscoretext",
+               .coins = "moneytext"},
+        .musicSource = "soundeffectSRC5",
+        .musicClip = "game4Music",
+        .loseSource = "soundeffectSRC4",
+        .endSource = "soundeffectSRC4",
+        .highScoreKey = "game4highscore",
+        .highScore = &data::highscores::game4highscore,
+        .playAgainEnergy = 10,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = true,
+        .registerScene = [](engine::Engine&) {},
+        .stop = [](games::minigame& g) { g.time = 0.01f; },
+        // The score in heads cleared; the coin base is its twentieth.
+        .setRun = [](games::minigame& g, int score, int) { dynamic_cast<games::game4manager&>(g).score = score; },
+        .canRun = [](int score, int coinBase) { return coinBase == score / 20; },
+        .keepPlayClock = 15,
+        .secondChanceLog = " second chance den girdi",
+    };
+    return s;
+}
+
+// The scenes the frame's tables run over: each kind, and each game built on the frame.
+inline std::vector<MiniGameScene> frameScenes() { return {game1Scene(), knockOutScene(), game4Scene()}; }
 
 class MiniGameVisit {
 public:
