@@ -16,6 +16,7 @@
 #include "engine/sprite_renderer.h"
 #include "games/game4/game4.h"
 #include "games/game4/game4board.h"
+#include "scenes/scenes.h"
 #include "support/minigame_visit.h"
 #include "support/table_cases.h"
 
@@ -410,6 +411,19 @@ TEST(Game4Board, RepeatedColoursAreDroppedAndAPlayableBoardIsKeptAsItIs) {
     EXPECT_EQ(board.layouts[0].size(), 2u);
     EXPECT_EQ(board.layouts[6][1].y, -1.5f);
     EXPECT_TRUE(t.log.lines().empty());
+}
+
+TEST(Game4Hub, TheFourthTileLoadsTheGameAndShowsItsHighScore) {
+    testing::TestGame t;
+    scenes::registerScenes(t.engine());
+    t.folder.writeText("/highscores.json", R"({"game4highscore":33})");
+    t.engine().loadScene("gamesscene");
+    t.frames(2);
+    EXPECT_EQ(t.text("game4hs"), "highscore: 33");
+    t.press("gameButton4");
+    t.frames(2);
+    ASSERT_EQ(t.engine().activeScene()->name(), "game4");
+    EXPECT_TRUE(t.shown("startgamepanel"));
 }
 
 }  // namespace
