@@ -402,6 +402,15 @@ INSTANTIATE_TEST_SUITE_P(
                      kLayouts, false, true}),
     testing::caseName<BadBoardCase>);
 
+TEST(Game4Marks, CanBeTurnedOffInTheTuning) {
+    MiniGameVisit v(testing::game4Scene(), {.tuningOverride = R"({"game4": {"showMarks": false}})"});
+    auto& g = v.controller<game4manager>();
+    EXPECT_TRUE(g.marklist.empty());
+    for (engine::GameObject* o : g.headlist) {
+        EXPECT_FALSE(o->get<game4head>()->mark->gameObject().activeSelf());
+    }
+}
+
 TEST(Game4Board, RepeatedColoursAreDroppedAndAPlayableBoardIsKeptAsItIs) {
     testing::TestGame t({.tuningOverride = R"({"game4": {"colorlist": ["E69F00FF", "56B4E9FF", "E69F00FF"],
         "layouts": [[[0,0],[1,0]],[[0,0]],[[0,0]],[[0,0]],[[0,0]],[[0,0]],[[0,1.5],[0,-1.5]]]}})"});
