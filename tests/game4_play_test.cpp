@@ -238,6 +238,8 @@ TEST_F(Game4Play, APressGoesByTheHeadsStateWhateverItsTintAndItPops) {
     EXPECT_EQ(head(o).color2, wasFirst);
     EXPECT_TRUE(engine::sameColor(tint(o), g.colorlist[static_cast<size_t>(wasFirst ? g.currentcolor2 : g.currentcolor1)]));
     EXPECT_GT(o->transform.scale.x, head(o).restScale.x) << "it swells";
+    v.t.frames(2);
+    EXPECT_GT(o->transform.scale.x, head(o).restScale.x) << "and takes a moment to settle";
     tap(o);  // in the middle of its pop
     EXPECT_EQ(head(o).color1, wasFirst);
     v.t.seconds(0.5);

@@ -93,8 +93,9 @@ void game4manager::pressHead(game4head& head) {
     paint(o, toSecond ? currentcolor2 : currentcolor1);
     const Vec3 rest = head.restScale;
     playSound(1, touchSound);
-    scaleTo(o, rest, popSeconds, Ease::OutBack);
+    // A pop: swollen at once, settling back to its size.
     o.transform.scale = {rest.x * popScale, rest.y * popScale, rest.z};
+    scaleTo(o, rest, popSeconds, Ease::OutBack);
 }
 
 void game4manager::putAwayLayout() {
