@@ -210,7 +210,7 @@ TEST_P(MiniGameFrame, KeepPlayingIsUsedOnceTheSecondStopEndsAtOnce) {
     EXPECT_FALSE(v.shown("secondchancepanel"));
     if (timed()) {
         EXPECT_TRUE(v.g->gameison);
-        EXPECT_NEAR(v.g->time, 30.0f, 0.05f);
+        EXPECT_NEAR(v.g->time, v.game.keepPlayClock, 0.05f);
         EXPECT_EQ(v.g->secondchance, 0);
         EXPECT_TRUE(v.shown(ui.inGamePanel));
     } else {
@@ -231,7 +231,7 @@ TEST_P(MiniGameFrame, KeepPlayingIsUsedOnceTheSecondStopEndsAtOnce) {
     EXPECT_TRUE(v.g->gameison);
 
     v.stop();
-    EXPECT_EQ(v.logged(" second chance den  girdi"), 1);
+    EXPECT_EQ(v.logged(v.game.secondChanceLog), 1);
     EXPECT_TRUE(v.shown(ui.endPanel));
     EXPECT_FALSE(v.shown("secondchancepanel"));
     EXPECT_FALSE(v.shown("startingagainpanel"));
@@ -258,7 +258,7 @@ TEST_P(MiniGameFrame, SkipThenTheWindowRunningOutEndsOnce) {
     v.stop();
     v.t.seconds(1);
     const int money = v.keeper->infos.moneyinfo;
-    v.setRun(3, 3);  // 3 × 1.1 = 3.3 → 3, doubled 6; 12 with the new high score
+    v.setRun(v.game.scoreFor(3), 3);  // 3 × 1.1 = 3.3 → 3, doubled 6; 12 with the new high score
     v.press("skipbutton");
     EXPECT_EQ(v.logged("skiptoendgame"), 1);
     EXPECT_TRUE(v.shown(v.game.ui.endPanel));
@@ -365,6 +365,7 @@ class MiniGameEnd : public ::testing::TestWithParam<std::tuple<MiniGameScene, En
 TEST_P(MiniGameEnd, PaysCoinsAndExperienceKeepsTheHighScoreAndCountsTheGame) {
     const auto& [game, c] = GetParam();
     if (game.coinBaseFromScore) GTEST_SKIP() << "its coins follow from its score; its own tests pay them";
+    if (!game.runPossible(c.score, c.coinBase)) GTEST_SKIP() << "no run of this game scores so";
     MiniGameVisit v(game);
     v.keeper->infos.levelinfo = c.level;
     v.keeper->hscores.*game.highScore = c.storedHigh;
@@ -413,6 +414,12 @@ INSTANTIATE_TEST_SUITE_P(
         // level 0: the multiplier is 1
         EndCase{"levelZero", 0, 30, 3, 100, 6, 100},
         EndCase{"levelZeroBaseIsScore", 0, 3, 3, 100, 6, 100},
+        // 3 × 1.5 = 4.5 → 4, doubled 8, 16 with the new high score
+        EndCase{"halfToEvenDown", 5, 60, 3, 0, 16, 60},
+        EndCase{"halfToEvenDownNoNewHighScore", 5, 60, 3, 60, 8, 60},
+        // 5 × 1.5 = 7.5 → 8, doubled 16, 32 with the new high score
+        EndCase{"halfToEvenUpAtLevelFive", 5, 100, 5, 0, 32, 100},
+        EndCase{"nothingWonPaysNothing", 5, 19, 0, 0, 0, 19},
     })),
     testing::CrossedCaseName{});
 
@@ -430,7 +437,7 @@ TEST_P(MiniGameDoubleMoney, AWatchedAdAddsTheCoinsOnceMoreAndShowsTwice) {
     v.start();
     v.loadAds();
     v.stop();
-    v.setRun(7, 7);  // 7 × 1.5 = 10.5 → 10, doubled 20, 40 with the new high score
+    v.setRun(v.game.scoreFor(7), 7);  // 7 × 1.5 = 10.5 → 10, doubled 20, 40 with the new high score
     v.press("skipbutton");
     const int money = v.keeper->infos.moneyinfo;
     ASSERT_EQ(v.g->money, 40);

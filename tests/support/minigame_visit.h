@@ -7,6 +7,7 @@
 //     when the test says so, put back by the starting-again countdown and let go after it;
 //   - game 2, a knock-out game, in its real scene, with its pet held still in the gaps (no
 //     gravity, no flap, every gap at its height) and knocked out as a solid contact would.
+//   - game 4, a timed game whose coins are a twentieth of its score, in its real scene.
 //
 //   MiniGameVisit v(knockOutScene());
 //   v.start();       // the first touch
@@ -34,6 +35,7 @@
 #include "games/game2/game2obstaclecontroller.h"
 #include "games/game5/game5branchcontroller.h"
 #include "games/game5/game5destroyer.h"
+#include "games/game4/game4.h"
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
 #include "platform/settings.h"
@@ -129,12 +131,18 @@ struct MiniGameScene {
     std::function<void(engine::Engine&)> registerScene;  // over the game's own scenes
     std::function<void(games::minigame&)> stop;          // the run stops on the next frame
     std::function<void(games::minigame&, int score, int coinBase)> setRun;
-    // Whether a run of that score can have that coin base (in game 2 the base is the score).
-    std::function<bool(int score, int coinBase)> canRun = [](int, int) { return true; };
+    // Whether a run of that score can have that coin base (a game whose base follows from its
+    // score cannot make every pair: in game 2 the base is the score); every pair when empty.
+    std::function<bool(int score, int coinBase)> canRun = {};
     std::string tuning;  // laid over the shipped tuning for this scene's visits
     // The coin base follows from the score (game 5: its fiftieth), so a run cannot be given any
     // other base: tables that pair a score with an unrelated base leave such a game out.
     bool coinBaseFromScore = false;
+    float keepPlayClock = 0;  // timed games: the clock after keeping playing
+    std::string secondChanceLog = " second chance den  girdi";
+    // A score whose run has the coin base asked for.
+    std::function<int(int coinBase)> scoreFor = [](int coinBase) { return coinBase; };
+    bool runPossible(int score, int coinBase) const { return !canRun || canRun(score, coinBase); }
 };
 
 inline const MiniGameScene& game1Scene() {
@@ -163,6 +171,7 @@ inline const MiniGameScene& game1Scene() {
                 game.extratimecounter = std::max(coinBase - fromFood, 0);
                 game.bombcounter = std::max(fromFood - coinBase, 0);
             },
+        .keepPlayClock = 30,
     };
     return s;
 }
@@ -260,13 +269,47 @@ inline const MiniGameScene& game5Scene() {
                 game.destroyerScript()->score = std::max(coinBase, 0) * 50 + score % 50;
             },
         .coinBaseFromScore = true,
+        .scoreFor = [](int coinBase) { return 50 * coinBase; },
+    };
+    return s;
+}
+
+inline const MiniGameScene& game4Scene() {
+    static const MiniGameScene s{
+        .what = "game4",
+        .scene = "game4",
+        .kind = games::GameKind::Timed,
+        .ui = {.startPanel = "startgamepanel",
+               .inGamePanel = "ingamepanel",
+               .score = "scoretext",
+               .endPanel = "endgamepanel",
+               .lastScore = "lastscoretext",
+               .highScore = "highscoretext",
+               .coins = "moneytext"},
+        .musicSource = "soundeffectSRC5",
+        .musicClip = "game4Music",
+        .loseSource = "soundeffectSRC4",
+        .endSource = "soundeffectSRC4",
+        .highScoreKey = "game4highscore",
+        .highScore = &data::highscores::game4highscore,
+        .playAgainEnergy = 10,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = true,
+        .registerScene = [](engine::Engine&) {},
+        .stop = [](games::minigame& g) { g.time = 0.01f; },
+        // The score in heads cleared; the coin base is its twentieth.
+        .setRun = [](games::minigame& g, int score, int) { dynamic_cast<games::game4manager&>(g).score = score; },
+        .canRun = [](int score, int coinBase) { return coinBase == score / 20; },
+        .keepPlayClock = 15,
+        .secondChanceLog = " second chance den girdi",
+        .scoreFor = [](int coinBase) { return 20 * coinBase; },
     };
     return s;
 }
 
 // The scenes the frame's tables run over: one of each kind, and the games built on them.
 inline std::vector<MiniGameScene> frameScenes() {
-    return {game1Scene(), knockOutScene(), game2Scene(), game5Scene()};
+    return {game1Scene(), knockOutScene(), game2Scene(), game4Scene(), game5Scene()};
 }
 
 // A table crossed with the frame's scenes, keeping the cases a scene's game can play.
@@ -275,7 +318,7 @@ std::vector<std::tuple<MiniGameScene, Case>> crossedRuns(const std::vector<Case>
     std::vector<std::tuple<MiniGameScene, Case>> all;
     for (const auto& scene : frameScenes())
         for (const auto& c : cases)
-            if (scene.canRun(c.score, c.coinBase)) all.emplace_back(scene, c);
+            if (scene.runPossible(c.score, c.coinBase)) all.emplace_back(scene, c);
     return all;
 }
 
