@@ -394,7 +394,7 @@ TEST_P(MiniGameEnd, PaysCoinsAndExperienceKeepsTheHighScoreAndCountsTheGame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frame, MiniGameEnd,
-    ::testing::Combine(::testing::ValuesIn(testing::frameScenes()),
+    ::testing::Combine(::testing::ValuesIn(testing::freeCoinScenes()),
                        ::testing::Values(
                            // 7 × 1.5 = 10.5 → 10, doubled 20, 40 with the new high score
                            EndCase{"halfToEvenThenTheHighScoreDoubles", 5, 57, 7, 0, 40, 57},
@@ -454,7 +454,7 @@ TEST_P(MiniGameDoubleMoney, AWatchedAdAddsTheCoinsOnceMoreAndShowsTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, MiniGameDoubleMoney,
-                         ::testing::Combine(::testing::ValuesIn(testing::frameScenes()),
+                         ::testing::Combine(::testing::ValuesIn(testing::freeCoinScenes()),
                                             ::testing::Values(DoubleMoneyCase{"watched", true},
                                                               DoubleMoneyCase{"closedEarly", false})),
                          testing::CrossedCaseName{});

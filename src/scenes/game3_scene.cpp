@@ -135,6 +135,8 @@ void authorGame3Scene(Scene& scene) {
     game.draws.maxGap = num(kController, "ranYMax", 4);
     game.draws.cloudUpTo = tuning.integer(kController, "cloudUpTo", 25);
     game.draws.movingUpTo = tuning.integer(kController, "movingUpTo", 50);
+    game.draws.batch = std::max(1, tuning.integer(kController, "batch", 100));
+    game.draws.refillAtOrBelow = tuning.integer(kController, "refillAtOrBelow", 10);
     game.tiltSpeed = num(kController, "tiltSpeed", 10);
     // The pet's centre keeps part of its width inside either edge of the view.
     game.maxPetX = num(kController, "maxPetX", 2.4f);

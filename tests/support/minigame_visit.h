@@ -28,9 +28,11 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "games/game1/game1.h"
+#include "games/game3/game3.h"
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
 #include "platform/settings.h"
+#include "scenes/game3_scene.h"
 #include "scenes/minigame_ui.h"
 #include "scenes/scenes.h"
 #include "services/admanager.h"
@@ -136,6 +138,7 @@ struct MiniGameScene {
     std::function<void(engine::Engine&)> registerScene;  // over the game's own scenes
     std::function<void(games::minigame&)> stop;          // the run stops on the next frame
     std::function<void(games::minigame&, int score, int coinBase)> setRun;
+    bool coinBaseFromScore = false;  // setRun's coin base is ignored: the game works it out
 };
 
 inline const MiniGameScene& game1Scene() {
@@ -195,8 +198,49 @@ inline const MiniGameScene& knockOutScene() {
     return s;
 }
 
-// The scenes the frame's tables run over: one of each kind.
-inline std::vector<MiniGameScene> frameScenes() { return {game1Scene(), knockOutScene()}; }
+// Game 3 in its real scene: knocked out by putting the pet into the remover under the view. Its
+// coin base comes from its score (a coin for every 250 points): a run whose score and coin base
+// disagree is given the score that the base stands for.
+inline const MiniGameScene& game3Scene() {
+    static const MiniGameScene s{
+        .what = "game3",
+        .scene = "game3",
+        .kind = games::GameKind::KnockOut,
+        .ui = scenes::game3UiNames(),
+        .musicSource = "soundeffectSRC3",
+        .musicClip = "game3Music",
+        .loseSource = "soundeffectSRC2",
+        .endSource = "soundeffectSRC2",
+        .highScoreKey = "game3highscore",
+        .highScore = &data::highscores::game3highscore,
+        .playAgainEnergy = 10,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = false,
+        .registerScene = [](engine::Engine&) {},
+        .stop =
+            [](games::minigame& g) {
+                auto& game = dynamic_cast<games::game3platformcontroller&>(g);
+                game.pimbo->setWorldPosition(game.destroyer->worldPosition());
+            },
+        .setRun =
+            [](games::minigame& g, int score, int coinBase) {
+                if (score / 250 != coinBase) score = coinBase * 250;
+                dynamic_cast<games::game3platformcontroller&>(g).character()->score = score;
+            },
+        .coinBaseFromScore = true,
+    };
+    return s;
+}
+
+// The scenes the frame's tables run over: one of each kind, and the games built on it.
+inline std::vector<MiniGameScene> frameScenes() { return {game1Scene(), knockOutScene(), game3Scene()}; }
+// Those whose runs can be given any coin base whatever their score.
+inline std::vector<MiniGameScene> freeCoinScenes() {
+    std::vector<MiniGameScene> all = frameScenes(), kept;
+    for (auto& s : all)
+        if (!s.coinBaseFromScore) kept.push_back(s);
+    return kept;
+}
 
 class MiniGameVisit {
 public:
