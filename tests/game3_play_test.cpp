@@ -260,9 +260,13 @@ TEST(Game3KeepPlay, ThePetGoesBackAbovePutUnderItAndBouncesAfterTheCountdown) {
             under = pl;
     ASSERT_NE(under, nullptr);
     EXPECT_NEAR(under->gameObject().worldPosition().y, dead + 5, 1e-4);
-    // Held in the air through the countdown.
+    // Held in the air over it through the countdown, a tilt or not.
+    const float x = p.petX();
+    p.t.engine().input().setTilt(1);
     p.t.seconds(3);
     EXPECT_NEAR(p.petY(), dead + 6, 0.05f);
+    EXPECT_FLOAT_EQ(p.petX(), x);
+    p.t.engine().input().setTilt(0);
     EXPECT_TRUE(p.g->remover()->dead);
     // Let go: it drops onto the new platform and the run goes on with the score it had.
     EXPECT_EQ(p.scores(1, 3), std::vector<int>{200});

@@ -272,6 +272,9 @@ void game3platformcontroller::beforeClock() {
 
 void game3platformcontroller::afterClock() {
     if (stoppedThisFrame_ || !pimbo) return;
+    // Knocked out, and while the starting-again countdown holds it over its new platform, the pet
+    // is not steered: a tilt held meanwhile would slide it off the platform before play resumes.
+    if (game3destroyer* r = remover(); r && r->dead) return;
     // Tilt steering, on scaled time: nothing moves before the first touch or while paused.
     float a = std::clamp(engine().input().tilt(), -1.0f, 1.0f);
     Vec3& at = pimbo->transform.position;
