@@ -102,15 +102,21 @@ TEST(Game3Combo, ThreeSecondsWithoutAScoringLandingEndTheCombo) {
     Game3Play p(straightClimb(7));
     p.start();
     ASSERT_EQ(p.scores(1, 3), std::vector<int>{100});
+    EXPECT_NEAR(p.pet->comboCountdown, 3, 3.0 / 60 * 40);
+    // Held in the air, away from every platform, with a combo of 4 and a second left on it.
+    p.g->pimbo->setWorldPosition({0, p.petY() + 2, 0});
+    p.g->rb->setGravityScale(0);
+    p.g->rb->setVelocity({0, 0});
     p.pet->combo = 4;
-    p.pet->comboCountdown = 3;
-    p.t.seconds(2.9);
-    EXPECT_EQ(p.pet->combo, 0) << "the re-landings in between broke it";
-    p.pet->combo = 4;
-    p.pet->comboCountdown = 0.5f;
+    p.pet->comboCountdown = 1;
     p.g->pauseGame();
     p.t.seconds(2);
     EXPECT_EQ(p.pet->combo, 4) << "paused, the countdown stands";
+    p.g->pauseGame();
+    p.t.seconds(0.9);
+    EXPECT_EQ(p.pet->combo, 4);
+    p.t.seconds(0.2);
+    EXPECT_EQ(p.pet->combo, 0);
 }
 
 TEST(Game3Clouds, ACloudCarriesThePetOnceThenFadesAndGoes) {
