@@ -4,7 +4,8 @@
 // fill, early close and watching a test decides). The scene is one of frameScenes():
 //   - game 1, a timed game, in its real scene;
 //   - a tiny knock-out game made here on the frame with game 2's rules: its pet is knocked out
-//     when the test says so, put back by the starting-again countdown and let go after it.
+//     when the test says so, put back by the starting-again countdown and let go after it;
+//   - game 3, a knock-out game, in its real scene.
 //
 //   MiniGameVisit v(knockOutScene());
 //   v.start();       // the first touch
