@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kOptionNames[] = {
     "--headless", "--save-dir", "--seed",          "--tuning",       "--script",  "--screenshot",
     "--scene",    "--frames",   "--contact-sheet", "--list-objects", "--version", "--help",
+    "--quit-after-first-frame",
 };
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
@@ -77,6 +78,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
             o.version = true;
         } else if (a == "--list-objects") {
             o.listObjects = true;
+        } else if (a == "--quit-after-first-frame") {
+            o.quitAfterFirstFrame = true;
         } else if (a == "--save-dir") {
             if (!(o.saveDir = path("a folder"))) return std::nullopt;
         } else if (a == "--tuning") {
@@ -157,6 +160,7 @@ usage: pimbo [options]
   --list-objects           print every scene's named objects and button actions
   --version                print the version
   --help                   print this help
+  --quit-after-first-frame play until the first frame is shown, then quit (start-up timing)
 )";
 }
 
