@@ -119,6 +119,8 @@ void Engine::switchTo(std::unique_ptr<Scene> scene) {
     pressPending_ = false;
     input_.setPressTaker(PressTaker::None, 0);
     active_ = std::move(scene);
+    // What only the scene left behind showed is given back once the new one has been drawn.
+    if (renderer_) renderer_->dropUnusedAfterNextFrame();
 }
 
 void Engine::keepAcrossScenes(GameObject& object) {

@@ -22,8 +22,16 @@ constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 
 Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-// Sizes are rounded up to half-octave steps of the sprite's own size, so a growing or shrinking
-// sprite is rasterised a handful of times, not every frame.
+// A sprite is rasterised at the whole-pixel size it is drawn, so it is copied unscaled, for its
+// first few sizes; past those (a sprite that grows and shrinks, as the breathing pet's layers do)
+// sizes are rounded up to half-octave steps of its own size and scaled, so it is rasterised a
+// handful of times, not every frame.
+constexpr int kExactSizesPerSprite = 4;
+
+Vec2 exactSize(Vec2 wanted) {
+    return {std::max(1.0f, std::round(wanted.x)), std::max(1.0f, std::round(wanted.y))};
+}
+
 Vec2 sizeStep(Vec2 natural, Vec2 wanted) {
     if (natural.x <= 0 || natural.y <= 0) return {std::max(1.0f, wanted.x), std::max(1.0f, wanted.y)};
     float s = std::max(wanted.x / natural.x, wanted.y / natural.y);
@@ -43,8 +51,12 @@ Renderer::Renderer(SDL_Renderer* renderer, float pixelScale) : renderer_(rendere
 }
 
 Renderer::~Renderer() {
-    for (auto& [key, st] : textures_)
+    for (auto& [key, tint] : tints_)
+        if (tint.texture) SDL_DestroyTexture(tint.texture);
+    for (auto& [key, st] : textures_) {
         if (st.texture) SDL_DestroyTexture(st.texture);
+        if (st.pixels) SDL_FreeSurface(st.pixels);
+    }
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (white_) SDL_DestroyTexture(white_);
@@ -82,10 +94,30 @@ SDL_Rect opaqueBounds(SDL_Surface* s) {
 }  // namespace
 
 const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels) {
-    Vec2 size = sizeStep(sprite.pixelSize, pixels);
+    Vec2 exact = exactSize(pixels);
+    const int w = static_cast<int>(exact.x), h = static_cast<int>(exact.y);
+    // A texture within a pixel of the size serves: the size a scene load prepares and the size a
+    // frame draws may round apart.
+    for (auto it = textures_.lower_bound({&sprite, w - 1, h - 1});
+         it != textures_.end() && std::get<0>(it->first) == &sprite && std::get<1>(it->first) <= w + 1; ++it)
+        if (std::abs(std::get<2>(it->first) - h) <= 1) {
+            it->second.lastUsed = frame_;
+            return it->second;
+        }
+    Vec2 size = exact;
+    if (exactSizes_[&sprite] >= kExactSizesPerSprite) {
+        size = sizeStep(sprite.pixelSize, pixels);
+        if (auto it = textures_.find({&sprite, static_cast<int>(size.x), static_cast<int>(size.y)});
+            it != textures_.end()) {
+            it->second.lastUsed = frame_;
+            return it->second;
+        }
+    } else {
+        ++exactSizes_[&sprite];
+    }
     auto key = std::make_tuple(&sprite, static_cast<int>(size.x), static_cast<int>(size.y));
-    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     SpriteTexture st;
+    st.lastUsed = frame_;
     if (SDL_RWops* rw = SDL_RWFromFile(sprite.path.c_str(), "rb")) {
         SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::get<1>(key), std::get<2>(key));
         SDL_RWclose(rw);
@@ -100,13 +132,83 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels) 
             st.texture = SDL_CreateTextureFromSurface(renderer_, part);
             st.crop = {static_cast<float>(keep.x) / surface->w, static_cast<float>(keep.y) / surface->h,
                        static_cast<float>(keep.w) / surface->w, static_cast<float>(keep.h) / surface->h};
-            if (part != surface) SDL_FreeSurface(part);
-            SDL_FreeSurface(surface);
+            if (part != surface) SDL_FreeSurface(surface);
+            st.pixels = part;
             if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
         }
     }
     if (!st.texture) platform::log("could not draw sprite " + sprite.name);
     return textures_[key] = st;
+}
+
+SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
+    const Uint8 r = byte(color.r), g = byte(color.g), b = byte(color.b), a = byte(color.a);
+    if ((r & g & b & a) == 255 || color.a <= 0.002f || !st.pixels || st.pixels->format->BytesPerPixel != 4) return st.texture;
+    color = Color::white();
+    const Uint32 rgba = static_cast<Uint32>(r) << 24 | static_cast<Uint32>(g) << 16 | static_cast<Uint32>(b) << 8 | a;
+    Tint& tint = tints_[{st.pixels, rgba}];
+    tint.lastDrawn = frame_;
+    if (tint.texture) return tint.texture;
+    // Each channel times the colour's, as the renderer's own colour and alpha modulation does.
+    SDL_Surface* src = st.pixels;
+    SDL_Surface* baked = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, src->format->format);
+    if (!baked) return st.texture;
+    const SDL_PixelFormat* f = src->format;
+    const Uint32 scale[4] = {r, g, b, a};
+    const Uint32 masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
+    const Uint8 shifts[4] = {f->Rshift, f->Gshift, f->Bshift, f->Ashift};
+    SDL_LockSurface(src);
+    for (int y = 0; y < src->h; ++y) {
+        const Uint32* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+        Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(baked->pixels) + y * baked->pitch);
+        for (int x = 0; x < src->w; ++x) {
+            Uint32 p = in[x], q = 0;
+            for (int c = 0; c < 4; ++c) {
+                if (!masks[c]) continue;
+                Uint32 v = (p & masks[c]) >> shifts[c];
+                q |= ((v * scale[c]) / 255) << shifts[c];
+            }
+            out[x] = q;
+        }
+    }
+    SDL_UnlockSurface(src);
+    tint.texture = SDL_CreateTextureFromSurface(renderer_, baked);
+    SDL_FreeSurface(baked);
+    if (!tint.texture) return st.texture;
+    SDL_SetTextureBlendMode(tint.texture, SDL_BLENDMODE_BLEND);
+    return tint.texture;
+}
+
+void Renderer::dropUnusedTextures() {
+    dropUnused_ = false;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        SpriteTexture& st = it->second;
+        if (st.lastUsed == frame_) {
+            ++it;
+            continue;
+        }
+        for (auto t = tints_.lower_bound({st.pixels, 0}); t != tints_.end() && t->first.first == st.pixels;) {
+            if (t->second.texture) SDL_DestroyTexture(t->second.texture);
+            t = tints_.erase(t);
+        }
+        if (st.texture) SDL_DestroyTexture(st.texture);
+        if (st.pixels) SDL_FreeSurface(st.pixels);
+        const Sprite* sprite = std::get<0>(it->first);
+        it = textures_.erase(it);
+        if (auto n = exactSizes_.find(sprite); n != exactSizes_.end() && --n->second <= 0) exactSizes_.erase(n);
+    }
+}
+
+void Renderer::dropUnusedTints() {
+    // A colour not drawn for a second (a fade that went by) gives its texture back.
+    for (auto it = tints_.begin(); it != tints_.end();) {
+        if (frame_ - it->second.lastDrawn > 60) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = tints_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float angle, bool flipX, bool flipY,
@@ -119,7 +221,17 @@ void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float
     if (flipY) oy = -oy;
     float a = angle * kDegToRad;
     Vec2 c{center.x + ox * std::cos(a) - oy * std::sin(a), center.y + ox * std::sin(a) + oy * std::cos(a)};
-    drawTexture(st.texture, c, {size.x * st.crop.w, size.y * st.crop.h}, angle, flipX, flipY, color);
+    Color left = color;
+    SDL_Texture* tex = tinted(st, left);
+    // A texture rasterised at the drawn size is copied at its own size (the renderer truncates a
+    // rectangle's size, and a pixel less would make it a scaled copy).
+    Vec2 part{size.x * st.crop.w, size.y * st.crop.h};
+    int tw = 0, th = 0;
+    if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 &&
+        std::fabs(static_cast<float>(tw) - part.x * pixelScale_) <= 1.0f &&
+        std::fabs(static_cast<float>(th) - part.y * pixelScale_) <= 1.0f)
+        part = Vec2{static_cast<float>(tw), static_cast<float>(th)} / pixelScale_;
+    drawTexture(tex, c, part, angle, flipX, flipY, left);
 }
 
 TTF_Font* Renderer::font(bool bold, int pixelSize) {
@@ -157,8 +269,11 @@ void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
     SDL_SetRenderDrawColor(renderer_, byte(camera.background.r), byte(camera.background.g),
                            byte(camera.background.b), 255);
     SDL_RenderClear(renderer_);
+    ++frame_;
     drawWorld(scenes, camera);
     drawUi(scenes);
+    if (frame_ % 60 == 0) dropUnusedTints();
+    if (dropUnused_) dropUnusedTextures();
 }
 
 void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& camera) {
@@ -201,6 +316,9 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
         Vec2 screenSize{std::fabs(size.x * scale.x) * ppu, std::fabs(size.y * scale.y) * ppu};
         if (screenSize.x < 0.5f || screenSize.y < 0.5f) continue;
         Vec2 c = camera.worldToScreen({worldCenter.x, worldCenter.y, 0});
+        // Wholly off the screen (another room of the strip): neither rasterised nor drawn.
+        const float reach = 0.5f * std::sqrt(screenSize.x * screenSize.x + screenSize.y * screenSize.y) + 1.0f;
+        if (c.x + reach < 0 || c.x - reach > kScreenWidth || c.y + reach < 0 || c.y - reach > kScreenHeight) continue;
         drawSprite(spriteTexture(*sr.sprite, screenSize * pixelScale_), c, screenSize, -m.rotationDegrees(), scale.x < 0,
                    scale.y < 0, sr.color);
     }
@@ -246,7 +364,9 @@ void Renderer::drawUiElement(GameObject& element) {
                 float left = center.x - drawSize.x / 2 + from * drawSize.x;
                 Vec2 part{(to - from) * drawSize.x, drawSize.y * st.crop.h};
                 float midY = center.y + (st.crop.y + st.crop.h / 2 - 0.5f) * drawSize.y;
-                drawTexture(st.texture, {left + part.x / 2, midY}, part, angle, false, false, image->color, &src);
+                Color rest = image->color;
+                SDL_Texture* tex = tinted(st, rest);
+                drawTexture(tex, {left + part.x / 2, midY}, part, angle, false, false, rest, &src);
             }
         } else {
             drawSprite(st, center, drawSize, angle, scale.x < 0, false, image->color);

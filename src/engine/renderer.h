@@ -1,6 +1,8 @@
 #pragma once
 // Draws scenes with an SDL renderer: world sprites through the camera, then screen-UI canvases.
-// Sprites are rasterised from SVG once per size step and cached; labels only when their text changes.
+// Sprites are rasterised from SVG at the size they are drawn and cached, and a tinted sprite's
+// colour is baked into a texture of its own (the software renderer's tinted blits are slow);
+// labels are rendered only when their text changes.
 #include <SDL.h>
 
 #include <filesystem>
@@ -28,6 +30,8 @@ class Text;
 struct SpriteTexture {
     SDL_Texture* texture = nullptr;
     SDL_FRect crop{0, 0, 1, 1};
+    SDL_Surface* pixels = nullptr;  // the texture's pixels, to bake tints from
+    uint64_t lastUsed = 0;          // the frame that last drew or prepared it
 };
 
 class Renderer {
@@ -48,6 +52,9 @@ public:
     // Rasterises ahead of time (background loading).
     void prepare(const Sprite& sprite, Vec2 pixels) { spriteTexture(sprite, pixels); }
     size_t cachedTextures() const { return textures_.size(); }
+    // After the next frame, gives back every sprite texture that frame did not draw (a scene
+    // change: what the scene left behind). Drawn again, a sprite is rasterised again.
+    void dropUnusedAfterNextFrame() { dropUnused_ = true; }
     void setPixelScale(float s) { pixelScale_ = s; }
     float pixelScale() const { return pixelScale_; }
     SDL_Renderer* sdl() const { return renderer_; }
@@ -66,6 +73,10 @@ private:
     // turned by `angle`; only its cropped part is drawn, in its place.
     void drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float angle, bool flipX, bool flipY,
                     const Color& color);
+    // The sprite's texture with the colour baked in (white: the texture itself), made when the
+    // colour is first drawn and kept while it is drawn; `color` becomes what is left to modulate.
+    SDL_Texture* tinted(const SpriteTexture& st, Color& color);
+    void dropUnusedTints();
 
     struct WorldItem {
         SpriteRenderer* sr;
@@ -85,6 +96,15 @@ private:
     SDL_Renderer* renderer_;
     float pixelScale_;
     std::map<std::tuple<const Sprite*, int, int>, SpriteTexture> textures_;
+    std::map<const Sprite*, int> exactSizes_;  // how many sizes of a sprite were rasterised as drawn
+    struct Tint {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastDrawn = 0;
+    };
+    std::map<std::pair<const SDL_Surface*, Uint32>, Tint> tints_;
+    uint64_t frame_ = 0;
+    bool dropUnused_ = false;
+    void dropUnusedTextures();
     std::map<std::pair<bool, int>, TTF_Font*> fonts_;
     SDL_Texture* white_ = nullptr;  // for flat-colour images
 };
