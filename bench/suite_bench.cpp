@@ -69,8 +69,9 @@ games::game1* game1Of(engine::Scene& scene) {
     return nullptr;
 }
 
-// Game 1 while playing with N falling items in a heap over the pet's head, all overlapping their
-// neighbours; they are put back (untimed) every half second so they stay alive.
+// Game 1 while playing with N falling items in a lattice of seven columns rising from above the
+// pet, each overlapping the four next to it (the lattice falls as one, so it keeps its contacts);
+// they are put back (untimed) every half second so they stay alive.
 void BM_Game1Items(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     pimbo::testing::TestGame t;
@@ -83,7 +84,7 @@ void BM_Game1Items(benchmark::State& state) {
     }
     std::vector<engine::ObjectId> items;
     auto place = [&](int i) -> engine::Vec3 {
-        return {-2.0f + 4.0f * static_cast<float>(i % 40) / 40.0f, 2.0f + 0.1f * static_cast<float>(i / 40), 0};
+        return {-2.25f + 0.75f * static_cast<float>(i % 7), 2.0f + 0.75f * static_cast<float>(i / 7), 0};
     };
     for (int i = 0; i < n; ++i)
         items.push_back(scene.instantiate(game->foodtemplates[i % game->foodtemplates.size()], place(i)).id());
