@@ -88,9 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Colours, TintedSprite,
                                            TintCase{"redFading", {1, 0.2f, 0.2f, 0.1f}}),
                          [](const auto& i) { return std::string(i.param.name); });
 
-TEST(Renderer, SpriteOffTheScreenIsNotRasterisedUntilItComesOn) {
+// The first frame rasterises only what it shows; what is off the screen comes with the next.
+TEST(Renderer, SpriteOffTheScreenIsRasterisedAfterTheFirstFrame) {
     testing::TestGame t(testing::TestGameOptions{.render = true});
     GameObject* far = nullptr;
+    t.engine().renderEachFrame = false;  // drawn here only
     t.load("s", [&](Scene& s) {
         spriteObject(s, "shown", "coin", {0, 0, 0});
         far = &spriteObject(s, "nextRoom", "bomb", {12, 0, 0});  // a room's width to the right
@@ -98,7 +100,9 @@ TEST(Renderer, SpriteOffTheScreenIsNotRasterisedUntilItComesOn) {
     t.engine().render();
     const size_t shown = t.engine().renderer()->cachedTextures();
     EXPECT_EQ(shown, 1u);
-    far->transform.position = {2, 0, 0};  // half on the screen
+    t.engine().render();
+    EXPECT_EQ(t.engine().renderer()->cachedTextures(), shown + 1);
+    far->transform.position = {2, 0, 0};  // half on the screen: drawn with what was made for it
     t.engine().render();
     EXPECT_EQ(t.engine().renderer()->cachedTextures(), shown + 1);
 }

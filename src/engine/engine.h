@@ -160,6 +160,12 @@ private:
     bool quit_ = false;
     bool quitNotified_ = false;
     double physicsAccumulator_ = 0;
+    // The window's frame rate: 60 Hz while something moves fast or the finger is down, 30 Hz in a
+    // quiet scene, its frames kept exactly a 30th of a second apart.
+    void paceQuietFrames();
+    double lastBusy_ = -1e9;
+    bool quiet_ = false;
+    double quietDeadline_ = 0;
 
     // The pointer's current target: a button pressed in the UI, or a world object.
     ObjectId pressedButton_ = 0;

@@ -179,6 +179,31 @@ SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
     return tint.texture;
 }
 
+void Renderer::rasteriseOffScreen() {
+    // What the first frame showed came first; the rest comes over the next frames, a couple of
+    // milliseconds' worth a frame, so a room slid onto the screen is ready.
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const Uint64 budget = SDL_GetPerformanceFrequency() / 500;  // 2 ms
+    for (auto& [sprite, px] : offScreen_) {
+        Vec2 exact = exactSize(px);
+        auto it = textures_.lower_bound({sprite, static_cast<int>(exact.x) - 1, static_cast<int>(exact.y) - 1});
+        bool cached = false;
+        for (; it != textures_.end() && std::get<0>(it->first) == sprite && std::get<1>(it->first) <= exact.x + 1; ++it)
+            cached = cached || std::abs(std::get<2>(it->first) - static_cast<int>(exact.y)) <= 1;
+        if (cached) continue;
+        spriteTexture(*sprite, px);
+        if (SDL_GetPerformanceCounter() - start > budget) break;
+    }
+    offScreen_.clear();
+}
+
+void Renderer::noteMove(const void* picture, Vec2 center) {
+    auto& [at, when] = lastCenters_[picture];
+    if (when + 1 == frame_) largestMove_ = std::max(largestMove_, (center - at).length());
+    at = center;
+    when = frame_;
+}
+
 void Renderer::dropUnusedTextures() {
     dropUnused_ = false;
     for (auto it = textures_.begin(); it != textures_.end();) {
@@ -270,8 +295,13 @@ void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
                            byte(camera.background.b), 255);
     SDL_RenderClear(renderer_);
     ++frame_;
+    rasteriseOffScreen();
+    largestMove_ = 0;
+    particlesShown_ = false;
     drawWorld(scenes, camera);
     drawUi(scenes);
+    if (frame_ % 60 == 0)
+        std::erase_if(lastCenters_, [&](const auto& kv) { return frame_ - kv.second.second > 60; });
     if (frame_ % 60 == 0) dropUnusedTints();
     if (dropUnused_) dropUnusedTextures();
 }
@@ -298,6 +328,7 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
     const float ppu = camera.pixelsPerUnit();
     for (const WorldItem& item : items) {
         if (item.ps) {
+            particlesShown_ = true;
             for (const auto& p : item.ps->particles()) {
                 float size = item.ps->sizeAt(p) * ppu;
                 Vec2 aspect = item.ps->def.sprite->pixelSize;
@@ -316,9 +347,14 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
         Vec2 screenSize{std::fabs(size.x * scale.x) * ppu, std::fabs(size.y * scale.y) * ppu};
         if (screenSize.x < 0.5f || screenSize.y < 0.5f) continue;
         Vec2 c = camera.worldToScreen({worldCenter.x, worldCenter.y, 0});
-        // Wholly off the screen (another room of the strip): neither rasterised nor drawn.
+        // Wholly off the screen (another room of the strip): not drawn, and rasterised only after
+        // what the screen shows, over the next frames.
         const float reach = 0.5f * std::sqrt(screenSize.x * screenSize.x + screenSize.y * screenSize.y) + 1.0f;
-        if (c.x + reach < 0 || c.x - reach > kScreenWidth || c.y + reach < 0 || c.y - reach > kScreenHeight) continue;
+        if (c.x + reach < 0 || c.x - reach > kScreenWidth || c.y + reach < 0 || c.y - reach > kScreenHeight) {
+            offScreen_.push_back({sr.sprite, screenSize * pixelScale_});
+            continue;
+        }
+        noteMove(&sr, c);
         drawSprite(spriteTexture(*sr.sprite, screenSize * pixelScale_), c, screenSize, -m.rotationDegrees(), scale.x < 0,
                    scale.y < 0, sr.color);
     }
@@ -355,6 +391,7 @@ void Renderer::drawUiElement(GameObject& element) {
             else drawSize.y = drawSize.x / aspect;
         }
         Vec2 center = referenceToScreen(p.toReference.apply(p.rect.center()));
+        noteMove(image, center);
         if (image->fillAmount < 1.0f) {
             // A bar: the left part of the picture, up to the fill, out of what the texture holds.
             float f = std::clamp(image->fillAmount, 0.0f, 1.0f);

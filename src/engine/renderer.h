@@ -55,6 +55,10 @@ public:
     // After the next frame, gives back every sprite texture that frame did not draw (a scene
     // change: what the scene left behind). Drawn again, a sprite is rasterised again.
     void dropUnusedAfterNextFrame() { dropUnused_ = true; }
+    // How far, in logical pixels, the picture that moved most moved between the last two drawn
+    // frames; and whether particles were flying. What sets the frame rate of a quiet scene.
+    float largestMove() const { return largestMove_; }
+    bool particlesShown() const { return particlesShown_; }
     void setPixelScale(float s) { pixelScale_ = s; }
     float pixelScale() const { return pixelScale_; }
     SDL_Renderer* sdl() const { return renderer_; }
@@ -104,6 +108,13 @@ private:
     std::map<std::pair<const SDL_Surface*, Uint32>, Tint> tints_;
     uint64_t frame_ = 0;
     bool dropUnused_ = false;
+    void noteMove(const void* picture, Vec2 center);
+    // Pictures the last frame left off the screen; rasterised a little each frame after it.
+    std::vector<std::pair<const Sprite*, Vec2>> offScreen_;
+    void rasteriseOffScreen();
+    std::map<const void*, std::pair<Vec2, uint64_t>> lastCenters_;  // where each picture was, and when
+    float largestMove_ = 0;
+    bool particlesShown_ = false;
     void dropUnusedTextures();
     std::map<std::pair<bool, int>, TTF_Font*> fonts_;
     SDL_Texture* white_ = nullptr;  // for flat-colour images
