@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/backend.h"
 #include "engine/engine.h"
 #include "engine/renderer.h"
 #include "engine/sprite_renderer.h"
@@ -127,6 +128,46 @@ TEST(Renderer, SceneChangeGivesBackWhatOnlyTheOldSceneShowed) {
     t.frames(3);
     EXPECT_NE(t.engine().find("coin"), nullptr);
     EXPECT_EQ(t.engine().renderer()->cachedTextures(), 3u);
+}
+
+// The headless backend's frames and drawing, paced as a window is.
+class windowlike : public Backend {
+public:
+    std::unique_ptr<Backend> inner = makeHeadlessBackend(true, nullptr);
+    bool headless() const override { return false; }
+    SDL_Renderer* renderer() override { return inner->renderer(); }
+    double nextFrame() override { return inner->nextFrame(); }
+    void pumpEvents(Input& input, bool& quit) override { inner->pumpEvents(input, quit); }
+    void present() override {}
+};
+
+TEST(FramePacing, QuietSceneSlowsAndAFastMoveOrTheFingerBringsTheFullRateBack) {
+    testing::TestGame t;
+    windowlike window;
+    Engine e(t.engine().services(), window);
+    GameObject* ball = nullptr;
+    e.registerScene("s", [&](Scene& s) { ball = &spriteObject(s, "ball", "coin", {0, 0, 0}); });
+    e.loadScene("s");
+    e.runFrames(45);
+    EXPECT_TRUE(e.quietFrames()) << "nothing moves";
+    for (int i = 0; i < 10; ++i) {
+        ball->transform.position.x += 0.002f;  // a fifth of a pixel a frame: breathing
+        e.runFrame();
+    }
+    EXPECT_TRUE(e.quietFrames()) << "a slow drift is ambient";
+    ball->transform.position.x += 0.1f;  // ten pixels in a frame
+    e.runFrame();
+    EXPECT_FALSE(e.quietFrames()) << "a fast move";
+    e.runFrames(20);
+    EXPECT_FALSE(e.quietFrames()) << "full rate lingers a moment";
+    e.runFrames(25);
+    EXPECT_TRUE(e.quietFrames());
+    e.input().pointerDown({270, 480});
+    e.runFrames(45);
+    EXPECT_FALSE(e.quietFrames()) << "the finger is down";
+    e.input().pointerUp({270, 480});
+    e.runFrames(45);
+    EXPECT_TRUE(e.quietFrames());
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ public:
     // Tells every component that the game is closing (before the process ends).
     void notifyApplicationQuit();
 
+    // In a window: whether frames come at the quiet scene's rate.
+    bool quietFrames() const { return quiet_; }
     bool renderEachFrame = true;  // headless runs may draw only when a screenshot is asked for
     void render();
 

@@ -21,6 +21,7 @@ constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+bool isWhite(const Color& c) { return (byte(c.r) & byte(c.g) & byte(c.b) & byte(c.a)) == 255; }
 
 // A sprite is rasterised at the whole-pixel size it is drawn, so it is copied unscaled, for its
 // first few sizes; past those (a sprite that grows and shrinks, as the breathing pet's layers do)
@@ -93,7 +94,28 @@ SDL_Rect opaqueBounds(SDL_Surface* s) {
 }
 }  // namespace
 
-const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels) {
+namespace {
+// The whole picture at that size, or null.
+SDL_Surface* rasterise(const Sprite& sprite, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromFile(sprite.path.c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    return surface;
+}
+
+// The kept part of a rasterised picture, as a surface of its own (the surface itself when it is all of it).
+SDL_Surface* keptPart(SDL_Surface* surface, const SDL_Rect& keep) {
+    if (keep.w == surface->w && keep.h == surface->h) return surface;
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, keep.w, keep.h, 32, surface->format->format);
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(surface, &keep, part, nullptr);
+    SDL_FreeSurface(surface);
+    return part;
+}
+}  // namespace
+
+const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, bool tinted) {
     Vec2 exact = exactSize(pixels);
     const int w = static_cast<int>(exact.x), h = static_cast<int>(exact.y);
     // A texture within a pixel of the size serves: the size a scene load prepares and the size a
@@ -118,24 +140,18 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels) 
     auto key = std::make_tuple(&sprite, static_cast<int>(size.x), static_cast<int>(size.y));
     SpriteTexture st;
     st.lastUsed = frame_;
-    if (SDL_RWops* rw = SDL_RWFromFile(sprite.path.c_str(), "rb")) {
-        SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::get<1>(key), std::get<2>(key));
-        SDL_RWclose(rw);
-        if (surface) {
-            SDL_Rect keep = opaqueBounds(surface);
-            SDL_Surface* part = surface;
-            if (keep.w != surface->w || keep.h != surface->h) {
-                part = SDL_CreateRGBSurfaceWithFormat(0, keep.w, keep.h, 32, surface->format->format);
-                SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-                SDL_BlitSurface(surface, &keep, part, nullptr);
-            }
-            st.texture = SDL_CreateTextureFromSurface(renderer_, part);
-            st.crop = {static_cast<float>(keep.x) / surface->w, static_cast<float>(keep.y) / surface->h,
-                       static_cast<float>(keep.w) / surface->w, static_cast<float>(keep.h) / surface->h};
-            if (part != surface) SDL_FreeSurface(surface);
-            st.pixels = part;
-            if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
-        }
+    st.sprite = &sprite;
+    st.rasterW = std::get<1>(key);
+    st.rasterH = std::get<2>(key);
+    if (SDL_Surface* surface = rasterise(sprite, st.rasterW, st.rasterH)) {
+        st.keep = opaqueBounds(surface);
+        st.crop = {static_cast<float>(st.keep.x) / surface->w, static_cast<float>(st.keep.y) / surface->h,
+                   static_cast<float>(st.keep.w) / surface->w, static_cast<float>(st.keep.h) / surface->h};
+        SDL_Surface* part = keptPart(surface, st.keep);
+        st.texture = SDL_CreateTextureFromSurface(renderer_, part);
+        if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
+        if (tinted) st.pixels = part;
+        else SDL_FreeSurface(part);
     }
     if (!st.texture) platform::log("could not draw sprite " + sprite.name);
     return textures_[key] = st;
@@ -143,7 +159,10 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels) 
 
 SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
     const Uint8 r = byte(color.r), g = byte(color.g), b = byte(color.b), a = byte(color.a);
-    if ((r & g & b & a) == 255 || color.a <= 0.002f || !st.pixels || st.pixels->format->BytesPerPixel != 4) return st.texture;
+    if ((r & g & b & a) == 255 || color.a <= 0.002f || !st.sprite) return st.texture;
+    if (!st.pixels)
+        if (SDL_Surface* surface = rasterise(*st.sprite, st.rasterW, st.rasterH)) st.pixels = keptPart(surface, st.keep);
+    if (!st.pixels || st.pixels->format->BytesPerPixel != 4) return st.texture;
     color = Color::white();
     const Uint32 rgba = static_cast<Uint32>(r) << 24 | static_cast<Uint32>(g) << 16 | static_cast<Uint32>(b) << 8 | a;
     Tint& tint = tints_[{st.pixels, rgba}];
@@ -184,14 +203,14 @@ void Renderer::rasteriseOffScreen() {
     // milliseconds' worth a frame, so a room slid onto the screen is ready.
     const Uint64 start = SDL_GetPerformanceCounter();
     const Uint64 budget = SDL_GetPerformanceFrequency() / 500;  // 2 ms
-    for (auto& [sprite, px] : offScreen_) {
+    for (auto& [sprite, px, tint] : offScreen_) {
         Vec2 exact = exactSize(px);
         auto it = textures_.lower_bound({sprite, static_cast<int>(exact.x) - 1, static_cast<int>(exact.y) - 1});
         bool cached = false;
         for (; it != textures_.end() && std::get<0>(it->first) == sprite && std::get<1>(it->first) <= exact.x + 1; ++it)
             cached = cached || std::abs(std::get<2>(it->first) - static_cast<int>(exact.y)) <= 1;
         if (cached) continue;
-        spriteTexture(*sprite, px);
+        spriteTexture(*sprite, px, tint);
         if (SDL_GetPerformanceCounter() - start > budget) break;
     }
     offScreen_.clear();
@@ -333,7 +352,7 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
                 float size = item.ps->sizeAt(p) * ppu;
                 Vec2 aspect = item.ps->def.sprite->pixelSize;
                 Vec2 px = aspect.y > 0 ? Vec2{size * aspect.x / aspect.y, size} : Vec2{size, size};
-                drawSprite(spriteTexture(*item.ps->def.sprite, px * pixelScale_), camera.worldToScreen({p.pos.x, p.pos.y, 0}),
+                drawSprite(spriteTexture(*item.ps->def.sprite, px * pixelScale_, true), camera.worldToScreen({p.pos.x, p.pos.y, 0}),
                            px, -p.angle, false, false, item.ps->colorAt(p));
             }
             continue;
@@ -351,11 +370,11 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
         // what the screen shows, over the next frames.
         const float reach = 0.5f * std::sqrt(screenSize.x * screenSize.x + screenSize.y * screenSize.y) + 1.0f;
         if (c.x + reach < 0 || c.x - reach > kScreenWidth || c.y + reach < 0 || c.y - reach > kScreenHeight) {
-            offScreen_.push_back({sr.sprite, screenSize * pixelScale_});
+            offScreen_.push_back({sr.sprite, screenSize * pixelScale_, !isWhite(sr.color)});
             continue;
         }
         noteMove(&sr, c);
-        drawSprite(spriteTexture(*sr.sprite, screenSize * pixelScale_), c, screenSize, -m.rotationDegrees(), scale.x < 0,
+        drawSprite(spriteTexture(*sr.sprite, screenSize * pixelScale_, !isWhite(sr.color)), c, screenSize, -m.rotationDegrees(), scale.x < 0,
                    scale.y < 0, sr.color);
     }
 }
@@ -383,7 +402,7 @@ void Renderer::drawUiElement(GameObject& element) {
 
     if (auto* image = element.get<Image>(); image && image->enabled && size.x >= 0.5f && size.y >= 0.5f) {
         SpriteTexture flat{white_, {0, 0, 1, 1}};
-        const SpriteTexture& st = image->sprite ? spriteTexture(*image->sprite, size * pixelScale_) : flat;
+        const SpriteTexture& st = image->sprite ? spriteTexture(*image->sprite, size * pixelScale_, !isWhite(image->color)) : flat;
         Vec2 drawSize = size;
         if (image->preserveAspect && image->sprite && image->sprite->pixelSize.y > 0) {
             float aspect = image->sprite->pixelSize.x / image->sprite->pixelSize.y;

@@ -30,8 +30,13 @@ class Text;
 struct SpriteTexture {
     SDL_Texture* texture = nullptr;
     SDL_FRect crop{0, 0, 1, 1};
-    SDL_Surface* pixels = nullptr;  // the texture's pixels, to bake tints from
-    uint64_t lastUsed = 0;          // the frame that last drew or prepared it
+    // The texture's pixels, to bake tints from: kept for a sprite drawn tinted, read again from
+    // its file when an untinted one is first tinted.
+    mutable SDL_Surface* pixels = nullptr;
+    const Sprite* sprite = nullptr;
+    int rasterW = 0, rasterH = 0;  // the size the whole picture was rasterised at
+    SDL_Rect keep{0, 0, 0, 0};     // the part of it kept
+    uint64_t lastUsed = 0;         // the frame that last drew or prepared it
 };
 
 class Renderer {
@@ -48,9 +53,10 @@ public:
     bool saveScreenshot(const std::filesystem::path& file);
 
     // The texture of a sprite drawn at about this pixel size; rasterised on first use.
-    const SpriteTexture& spriteTexture(const Sprite& sprite, Vec2 pixels);
+    // `tinted`: it is drawn with a colour, so its pixels are kept to bake the colour from.
+    const SpriteTexture& spriteTexture(const Sprite& sprite, Vec2 pixels, bool tinted = false);
     // Rasterises ahead of time (background loading).
-    void prepare(const Sprite& sprite, Vec2 pixels) { spriteTexture(sprite, pixels); }
+    void prepare(const Sprite& sprite, Vec2 pixels) { spriteTexture(sprite, pixels, true); }
     size_t cachedTextures() const { return textures_.size(); }
     // After the next frame, gives back every sprite texture that frame did not draw (a scene
     // change: what the scene left behind). Drawn again, a sprite is rasterised again.
@@ -110,7 +116,12 @@ private:
     bool dropUnused_ = false;
     void noteMove(const void* picture, Vec2 center);
     // Pictures the last frame left off the screen; rasterised a little each frame after it.
-    std::vector<std::pair<const Sprite*, Vec2>> offScreen_;
+    struct OffScreen {
+        const Sprite* sprite;
+        Vec2 pixels;
+        bool tinted;
+    };
+    std::vector<OffScreen> offScreen_;
     void rasteriseOffScreen();
     std::map<const void*, std::pair<Vec2, uint64_t>> lastCenters_;  // where each picture was, and when
     float largestMove_ = 0;
