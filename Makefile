@@ -30,8 +30,11 @@ FUZZ_SECONDS ?= 120
 fuzz: deps
 	@./scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# One table of start, memory, idle, frame, physics and save costs against references of the same run
+# (under Xvfb when there is no display). A benchmark: it never fails on a time.
 bench: build-release
-	@./build/release/pimbo_bench
+	@if [ -n "$$DISPLAY" ]; then python3 bench/suite.py build/release; \
+	 else xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/suite.py build/release; fi
 
 clean:
 	rm -rf build

@@ -3,6 +3,7 @@
 // following their objects, and time scale 0 stopping it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -605,6 +606,62 @@ TEST(Physics, ChildCarriedByABodyMeetsAnAreaAndNeverPushesItsParent) {
     EXPECT_EQ(remover.front(), "triggerEnter hand");
     for (const std::string& e : hand) EXPECT_EQ(e.find("pet"), std::string::npos) << e;
     EXPECT_NEAR(pet->worldPosition().x, 0.0f, 1e-4);
+}
+
+// A crowd: a chain of trigger areas where each overlaps only its neighbours, and on its first one
+// an area whose Rigidbody is switched off. Every pair that overlaps meets, once; nothing else does
+// (the switched-off body touches nothing); the chain moved as a whole by its transforms keeps the same pairs, and an area moved
+// far across it meets the ones where it lands.
+TEST(Physics, CrowdOfAreasMeetsExactlyTheOverlappingPairs) {
+    constexpr int kChain = 40;
+    testing::TestGame t;
+    std::vector<std::vector<std::string>> logs(kChain + 2);
+    std::vector<GameObject*> chain;
+    GameObject* jumper = nullptr;
+    t.load("s", [&](Scene& s) {
+        for (int i = 0; i < kChain; ++i) {
+            GameObject& o = logged(s, "c" + std::to_string(i), {-8.0f + 0.4f * i, 0}, &logs[i]);
+            o.add<Collider>(Collider::circle(0.25f, true));
+            chain.push_back(&o);
+        }
+        // On the chain's first area; switched off, its body has left the world.
+        GameObject& off = logged(s, "off", {-8.0f, 0}, &logs[kChain]);
+        off.add<Rigidbody>(BodyType::Dynamic).enabled = false;
+        off.add<Collider>(Collider::circle(0.1f, true));
+        jumper = &logged(s, "jumper", {0, 20}, &logs[kChain + 1]);
+        jumper->add<Collider>(Collider::box({0.2f, 0.2f}, true));
+    });
+    t.frames(2);
+    auto entered = [&](int i) {
+        std::vector<std::string> out;
+        for (const auto& e : logs[i])
+            if (e.rfind("triggerEnter", 0) == 0) out.push_back(e.substr(13));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (int i = 0; i < kChain; ++i) {
+        std::vector<std::string> expected;
+        if (i > 0) expected.push_back("c" + std::to_string(i - 1));
+        if (i + 1 < kChain) expected.push_back("c" + std::to_string(i + 1));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(entered(i), expected) << "c" << i;
+    }
+    EXPECT_TRUE(logs[kChain].empty()) << logs[kChain].front();
+    for (auto& l : logs) l.clear();
+    for (int step = 1; step <= 5; ++step) {
+        for (int i = 0; i < kChain; ++i) chain[i]->transform.position = {-8.0f + 0.4f * i + 0.3f * step, 1.0f * step, 0};
+        t.frames(1);
+    }
+    for (int i = 0; i < kChain; ++i) {
+        for (const auto& e : logs[i]) {
+            const bool withNeighbour = e == "triggerStay c" + std::to_string(i - 1) ||
+                                       e == "triggerStay c" + std::to_string(i + 1);
+            EXPECT_TRUE(withNeighbour) << "c" << i << ": " << e;
+        }
+    }
+    jumper->transform.position = chain[20]->worldPosition() + Vec3{0.2f, 0, 0};
+    t.frames(1);
+    EXPECT_EQ(entered(kChain + 1), (std::vector<std::string>{"c20", "c21"}));
 }
 
 TEST(Physics, TimeScaleZeroStopsIt) {

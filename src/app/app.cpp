@@ -405,7 +405,9 @@ int run(const std::vector<std::string>& args) {
             }
         } else {
             engine.loadScene(options.scene.value_or(firstScene));
-            while (!engine.quitRequested()) engine.runFrame();
+            if (options.quitAfterFirstFrame) engine.runFrame();
+            else
+                while (!engine.quitRequested()) engine.runFrame();
             engine.notifyApplicationQuit();
         }
         enginePtr = nullptr;

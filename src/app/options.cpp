@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kOptionNames[] = {
     "--headless", "--save-dir", "--seed",          "--tuning",        "--script",       "--screenshot",
     "--scene",    "--frames",   "--contact-sheet", "--render-sounds", "--list-objects", "--version",
-    "--help",
+    "--help",     "--quit-after-first-frame",
 };
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
@@ -78,6 +78,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
             o.version = true;
         } else if (a == "--list-objects") {
             o.listObjects = true;
+        } else if (a == "--quit-after-first-frame") {
+            o.quitAfterFirstFrame = true;
         } else if (a == "--save-dir") {
             if (!(o.saveDir = path("a folder"))) return std::nullopt;
         } else if (a == "--tuning") {
@@ -167,6 +169,7 @@ usage: pimbo [options]
   --list-objects           print every scene's named objects and button actions
   --version                print the version
   --help                   print this help
+  --quit-after-first-frame play until the first frame is shown, then quit (start-up timing)
 )";
 }
 

@@ -18,6 +18,7 @@ struct Options {
     std::optional<std::string> scene;
     int frames = 1;
     bool listObjects = false;
+    bool quitAfterFirstFrame = false;  // start timing: quit once the first frame is shown
     bool help = false;
     bool version = false;
 };

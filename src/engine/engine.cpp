@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/component.h"
 #include "engine/physics.h"
@@ -73,7 +75,14 @@ void Engine::stepAsyncLoad() {
             if (auto* sr = o->get<SpriteRenderer>(); sr && sr->sprite) {
                 Vec2 s = sr->drawSize() * ppu;
                 Vec2 sc = o->worldScale();
-                a.work.push_back({sr->sprite, {std::fabs(s.x * sc.x), std::fabs(s.y * sc.y)}});
+                Vec2 px{std::fabs(s.x * sc.x), std::fabs(s.y * sc.y)};
+                // What the first frame shows; a picture well off the screen (another room) is
+                // rasterised when it comes on.
+                Vec3 w = o->worldPosition();
+                Vec2 at = a.staged->camera.worldToScreen({w.x, w.y, 0});
+                const float reach = px.length() + 8.0f;
+                if (at.x + reach >= 0 && at.x - reach <= kScreenWidth && at.y + reach >= 0 && at.y - reach <= kScreenHeight)
+                    a.work.push_back({sr->sprite, {px.x, px.y}});
             }
             if (auto* im = o->get<Image>(); im && im->sprite && o->isUI()) {
                 UiPlacement p = placeUi(*o);
@@ -119,6 +128,8 @@ void Engine::switchTo(std::unique_ptr<Scene> scene) {
     pressPending_ = false;
     input_.setPressTaker(PressTaker::None, 0);
     active_ = std::move(scene);
+    // What only the scene left behind showed is given back once the new one has been drawn.
+    if (renderer_) renderer_->dropUnusedAfterNextFrame();
 }
 
 void Engine::keepAcrossScenes(GameObject& object) {
@@ -138,7 +149,31 @@ std::vector<Scene*> Engine::liveScenes() const {
     return out;
 }
 
+namespace {
+constexpr double kQuietFrame = 1.0 / 30.0;
+constexpr float kFastPixelsPerSecond = 90.0f;  // slower than this on the screen is ambient
+constexpr double kBusyLinger = 0.5;            // seconds at full rate after the last fast move
+
+double secondsNow() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+}  // namespace
+
+void Engine::paceQuietFrames() {
+    const double now = secondsNow();
+    if (!quiet_) {
+        quietDeadline_ = now;
+        return;
+    }
+    // Sleeps (never spins) to the next 30th of a second after the last quiet frame; a frame that
+    // came late starts the count again from now, so late frames do not hurry the next ones.
+    quietDeadline_ += kQuietFrame;
+    if (quietDeadline_ < now) quietDeadline_ = now;
+    std::this_thread::sleep_for(std::chrono::duration<double>(quietDeadline_ - now));
+}
+
 void Engine::runFrame() {
+    if (!backend_.headless()) paceQuietFrames();
     double real = backend_.nextFrame();
     float dt = static_cast<float>(std::min(real, 0.1));  // a long stall never becomes one huge step
     time_.unscaledDeltaTime = dt;
@@ -179,6 +214,13 @@ void Engine::runFrame() {
         switchTo(author(name));
     }
     if (renderEachFrame) render();
+    if (!backend_.headless() && renderer_) {
+        // Fast on the screen: more than a few pixels a frame at 60 Hz.
+        const bool fast = renderer_->particlesShown() || renderer_->largestMove() > kFastPixelsPerSecond * std::max(dt, 1e-3f);
+        if (fast || input_.primaryHeld() || input_.primaryPressed() || !pendingScene_.empty() || asyncLoad_)
+            lastBusy_ = time_.unscaledTime;
+        quiet_ = time_.unscaledTime - lastBusy_ > kBusyLinger;
+    }
 }
 
 void Engine::render() {

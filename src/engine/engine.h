@@ -122,6 +122,8 @@ public:
     // Tells every component that the game is closing (before the process ends).
     void notifyApplicationQuit();
 
+    // In a window: whether frames come at the quiet scene's rate.
+    bool quietFrames() const { return quiet_; }
     bool renderEachFrame = true;  // headless runs may draw only when a screenshot is asked for
     void render();
 
@@ -160,6 +162,12 @@ private:
     bool quit_ = false;
     bool quitNotified_ = false;
     double physicsAccumulator_ = 0;
+    // The window's frame rate: 60 Hz while something moves fast or the finger is down, 30 Hz in a
+    // quiet scene, its frames kept exactly a 30th of a second apart.
+    void paceQuietFrames();
+    double lastBusy_ = -1e9;
+    bool quiet_ = false;
+    double quietDeadline_ = 0;
 
     // The pointer's current target: a button pressed in the UI, or a world object.
     ObjectId pressedButton_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "engine/engine.h"
@@ -352,36 +353,83 @@ void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
             if (o->destroyed() || !o->activeInHierarchy()) continue;
             auto* rb = o->get<Rigidbody>();
             for (auto& comp : o->components())
-                if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->enabled && !c->fixtures_.empty())
+                // A switched-off Rigidbody takes its colliders out of the world with its body.
+                if (auto* c = dynamic_cast<Collider*>(comp.get());
+                    c && c->enabled && !c->fixtures_.empty() && c->fixtures_.front()->GetBody()->IsEnabled())
                     all.push_back({c, rb && rb->enabled && rb->type == BodyType::Dynamic});
         }
-    std::map<std::pair<ObjectId, ObjectId>, bool>& now = nextTouching_;  // pair -> trigger contact
+    // Pairs found (a < b) and whether the contact is a trigger's, in the order they were found.
+    std::vector<TouchingPair>& now = nextTouching_;
     now.clear();
+    // Each pair is tested once, from its first entry; the candidates come from Box2D's broad phase
+    // (the dynamic tree of every shape's box), so the search grows as N log N, not N squared.
+    ++searchStamp_;
     for (size_t i = 0; i < all.size(); ++i) {
-        for (size_t j = i + 1; j < all.size(); ++j) {
-            Collider* a = all[i].c;
-            Collider* b = all[j].c;
-            if (&a->gameObject() == &b->gameObject()) continue;
-            bool trigger = a->isTrigger || b->isTrigger;
-            if (!trigger && (all[i].dynamic || all[j].dynamic)) continue;  // Box2D's own contact
-            bool overlap = false;
-            for (b2Fixture* fa : a->fixtures_) {
-                for (b2Fixture* fb : b->fixtures_) {
-                    if (!b2TestOverlap(fa->GetAABB(0), fb->GetAABB(0))) continue;
-                    if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, fa->GetBody()->GetTransform(),
-                                      fb->GetBody()->GetTransform())) {
-                        overlap = true;
-                        break;
-                    }
-                }
-                if (overlap) break;
-            }
-            if (overlap && !sameFamily(a->gameObject(), b->gameObject())) {
-                ObjectId x = a->gameObject().id(), y = b->gameObject().id();
-                now[{std::min(x, y), std::max(x, y)}] = trigger;
-            }
-        }
+        all[i].c->searchStamp_ = searchStamp_;
+        all[i].c->searchIndex_ = i;
+        all[i].c->searchSeenBy_ = SIZE_MAX;
     }
+    auto test = [&](size_t i, size_t j) {
+        Collider* a = all[i].c;
+        Collider* b = all[j].c;
+        if (&a->gameObject() == &b->gameObject()) return;
+        bool trigger = a->isTrigger || b->isTrigger;
+        if (!trigger && (all[i].dynamic || all[j].dynamic)) return;  // Box2D's own contact
+        bool overlap = false;
+        for (b2Fixture* fa : a->fixtures_) {
+            for (b2Fixture* fb : b->fixtures_) {
+                if (!b2TestOverlap(fa->GetAABB(0), fb->GetAABB(0))) continue;
+                if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, fa->GetBody()->GetTransform(),
+                                  fb->GetBody()->GetTransform())) {
+                    overlap = true;
+                    break;
+                }
+            }
+            if (overlap) break;
+        }
+        if (overlap && !sameFamily(a->gameObject(), b->gameObject())) {
+            ObjectId x = a->gameObject().id(), y = b->gameObject().id();
+            now.push_back({{std::min(x, y), std::max(x, y)}, trigger});
+        }
+    };
+    // The later entries whose boxes touch the entry's, each once.
+    struct Query final : b2QueryCallback {
+        uint32_t stamp = 0;
+        size_t self = 0;
+        std::vector<size_t>* found = nullptr;
+        bool ReportFixture(b2Fixture* f) override {
+            Collider* c = colliderOf(f);
+            if (c && c->searchStamp_ == stamp && c->searchIndex_ > self && c->searchSeenBy_ != self) {
+                c->searchSeenBy_ = self;
+                found->push_back(c->searchIndex_);
+            }
+            return true;
+        }
+    };
+    std::vector<size_t>& candidates = candidates_;
+    Query query;
+    query.stamp = searchStamp_;
+    query.found = &candidates;
+    for (size_t i = 0; i < all.size(); ++i) {
+        candidates.clear();
+        query.self = i;
+        for (b2Fixture* fa : all[i].c->fixtures_) world_->QueryAABB(&query, fa->GetAABB(0));
+        std::sort(candidates.begin(), candidates.end());  // in the order of the entries, as pairs always were
+        for (size_t j : candidates) test(i, j);
+    }
+    // One entry a pair, the last one found (two colliders of the same two objects), in pair order.
+    std::stable_sort(now.begin(), now.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.first < y.first; });
+    size_t kept = 0;
+    for (size_t k = 0; k < now.size(); ++k) {
+        if (k + 1 < now.size() && now[k + 1].first == now[k].first) continue;
+        now[kept++] = now[k];
+    }
+    now.resize(kept);
+    auto touchingBefore = [&](const std::pair<ObjectId, ObjectId>& p, const std::vector<TouchingPair>& list) {
+        auto it = std::lower_bound(list.begin(), list.end(), p,
+                                   [](const TouchingPair& x, const std::pair<ObjectId, ObjectId>& y) { return x.first < y; });
+        return it != list.end() && it->first == p;
+    };
     // Enter and stay, then exit; objects are looked up again by id, as a handler may remove one.
     enum Kind { Enter, Stay, Exit };
     auto tell = [&](ObjectId self, ObjectId other, Kind kind, bool trigger) {
@@ -405,12 +453,12 @@ void PhysicsWorld::findOverlaps(const std::vector<Scene*>& scenes) {
         }
     };
     for (auto& [p, trigger] : now) {
-        Kind kind = touching_.count(p) ? Stay : Enter;
+        Kind kind = touchingBefore(p, touching_) ? Stay : Enter;
         tell(p.first, p.second, kind, trigger);
         tell(p.second, p.first, kind, trigger);
     }
     for (auto& [p, trigger] : touching_)
-        if (!now.count(p)) {
+        if (!touchingBefore(p, now)) {
             tell(p.first, p.second, Exit, trigger);
             tell(p.second, p.first, Exit, trigger);
         }

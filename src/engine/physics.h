@@ -10,6 +10,7 @@
 // its contacts are its own object's. A trigger in the pair makes it a trigger contact.
 #include <memory>
 #include <map>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,9 @@ private:
     std::vector<b2Fixture*> fixtures_;
     bool builtEnabled_ = false;
     Vec2 builtScale_{1, 1};
+    // Its place in the world's last overlap search (valid while the stamp matches the world's).
+    uint32_t searchStamp_ = 0;
+    size_t searchIndex_ = 0, searchSeenBy_ = 0;
 };
 
 class PhysicsWorld {
@@ -112,13 +116,16 @@ private:
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
     // Pairs found touching at the last step (a < b), and whether the contact is a trigger's.
-    std::map<std::pair<ObjectId, ObjectId>, bool> touching_, nextTouching_;
+    using TouchingPair = std::pair<std::pair<ObjectId, ObjectId>, bool>;
+    std::vector<TouchingPair> touching_, nextTouching_;  // sorted by pair
     // Scratch lists kept between steps.
     struct AreaEntry {
         Collider* c;
         bool dynamic;  // on a moving Rigidbody: Box2D reports its solid contacts
     };
     std::vector<AreaEntry> areas_;
+    std::vector<size_t> candidates_;
+    uint32_t searchStamp_ = 0;
     std::vector<Collider*> colliders_;
 };
 

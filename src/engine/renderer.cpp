@@ -21,9 +21,18 @@ constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+bool isWhite(const Color& c) { return (byte(c.r) & byte(c.g) & byte(c.b) & byte(c.a)) == 255; }
 
-// Sizes are rounded up to half-octave steps of the sprite's own size, so a growing or shrinking
-// sprite is rasterised a handful of times, not every frame.
+// A sprite is rasterised at the whole-pixel size it is drawn, so it is copied unscaled, for its
+// first few sizes; past those (a sprite that grows and shrinks, as the breathing pet's layers do)
+// sizes are rounded up to half-octave steps of its own size and scaled, so it is rasterised a
+// handful of times, not every frame.
+constexpr int kExactSizesPerSprite = 4;
+
+Vec2 exactSize(Vec2 wanted) {
+    return {std::max(1.0f, std::round(wanted.x)), std::max(1.0f, std::round(wanted.y))};
+}
+
 Vec2 sizeStep(Vec2 natural, Vec2 wanted) {
     if (natural.x <= 0 || natural.y <= 0) return {std::max(1.0f, wanted.x), std::max(1.0f, wanted.y)};
     float s = std::max(wanted.x / natural.x, wanted.y / natural.y);
@@ -43,8 +52,12 @@ Renderer::Renderer(SDL_Renderer* renderer, float pixelScale) : renderer_(rendere
 }
 
 Renderer::~Renderer() {
-    for (auto& [key, st] : textures_)
+    for (auto& [key, tint] : tints_)
+        if (tint.texture) SDL_DestroyTexture(tint.texture);
+    for (auto& [key, st] : textures_) {
         if (st.texture) SDL_DestroyTexture(st.texture);
+        if (st.pixels) SDL_FreeSurface(st.pixels);
+    }
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (white_) SDL_DestroyTexture(white_);
@@ -81,32 +94,165 @@ SDL_Rect opaqueBounds(SDL_Surface* s) {
 }
 }  // namespace
 
-const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels) {
-    Vec2 size = sizeStep(sprite.pixelSize, pixels);
-    auto key = std::make_tuple(&sprite, static_cast<int>(size.x), static_cast<int>(size.y));
-    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-    SpriteTexture st;
-    if (SDL_RWops* rw = SDL_RWFromFile(sprite.path.c_str(), "rb")) {
-        SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::get<1>(key), std::get<2>(key));
-        SDL_RWclose(rw);
-        if (surface) {
-            SDL_Rect keep = opaqueBounds(surface);
-            SDL_Surface* part = surface;
-            if (keep.w != surface->w || keep.h != surface->h) {
-                part = SDL_CreateRGBSurfaceWithFormat(0, keep.w, keep.h, 32, surface->format->format);
-                SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-                SDL_BlitSurface(surface, &keep, part, nullptr);
-            }
-            st.texture = SDL_CreateTextureFromSurface(renderer_, part);
-            st.crop = {static_cast<float>(keep.x) / surface->w, static_cast<float>(keep.y) / surface->h,
-                       static_cast<float>(keep.w) / surface->w, static_cast<float>(keep.h) / surface->h};
-            if (part != surface) SDL_FreeSurface(part);
-            SDL_FreeSurface(surface);
-            if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
+namespace {
+// The whole picture at that size, or null.
+SDL_Surface* rasterise(const Sprite& sprite, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromFile(sprite.path.c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    return surface;
+}
+
+// The kept part of a rasterised picture, as a surface of its own (the surface itself when it is all of it).
+SDL_Surface* keptPart(SDL_Surface* surface, const SDL_Rect& keep) {
+    if (keep.w == surface->w && keep.h == surface->h) return surface;
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, keep.w, keep.h, 32, surface->format->format);
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(surface, &keep, part, nullptr);
+    SDL_FreeSurface(surface);
+    return part;
+}
+}  // namespace
+
+const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, bool tinted) {
+    Vec2 exact = exactSize(pixels);
+    const int w = static_cast<int>(exact.x), h = static_cast<int>(exact.y);
+    // A texture within a pixel of the size serves: the size a scene load prepares and the size a
+    // frame draws may round apart.
+    for (auto it = textures_.lower_bound({&sprite, w - 1, h - 1});
+         it != textures_.end() && std::get<0>(it->first) == &sprite && std::get<1>(it->first) <= w + 1; ++it)
+        if (std::abs(std::get<2>(it->first) - h) <= 1) {
+            it->second.lastUsed = frame_;
+            return it->second;
         }
+    Vec2 size = exact;
+    if (exactSizes_[&sprite] >= kExactSizesPerSprite) {
+        size = sizeStep(sprite.pixelSize, pixels);
+        if (auto it = textures_.find({&sprite, static_cast<int>(size.x), static_cast<int>(size.y)});
+            it != textures_.end()) {
+            it->second.lastUsed = frame_;
+            return it->second;
+        }
+    } else {
+        ++exactSizes_[&sprite];
+    }
+    auto key = std::make_tuple(&sprite, static_cast<int>(size.x), static_cast<int>(size.y));
+    SpriteTexture st;
+    st.lastUsed = frame_;
+    st.sprite = &sprite;
+    st.rasterW = std::get<1>(key);
+    st.rasterH = std::get<2>(key);
+    if (SDL_Surface* surface = rasterise(sprite, st.rasterW, st.rasterH)) {
+        st.keep = opaqueBounds(surface);
+        st.crop = {static_cast<float>(st.keep.x) / surface->w, static_cast<float>(st.keep.y) / surface->h,
+                   static_cast<float>(st.keep.w) / surface->w, static_cast<float>(st.keep.h) / surface->h};
+        SDL_Surface* part = keptPart(surface, st.keep);
+        st.texture = SDL_CreateTextureFromSurface(renderer_, part);
+        if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
+        if (tinted) st.pixels = part;
+        else SDL_FreeSurface(part);
     }
     if (!st.texture) platform::log("could not draw sprite " + sprite.name);
     return textures_[key] = st;
+}
+
+SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
+    const Uint8 r = byte(color.r), g = byte(color.g), b = byte(color.b), a = byte(color.a);
+    if ((r & g & b & a) == 255 || color.a <= 0.002f || !st.sprite) return st.texture;
+    if (!st.pixels)
+        if (SDL_Surface* surface = rasterise(*st.sprite, st.rasterW, st.rasterH)) st.pixels = keptPart(surface, st.keep);
+    if (!st.pixels || st.pixels->format->BytesPerPixel != 4) return st.texture;
+    color = Color::white();
+    const Uint32 rgba = static_cast<Uint32>(r) << 24 | static_cast<Uint32>(g) << 16 | static_cast<Uint32>(b) << 8 | a;
+    Tint& tint = tints_[{st.pixels, rgba}];
+    tint.lastDrawn = frame_;
+    if (tint.texture) return tint.texture;
+    // Each channel times the colour's, as the renderer's own colour and alpha modulation does.
+    SDL_Surface* src = st.pixels;
+    SDL_Surface* baked = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, src->format->format);
+    if (!baked) return st.texture;
+    const SDL_PixelFormat* f = src->format;
+    const Uint32 scale[4] = {r, g, b, a};
+    const Uint32 masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
+    const Uint8 shifts[4] = {f->Rshift, f->Gshift, f->Bshift, f->Ashift};
+    SDL_LockSurface(src);
+    for (int y = 0; y < src->h; ++y) {
+        const Uint32* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+        Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(baked->pixels) + y * baked->pitch);
+        for (int x = 0; x < src->w; ++x) {
+            Uint32 p = in[x], q = 0;
+            for (int c = 0; c < 4; ++c) {
+                if (!masks[c]) continue;
+                Uint32 v = (p & masks[c]) >> shifts[c];
+                q |= ((v * scale[c]) / 255) << shifts[c];
+            }
+            out[x] = q;
+        }
+    }
+    SDL_UnlockSurface(src);
+    tint.texture = SDL_CreateTextureFromSurface(renderer_, baked);
+    SDL_FreeSurface(baked);
+    if (!tint.texture) return st.texture;
+    SDL_SetTextureBlendMode(tint.texture, SDL_BLENDMODE_BLEND);
+    return tint.texture;
+}
+
+void Renderer::rasteriseOffScreen() {
+    // What the first frame showed came first; the rest comes over the next frames, a couple of
+    // milliseconds' worth a frame, so a room slid onto the screen is ready.
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const Uint64 budget = SDL_GetPerformanceFrequency() / 500;  // 2 ms
+    for (auto& [sprite, px, tint] : offScreen_) {
+        Vec2 exact = exactSize(px);
+        auto it = textures_.lower_bound({sprite, static_cast<int>(exact.x) - 1, static_cast<int>(exact.y) - 1});
+        bool cached = false;
+        for (; it != textures_.end() && std::get<0>(it->first) == sprite && std::get<1>(it->first) <= exact.x + 1; ++it)
+            cached = cached || std::abs(std::get<2>(it->first) - static_cast<int>(exact.y)) <= 1;
+        if (cached) continue;
+        spriteTexture(*sprite, px, tint);
+        if (SDL_GetPerformanceCounter() - start > budget) break;
+    }
+    offScreen_.clear();
+}
+
+void Renderer::noteMove(const void* picture, Vec2 center) {
+    auto& [at, when] = lastCenters_[picture];
+    if (when + 1 == frame_) largestMove_ = std::max(largestMove_, (center - at).length());
+    at = center;
+    when = frame_;
+}
+
+void Renderer::dropUnusedTextures() {
+    dropUnused_ = false;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        SpriteTexture& st = it->second;
+        if (st.lastUsed == frame_) {
+            ++it;
+            continue;
+        }
+        for (auto t = tints_.lower_bound({st.pixels, 0}); t != tints_.end() && t->first.first == st.pixels;) {
+            if (t->second.texture) SDL_DestroyTexture(t->second.texture);
+            t = tints_.erase(t);
+        }
+        if (st.texture) SDL_DestroyTexture(st.texture);
+        if (st.pixels) SDL_FreeSurface(st.pixels);
+        const Sprite* sprite = std::get<0>(it->first);
+        it = textures_.erase(it);
+        if (auto n = exactSizes_.find(sprite); n != exactSizes_.end() && --n->second <= 0) exactSizes_.erase(n);
+    }
+}
+
+void Renderer::dropUnusedTints() {
+    // A colour not drawn for a second (a fade that went by) gives its texture back.
+    for (auto it = tints_.begin(); it != tints_.end();) {
+        if (frame_ - it->second.lastDrawn > 60) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = tints_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float angle, bool flipX, bool flipY,
@@ -119,7 +265,17 @@ void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float
     if (flipY) oy = -oy;
     float a = angle * kDegToRad;
     Vec2 c{center.x + ox * std::cos(a) - oy * std::sin(a), center.y + ox * std::sin(a) + oy * std::cos(a)};
-    drawTexture(st.texture, c, {size.x * st.crop.w, size.y * st.crop.h}, angle, flipX, flipY, color);
+    Color left = color;
+    SDL_Texture* tex = tinted(st, left);
+    // A texture rasterised at the drawn size is copied at its own size (the renderer truncates a
+    // rectangle's size, and a pixel less would make it a scaled copy).
+    Vec2 part{size.x * st.crop.w, size.y * st.crop.h};
+    int tw = 0, th = 0;
+    if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 &&
+        std::fabs(static_cast<float>(tw) - part.x * pixelScale_) <= 1.0f &&
+        std::fabs(static_cast<float>(th) - part.y * pixelScale_) <= 1.0f)
+        part = Vec2{static_cast<float>(tw), static_cast<float>(th)} / pixelScale_;
+    drawTexture(tex, c, part, angle, flipX, flipY, left);
 }
 
 TTF_Font* Renderer::font(bool bold, int pixelSize) {
@@ -157,8 +313,16 @@ void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
     SDL_SetRenderDrawColor(renderer_, byte(camera.background.r), byte(camera.background.g),
                            byte(camera.background.b), 255);
     SDL_RenderClear(renderer_);
+    ++frame_;
+    rasteriseOffScreen();
+    largestMove_ = 0;
+    particlesShown_ = false;
     drawWorld(scenes, camera);
     drawUi(scenes);
+    if (frame_ % 60 == 0)
+        std::erase_if(lastCenters_, [&](const auto& kv) { return frame_ - kv.second.second > 60; });
+    if (frame_ % 60 == 0) dropUnusedTints();
+    if (dropUnused_) dropUnusedTextures();
 }
 
 void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& camera) {
@@ -183,11 +347,12 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
     const float ppu = camera.pixelsPerUnit();
     for (const WorldItem& item : items) {
         if (item.ps) {
+            particlesShown_ = true;
             for (const auto& p : item.ps->particles()) {
                 float size = item.ps->sizeAt(p) * ppu;
                 Vec2 aspect = item.ps->def.sprite->pixelSize;
                 Vec2 px = aspect.y > 0 ? Vec2{size * aspect.x / aspect.y, size} : Vec2{size, size};
-                drawSprite(spriteTexture(*item.ps->def.sprite, px * pixelScale_), camera.worldToScreen({p.pos.x, p.pos.y, 0}),
+                drawSprite(spriteTexture(*item.ps->def.sprite, px * pixelScale_, true), camera.worldToScreen({p.pos.x, p.pos.y, 0}),
                            px, -p.angle, false, false, item.ps->colorAt(p));
             }
             continue;
@@ -201,7 +366,15 @@ void Renderer::drawWorld(const std::vector<const Scene*>& scenes, const Camera& 
         Vec2 screenSize{std::fabs(size.x * scale.x) * ppu, std::fabs(size.y * scale.y) * ppu};
         if (screenSize.x < 0.5f || screenSize.y < 0.5f) continue;
         Vec2 c = camera.worldToScreen({worldCenter.x, worldCenter.y, 0});
-        drawSprite(spriteTexture(*sr.sprite, screenSize * pixelScale_), c, screenSize, -m.rotationDegrees(), scale.x < 0,
+        // Wholly off the screen (another room of the strip): not drawn, and rasterised only after
+        // what the screen shows, over the next frames.
+        const float reach = 0.5f * std::sqrt(screenSize.x * screenSize.x + screenSize.y * screenSize.y) + 1.0f;
+        if (c.x + reach < 0 || c.x - reach > kScreenWidth || c.y + reach < 0 || c.y - reach > kScreenHeight) {
+            offScreen_.push_back({sr.sprite, screenSize * pixelScale_, !isWhite(sr.color)});
+            continue;
+        }
+        noteMove(&sr, c);
+        drawSprite(spriteTexture(*sr.sprite, screenSize * pixelScale_, !isWhite(sr.color)), c, screenSize, -m.rotationDegrees(), scale.x < 0,
                    scale.y < 0, sr.color);
     }
 }
@@ -229,7 +402,7 @@ void Renderer::drawUiElement(GameObject& element) {
 
     if (auto* image = element.get<Image>(); image && image->enabled && size.x >= 0.5f && size.y >= 0.5f) {
         SpriteTexture flat{white_, {0, 0, 1, 1}};
-        const SpriteTexture& st = image->sprite ? spriteTexture(*image->sprite, size * pixelScale_) : flat;
+        const SpriteTexture& st = image->sprite ? spriteTexture(*image->sprite, size * pixelScale_, !isWhite(image->color)) : flat;
         Vec2 drawSize = size;
         if (image->preserveAspect && image->sprite && image->sprite->pixelSize.y > 0) {
             float aspect = image->sprite->pixelSize.x / image->sprite->pixelSize.y;
@@ -237,6 +410,7 @@ void Renderer::drawUiElement(GameObject& element) {
             else drawSize.y = drawSize.x / aspect;
         }
         Vec2 center = referenceToScreen(p.toReference.apply(p.rect.center()));
+        noteMove(image, center);
         if (image->fillAmount < 1.0f) {
             // A bar: the left part of the picture, up to the fill, out of what the texture holds.
             float f = std::clamp(image->fillAmount, 0.0f, 1.0f);
@@ -246,7 +420,9 @@ void Renderer::drawUiElement(GameObject& element) {
                 float left = center.x - drawSize.x / 2 + from * drawSize.x;
                 Vec2 part{(to - from) * drawSize.x, drawSize.y * st.crop.h};
                 float midY = center.y + (st.crop.y + st.crop.h / 2 - 0.5f) * drawSize.y;
-                drawTexture(st.texture, {left + part.x / 2, midY}, part, angle, false, false, image->color, &src);
+                Color rest = image->color;
+                SDL_Texture* tex = tinted(st, rest);
+                drawTexture(tex, {left + part.x / 2, midY}, part, angle, false, false, rest, &src);
             }
         } else {
             drawSprite(st, center, drawSize, angle, scale.x < 0, false, image->color);

@@ -1,6 +1,8 @@
 #pragma once
 // Draws scenes with an SDL renderer: world sprites through the camera, then screen-UI canvases.
-// Sprites are rasterised from SVG once per size step and cached; labels only when their text changes.
+// Sprites are rasterised from SVG at the size they are drawn and cached, and a tinted sprite's
+// colour is baked into a texture of its own (the software renderer's tinted blits are slow);
+// labels are rendered only when their text changes.
 #include <SDL.h>
 
 #include <filesystem>
@@ -28,6 +30,13 @@ class Text;
 struct SpriteTexture {
     SDL_Texture* texture = nullptr;
     SDL_FRect crop{0, 0, 1, 1};
+    // The texture's pixels, to bake tints from: kept for a sprite drawn tinted, read again from
+    // its file when an untinted one is first tinted.
+    mutable SDL_Surface* pixels = nullptr;
+    const Sprite* sprite = nullptr;
+    int rasterW = 0, rasterH = 0;  // the size the whole picture was rasterised at
+    SDL_Rect keep{0, 0, 0, 0};     // the part of it kept
+    uint64_t lastUsed = 0;         // the frame that last drew or prepared it
 };
 
 class Renderer {
@@ -44,10 +53,18 @@ public:
     bool saveScreenshot(const std::filesystem::path& file);
 
     // The texture of a sprite drawn at about this pixel size; rasterised on first use.
-    const SpriteTexture& spriteTexture(const Sprite& sprite, Vec2 pixels);
+    // `tinted`: it is drawn with a colour, so its pixels are kept to bake the colour from.
+    const SpriteTexture& spriteTexture(const Sprite& sprite, Vec2 pixels, bool tinted = false);
     // Rasterises ahead of time (background loading).
-    void prepare(const Sprite& sprite, Vec2 pixels) { spriteTexture(sprite, pixels); }
+    void prepare(const Sprite& sprite, Vec2 pixels) { spriteTexture(sprite, pixels, true); }
     size_t cachedTextures() const { return textures_.size(); }
+    // After the next frame, gives back every sprite texture that frame did not draw (a scene
+    // change: what the scene left behind). Drawn again, a sprite is rasterised again.
+    void dropUnusedAfterNextFrame() { dropUnused_ = true; }
+    // How far, in logical pixels, the picture that moved most moved between the last two drawn
+    // frames; and whether particles were flying. What sets the frame rate of a quiet scene.
+    float largestMove() const { return largestMove_; }
+    bool particlesShown() const { return particlesShown_; }
     void setPixelScale(float s) { pixelScale_ = s; }
     float pixelScale() const { return pixelScale_; }
     SDL_Renderer* sdl() const { return renderer_; }
@@ -66,6 +83,10 @@ private:
     // turned by `angle`; only its cropped part is drawn, in its place.
     void drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float angle, bool flipX, bool flipY,
                     const Color& color);
+    // The sprite's texture with the colour baked in (white: the texture itself), made when the
+    // colour is first drawn and kept while it is drawn; `color` becomes what is left to modulate.
+    SDL_Texture* tinted(const SpriteTexture& st, Color& color);
+    void dropUnusedTints();
 
     struct WorldItem {
         SpriteRenderer* sr;
@@ -85,6 +106,27 @@ private:
     SDL_Renderer* renderer_;
     float pixelScale_;
     std::map<std::tuple<const Sprite*, int, int>, SpriteTexture> textures_;
+    std::map<const Sprite*, int> exactSizes_;  // how many sizes of a sprite were rasterised as drawn
+    struct Tint {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastDrawn = 0;
+    };
+    std::map<std::pair<const SDL_Surface*, Uint32>, Tint> tints_;
+    uint64_t frame_ = 0;
+    bool dropUnused_ = false;
+    void noteMove(const void* picture, Vec2 center);
+    // Pictures the last frame left off the screen; rasterised a little each frame after it.
+    struct OffScreen {
+        const Sprite* sprite;
+        Vec2 pixels;
+        bool tinted;
+    };
+    std::vector<OffScreen> offScreen_;
+    void rasteriseOffScreen();
+    std::map<const void*, std::pair<Vec2, uint64_t>> lastCenters_;  // where each picture was, and when
+    float largestMove_ = 0;
+    bool particlesShown_ = false;
+    void dropUnusedTextures();
     std::map<std::pair<bool, int>, TTF_Font*> fonts_;
     SDL_Texture* white_ = nullptr;  // for flat-colour images
 };

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""The benchmark suite behind `make bench`: one table of the costs a player feels, each with its
+ratio to a reference measured in the same run where one exists, so a figure means the same on a
+noisy or slower machine. It measures and prints; it never fails on a time.
+
+Run from the source folder with the release build made: python3 bench/suite.py [build folder].
+Needs a display (under `xvfb-run` when there is none; the Makefile does that)."""
+import json
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = sys.argv[1] if len(sys.argv) > 1 else "build/release"
+GAME = os.path.join(BUILD, "pimbo")
+BARE = os.path.join(BUILD, "pimbo_bare_sdl")
+BENCH = os.path.join(BUILD, "pimbo_bench")
+START_RUNS = 5
+IDLE_SETTLE_S = 3.0   # start-up and the first frames, not counted
+IDLE_WINDOW_S = 8.0   # the idle window measured
+
+
+def run_to_exit(cmd):
+    """Wall seconds from spawn to exit, and the peak resident memory in MiB."""
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    p.returncode = os.waitstatus_to_exitcode(status)
+    return wall, usage.ru_maxrss / 1024.0, p.returncode
+
+
+def start_figures(cmd):
+    walls, peaks = [], []
+    for _ in range(START_RUNS):
+        wall, peak, rc = run_to_exit(cmd)
+        if rc != 0:
+            return None, None
+        walls.append(wall)
+        peaks.append(peak)
+    return statistics.median(walls), statistics.median(peaks)
+
+
+def cpu_ticks(pid):
+    """(process ticks, main-thread ticks): user + system time in clock ticks."""
+    def ticks(path):
+        with open(path) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    return ticks(f"/proc/{pid}/stat"), ticks(f"/proc/{pid}/task/{pid}/stat")
+
+
+def idle_cpu(cmd):
+    """Percent of one core over the idle window: the whole process, and its main thread."""
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(IDLE_SETTLE_S)
+        if p.poll() is not None:
+            return None, None
+        t0, (a0, m0) = time.perf_counter(), cpu_ticks(p.pid)
+        time.sleep(IDLE_WINDOW_S)
+        t1, (a1, m1) = time.perf_counter(), cpu_ticks(p.pid)
+    finally:
+        p.send_signal(signal.SIGTERM)
+        try:
+            p.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    hz = os.sysconf("SC_CLK_TCK")
+    span = t1 - t0
+    return 100.0 * (a1 - a0) / hz / span, 100.0 * (m1 - m0) / hz / span
+
+
+def in_process():
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([BENCH, "--benchmark_filter=^(sceneUpdate|sceneRender|BM_Game1Items|BM_SaveLatency)",
+                        f"--benchmark_out={out.name}", "--benchmark_out_format=json",
+                        "--benchmark_min_time=0.3"], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        with open(out.name) as f:
+            return {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+
+def us(b):
+    t = b["real_time"]
+    return t * {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
+
+
+def main():
+    rows = []
+
+    def row(figure, value, reference="", ratio="", goal=""):
+        rows.append((figure, value, reference, ratio, goal))
+
+    with tempfile.TemporaryDirectory() as saves:
+        game = [GAME, "--save-dir", saves, "--seed", "1"]
+        # A first run makes the save files, so the timed runs start as a returning player does.
+        run_to_exit(game + ["--quit-after-first-frame"])
+        bare_wall, bare_peak = start_figures([BARE])
+        wall, peak = start_figures(game + ["--quit-after-first-frame"])
+        if wall is None or bare_wall is None:
+            row("start to first frame", "no window here", goal="<= 1.6x bare")
+        else:
+            row("start to first frame, wall (median of 5)", f"{wall:.3f} s", f"{bare_wall:.3f} s",
+                f"{wall / bare_wall:.2f}x", "<= 1.6x")
+            row("peak memory at start", f"{peak:.0f} MiB", f"{bare_peak:.0f} MiB", f"{peak / bare_peak:.2f}x",
+                "<= 1.25x")
+        bare_all, bare_main = idle_cpu([BARE, "--seconds", str(IDLE_SETTLE_S + IDLE_WINDOW_S + 30)])
+        all_, main_ = idle_cpu(game)
+        if all_ is not None and bare_all is not None:
+            row(f"home idle, main thread ({IDLE_WINDOW_S:.0f} s)", f"{main_:.1f} %", f"{bare_main:.1f} %",
+                f"{main_ / max(bare_main, 0.1):.2f}x", "<= 1.5x")
+            row(f"home idle, whole process ({IDLE_WINDOW_S:.0f} s)", f"{all_:.1f} %", f"{bare_all:.1f} %",
+                f"{all_ / max(bare_all, 0.1):.2f}x", "<= 1.5x")
+
+    b = in_process()
+    for label, scene in [("home", "home"), ("hub", "hub"), ("shop", "shop"), ("game 1, playing", "game1"),
+                         ("demo", "demo")]:
+        u, r = b.get(f"sceneUpdate/{scene}"), b.get(f"sceneRender/{scene}/manual_time")
+        if u:
+            row(f"{label}: update per frame", f"{us(u):.0f} us")
+        if r:
+            row(f"{label}: software render per frame", f"{us(r) / 1000:.2f} ms",
+                goal="<= 4 ms" if scene == "home" else "")
+    items = {}
+    for n in (100, 400, 800):
+        g = b.get(f"BM_Game1Items/{n}")
+        if g:
+            items[n] = us(g)
+    for n, t in items.items():
+        growth = ""
+        if n != 100 and 100 in items:
+            # Against the work grown as N log N from 100 items: 1.00x is exactly that.
+            import math
+            nlogn = (n * math.log(n)) / (100 * math.log(100))
+            growth = f"{t / items[100] / nlogn:.2f}x of N log N"
+        row(f"game 1 with {n} items, update per frame", f"{t / 1000:.2f} ms", "100 items" if growth else "",
+            growth, "<= 2 ms" if n == 800 else "")
+    s = b.get("BM_SaveLatency/iterations:400/manual_time")
+    if s:
+        row("save latency p50 / p99", f"{s['p50_us']:.0f} / {s['p99_us']:.0f} us")
+
+    head = ("figure", "value", "reference", "ratio", "goal")
+    widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(5)]
+    line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
+    print(line(head))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+
+
+if __name__ == "__main__":
+    main()

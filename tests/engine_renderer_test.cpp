@@ -1,0 +1,174 @@
+// The software drawing of sprites: a tint baked into its own texture looks as the renderer's own
+// colour modulation did, a sprite off the screen is neither rasterised nor drawn, and a scene
+// change gives back the pictures only the old scene showed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "engine/backend.h"
+#include "engine/engine.h"
+#include "engine/renderer.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui_builder.h"
+#include "support/test_game.h"
+#include "support/ui_layout.h"
+
+namespace pimbo {
+namespace {
+
+using namespace engine;
+
+struct TintCase {
+    const char* name;
+    Color color;
+};
+
+class TintedSprite : public ::testing::TestWithParam<TintCase> {};
+
+// The coin, three times its size in the middle of the screen, drawn with the case's colour; then the
+// same picture drawn by hand with the renderer's colour and alpha modulation over the same
+// background. The two frames agree to a step of rounding.
+TEST_P(TintedSprite, LooksAsColourModulationDid) {
+    testing::TestGame t(testing::TestGameOptions{.render = true});
+    SpriteRenderer* sr = nullptr;
+    t.load("s", [&](Scene& s) {
+        GameObject& o = spriteObject(s, "coin", "coin", {0, 0, 0});
+        o.transform.scale = {3, 3, 1};
+        sr = o.get<SpriteRenderer>();
+    });
+    Renderer& r = *t.engine().renderer();
+    sr->color = Color::white();  // first untinted, so the plain texture exists
+    t.engine().render();
+    sr->color = GetParam().color;
+    t.engine().render();
+    const testing::Frame baked = testing::readFrame(r);
+
+    // By hand: the plain texture with SDL's own modulation, where the drawn sprite was.
+    const Vec2 px = sr->drawSize() * 3.0f * t.engine().activeScene()->camera.pixelsPerUnit();
+    const SpriteTexture& st = r.spriteTexture(*sr->sprite, px);
+    ASSERT_NE(st.texture, nullptr);
+    const Color& bg = t.engine().activeScene()->camera.background;
+    auto b8 = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    SDL_SetRenderDrawColor(r.sdl(), b8(bg.r), b8(bg.g), b8(bg.b), 255);
+    SDL_RenderClear(r.sdl());
+    int tw = 0, th = 0;
+    SDL_QueryTexture(st.texture, nullptr, nullptr, &tw, &th);
+    const Color c = GetParam().color;
+    SDL_SetTextureColorMod(st.texture, b8(c.r), b8(c.g), b8(c.b));
+    SDL_SetTextureAlphaMod(st.texture, b8(c.a));
+    // Where the renderer puts the cropped part: its centre, less half its size.
+    const float cx = kScreenWidth / 2 + (st.crop.x + st.crop.w / 2 - 0.5f) * px.x;
+    const float cy = kScreenHeight / 2 + (st.crop.y + st.crop.h / 2 - 0.5f) * px.y;
+    SDL_FRect dst{cx - tw / 2.0f, cy - th / 2.0f, static_cast<float>(tw), static_cast<float>(th)};
+    SDL_RenderCopyF(r.sdl(), st.texture, nullptr, &dst);
+    SDL_SetTextureColorMod(st.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(st.texture, 255);
+    const testing::Frame modulated = testing::readFrame(r);
+
+    ASSERT_EQ(baked.rgba.size(), modulated.rgba.size());
+    int largest = 0, differing = 0;
+    for (size_t i = 0; i < baked.rgba.size(); ++i) {
+        int d = std::abs(static_cast<int>(baked.rgba[i]) - static_cast<int>(modulated.rgba[i]));
+        largest = std::max(largest, d);
+        differing += d > 0;
+    }
+    EXPECT_LE(largest, 2) << differing << " channel values differ";
+    // And the tint shows: the coin's middle is not the untinted gold.
+    const uint8_t* mid = baked.at(static_cast<int>(kScreenWidth / 2), static_cast<int>(kScreenHeight / 2));
+    const uint8_t* expect = modulated.at(static_cast<int>(kScreenWidth / 2), static_cast<int>(kScreenHeight / 2));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(mid[k], expect[k], 2) << "channel " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, TintedSprite,
+                         ::testing::Values(TintCase{"dimmed", {0.5f, 0.5f, 0.5f, 1}},
+                                           TintCase{"bluish", {0.3f, 0.6f, 1, 1}},
+                                           TintCase{"halfSeen", {1, 1, 1, 0.5f}},
+                                           TintCase{"darkShadow", {0, 0, 0, 0.35f}},
+                                           TintCase{"redFading", {1, 0.2f, 0.2f, 0.1f}}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The first frame rasterises only what it shows; what is off the screen comes with the next.
+TEST(Renderer, SpriteOffTheScreenIsRasterisedAfterTheFirstFrame) {
+    testing::TestGame t(testing::TestGameOptions{.render = true});
+    GameObject* far = nullptr;
+    t.engine().renderEachFrame = false;  // drawn here only
+    t.load("s", [&](Scene& s) {
+        spriteObject(s, "shown", "coin", {0, 0, 0});
+        far = &spriteObject(s, "nextRoom", "bomb", {12, 0, 0});  // a room's width to the right
+    });
+    t.engine().render();
+    const size_t shown = t.engine().renderer()->cachedTextures();
+    EXPECT_EQ(shown, 1u);
+    t.engine().render();
+    EXPECT_EQ(t.engine().renderer()->cachedTextures(), shown + 1);
+    far->transform.position = {2, 0, 0};  // half on the screen: drawn with what was made for it
+    t.engine().render();
+    EXPECT_EQ(t.engine().renderer()->cachedTextures(), shown + 1);
+}
+
+TEST(Renderer, SceneChangeGivesBackWhatOnlyTheOldSceneShowed) {
+    testing::TestGame t(testing::TestGameOptions{.render = true});
+    t.engine().registerScene("two", [](Scene& s) { spriteObject(s, "bomb", "bomb", {0, 0, 0}); });
+    t.load("one", [&](Scene& s) {
+        spriteObject(s, "coin", "coin", {0, 1, 0});
+        spriteObject(s, "food", "food0", {0, -1, 0});
+        spriteObject(s, "kept", "food1", {1, 2, 0});
+    });
+    t.engine().keepAcrossScenes(*t.engine().find("kept"));
+    t.frames(2);
+    EXPECT_EQ(t.engine().renderer()->cachedTextures(), 3u);
+    t.engine().loadScene("two");
+    t.frames(3);
+    ASSERT_EQ(t.engine().activeScene()->name(), "two");
+    EXPECT_EQ(t.engine().renderer()->cachedTextures(), 2u) << "the bomb and the kept food";
+    // Coming back rasterises the coin again.
+    t.engine().loadScene("one");
+    t.frames(3);
+    EXPECT_NE(t.engine().find("coin"), nullptr);
+    EXPECT_EQ(t.engine().renderer()->cachedTextures(), 3u);
+}
+
+// The headless backend's frames and drawing, paced as a window is.
+class windowlike : public Backend {
+public:
+    std::unique_ptr<Backend> inner = makeHeadlessBackend(true, nullptr);
+    bool headless() const override { return false; }
+    SDL_Renderer* renderer() override { return inner->renderer(); }
+    double nextFrame() override { return inner->nextFrame(); }
+    void pumpEvents(Input& input, bool& quit) override { inner->pumpEvents(input, quit); }
+    void present() override {}
+};
+
+TEST(FramePacing, QuietSceneSlowsAndAFastMoveOrTheFingerBringsTheFullRateBack) {
+    testing::TestGame t;
+    windowlike window;
+    Engine e(t.engine().services(), window);
+    GameObject* ball = nullptr;
+    e.registerScene("s", [&](Scene& s) { ball = &spriteObject(s, "ball", "coin", {0, 0, 0}); });
+    e.loadScene("s");
+    e.runFrames(45);
+    EXPECT_TRUE(e.quietFrames()) << "nothing moves";
+    for (int i = 0; i < 10; ++i) {
+        ball->transform.position.x += 0.002f;  // a fifth of a pixel a frame: breathing
+        e.runFrame();
+    }
+    EXPECT_TRUE(e.quietFrames()) << "a slow drift is ambient";
+    ball->transform.position.x += 0.1f;  // ten pixels in a frame
+    e.runFrame();
+    EXPECT_FALSE(e.quietFrames()) << "a fast move";
+    e.runFrames(20);
+    EXPECT_FALSE(e.quietFrames()) << "full rate lingers a moment";
+    e.runFrames(25);
+    EXPECT_TRUE(e.quietFrames());
+    e.input().pointerDown({270, 480});
+    e.runFrames(45);
+    EXPECT_FALSE(e.quietFrames()) << "the finger is down";
+    e.input().pointerUp({270, 480});
+    e.runFrames(45);
+    EXPECT_TRUE(e.quietFrames());
+}
+
+}  // namespace
+}  // namespace pimbo
