@@ -209,7 +209,7 @@ TEST_P(MiniGameFrame, KeepPlayingIsUsedOnceTheSecondStopEndsAtOnce) {
     EXPECT_FALSE(v.shown("secondchancepanel"));
     if (timed()) {
         EXPECT_TRUE(v.g->gameison);
-        EXPECT_NEAR(v.g->time, 30.0f, 0.05f);
+        EXPECT_NEAR(v.g->time, v.g->rules().keepPlayClock, 0.05f);
         EXPECT_EQ(v.g->secondchance, 0);
         EXPECT_TRUE(v.shown(ui.inGamePanel));
     } else {
@@ -230,7 +230,7 @@ TEST_P(MiniGameFrame, KeepPlayingIsUsedOnceTheSecondStopEndsAtOnce) {
     EXPECT_TRUE(v.g->gameison);
 
     v.stop();
-    EXPECT_EQ(v.logged(" second chance den  girdi"), 1);
+    EXPECT_EQ(v.logged(v.g->rules().secondChanceLog), 1);
     EXPECT_TRUE(v.shown(ui.endPanel));
     EXPECT_FALSE(v.shown("secondchancepanel"));
     EXPECT_FALSE(v.shown("startingagainpanel"));

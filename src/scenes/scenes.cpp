@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "scenes/demo_scene.h"
 #include "scenes/game1_scene.h"
+#include "scenes/game6_scene.h"
 #include "scenes/home_scene.h"
 #include "scenes/hub_scene.h"
 #include "scenes/shop_scene.h"
@@ -19,6 +20,7 @@ struct Registered {
 constexpr Registered kScenes[] = {
     {"demo", authorDemoScene},        {"demo2", authorDemoSecondScene}, {"homescene", authorHomeScene},
     {"game1", authorGame1Scene},      {"gamesscene", authorHubScene},   {"shopscene", authorShopScene},
+    {"game6", authorGame6Scene},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "games/game1/game1.h"
+#include "games/game6/game6manager.h"
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
 #include "platform/settings.h"
@@ -195,8 +196,43 @@ inline const MiniGameScene& knockOutScene() {
     return s;
 }
 
-// The scenes the frame's tables run over: one of each kind.
-inline std::vector<MiniGameScene> frameScenes() { return {game1Scene(), knockOutScene()}; }
+inline const MiniGameScene& game6Scene() {
+    static const MiniGameScene s{
+        .what = "game6",
+        .scene = "game6",
+        .kind = games::GameKind::Timed,
+        .ui = {.startPanel = "startgamepanel",
+               .inGamePanel = "ingamepanel",
+               .score = "scoretext",
+               .endPanel = "endgamepanel",
+               .lastScore = "lastscoretext",
+               .highScore = "highscoretext",
+               .coins = "moneytext"},
+        .musicSource = "soundeffectSRC5",
+        .musicClip = "game6Music",
+        .loseSource = "soundeffectSRC4",
+        .endSource = "soundeffectSRC4",
+        .highScoreKey = "game6highscore",
+        .highScore = &data::highscores::game6highscore,
+        .playAgainEnergy = 10,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = true,
+        .registerScene = [](engine::Engine&) {},
+        .stop = [](games::minigame& g) { g.time = 0.01f; },
+        // The score in heads popped; the coin base is a twentieth of it, and what the test wants on
+        // top goes into the coins the end starts from.
+        .setRun =
+            [](games::minigame& g, int score, int coinBase) {
+                auto& game = dynamic_cast<games::game6manager&>(g);
+                game.score = score;
+                game.money = coinBase - score / 20;
+            },
+    };
+    return s;
+}
+
+// The scenes the frame's tables run over: game 1 and game 6 (timed) and a knock-out game.
+inline std::vector<MiniGameScene> frameScenes() { return {game1Scene(), game6Scene(), knockOutScene()}; }
 
 class MiniGameVisit {
 public:
