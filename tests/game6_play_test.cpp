@@ -100,6 +100,9 @@ TEST_P(Game6Pop, TheGroupGoesTheHeadsAboveFallAndNewOnesDropIntoTheTopRows) {
                 << "new head " << k << " of column " << col << " starts above the screen";
         }
     }
+    p.t.frames(1);
+    EXPECT_FLOAT_EQ(p.g->headAt(0, c.column)->gameObject().get<engine::SpriteRenderer>()->color.a, 0)
+        << "a new head is out of sight above the board";
     p.t.seconds(0.4);
     const auto after = p.columns();
     for (int col = 0; col < 6; ++col) {
@@ -113,13 +116,16 @@ TEST_P(Game6Pop, TheGroupGoesTheHeadsAboveFallAndNewOnesDropIntoTheTopRows) {
         for (int r = 0; r < 10; ++r) {
             game6head* h = p.g->headAt(r, col);
             ASSERT_NE(h, nullptr) << r << "," << col;
-            if (r >= popped) EXPECT_EQ(h, kept[static_cast<size_t>(r - popped)]) << "kept in order, " << r << "," << col;
+            if (r >= popped) {
+                EXPECT_EQ(h, kept[static_cast<size_t>(r - popped)]) << "kept in order, " << r << "," << col;
+            }
             EXPECT_EQ(h->row, r);
             EXPECT_EQ(h->column, col);
             EXPECT_EQ(h->gameObject().name(), game6head::nameFor(r, col));
             EXPECT_FLOAT_EQ(h->posY, game6manager::posYArray[static_cast<size_t>(r)]);
             EXPECT_NEAR(h->gameObject().transform.position.y, game6manager::posYArray[static_cast<size_t>(r)], 1e-5f);
             EXPECT_NEAR(h->gameObject().transform.position.x, game6manager::posXArray[static_cast<size_t>(col)], 1e-5f);
+            EXPECT_FLOAT_EQ(h->gameObject().get<engine::SpriteRenderer>()->color.a, 1) << "landed: shown";
         }
     }
     EXPECT_EQ(p.v.t.engine().find("head9_0") != nullptr, true);

@@ -1,6 +1,9 @@
 #include "games/game6/game6head.h"
 
+#include <algorithm>
+
 #include "engine/game_object.h"
+#include "engine/sprite_renderer.h"
 #include "engine/tweening.h"
 #include "games/game6/game6manager.h"
 
@@ -16,6 +19,14 @@ void game6head::setPlace(int r, int c, float x, float y) {
     posX = x;
     posY = y;
     gameObject().setName(nameFor(r, c));
+}
+
+void game6head::update() {
+    const float y = gameObject().worldPosition().y;
+    const float alpha = std::clamp((hiddenAbove - y) / (hiddenAbove - shownBelow), 0.0f, 1.0f);
+    if (auto* sr = gameObject().get<SpriteRenderer>()) sr->color.a = alpha;
+    if (GameObject* mark = gameObject().findChild("headmark"))
+        if (auto* sr = mark->get<SpriteRenderer>()) sr->color.a = alpha;
 }
 
 void game6head::onPress(const PointerEvent&) {

@@ -20,6 +20,9 @@ public:
     bool looked = false;  // visited by the running scan
     int downspace = 0;    // empty cells below it during a pop
     engine::GameObject* manager = nullptr;
+    // A head dropping in shows only as it comes onto the board: fully from `shownBelow` down,
+    // not at all from `hiddenAbove` up.
+    float shownBelow = 2.3f, hiddenAbove = 2.9f;
 
     // The cell; the object's name follows it ("head9_0" is the bottom row's left head).
     void setPlace(int r, int c, float x, float y);
@@ -31,6 +34,7 @@ public:
 
     static std::string nameFor(int r, int c) { return "head" + std::to_string(r) + "_" + std::to_string(c); }
 
+    void update() override;
     bool takesPointer() const override { return true; }
     void onPress(const engine::PointerEvent&) override;
 
