@@ -89,7 +89,7 @@ TEST_P(Game6Pop, TheGroupGoesTheHeadsAboveFallAndNewOnesDropIntoTheTopRows) {
 
     EXPECT_EQ(p.g->score, total);
     EXPECT_NEAR(p.g->time, 5 + 0.2f * static_cast<float>(total), 1e-4f);
-    EXPECT_EQ(p.v.played("touchSound", "soundeffectSRC3"), 1);
+    EXPECT_EQ(p.v.played(p.g->touchSound, "soundeffectSRC3"), 1);
     EXPECT_EQ(p.v.logged("New Layout"), 0) << "the keeper group is still there";
     for (int col = 0; col < 6; ++col) {
         const int popped = c.poppedPerColumn[static_cast<size_t>(col)];
@@ -172,7 +172,7 @@ TEST_P(Game6Miss, ASmallGroupCostsTimeAndLeavesTheBoardAsItWas) {
     EXPECT_EQ(p.g->score, 0);
     EXPECT_EQ(p.columns(), before);
     EXPECT_EQ(p.v.played("wrongtouchSound", "soundeffectSRC2"), 1);
-    EXPECT_EQ(p.v.played("touchSound"), 0);
+    EXPECT_EQ(p.v.played(p.g->touchSound), 0);
     for (const auto& col : before)
         for (game6head* h : col) EXPECT_FALSE(h->added);
     // The scan after it still finds the group that is left: no new deal, and again after a second miss.
@@ -382,7 +382,7 @@ TEST(Game6End, NoPressIsTakenAfterTheEnd) {
     EXPECT_EQ(p.g->score, 0);
     EXPECT_EQ(p.g->time, time);
     EXPECT_EQ(p.columns(), before);
-    EXPECT_EQ(p.v.played("touchSound"), 0);
+    EXPECT_EQ(p.v.played(p.g->touchSound), 0);
 }
 
 TEST(Game6Hub, TheSixthTileLoadsGameSix) {

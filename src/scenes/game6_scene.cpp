@@ -107,6 +107,7 @@ void authorGame6Scene(Scene& scene) {
         GameObject& source = scene.create("soundeffectSRC" + std::to_string(n));
         game.soundeffectSRC[static_cast<size_t>(n)] = &source.add<AudioSource>();
     }
+    game.touchSound = "game6popSound";  // a bubbly pop of its own
     auto* music = game.soundeffectSRC[5];
     music->clip = "game6Music";
     music->loop = true;
