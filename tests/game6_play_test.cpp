@@ -211,6 +211,19 @@ TEST(Game6Play, PressesWaitAfterEachPressAndNoneCountsBeforeTheFirstTouch) {
     EXPECT_TRUE(p.g->touchable);
 }
 
+TEST(Game6Play, TheClockTicksBelowThreeSecondsOnTheThirdSource) {
+    Game6Play p;
+    p.startPlaying();
+    p.g->time = 3.4f;
+    p.t.seconds(0.3);
+    EXPECT_EQ(p.v.played("tiktakSound"), 0);
+    p.t.seconds(0.2);
+    EXPECT_EQ(p.v.played("tiktakSound", "soundeffectSRC3"), 1);
+    p.t.seconds(1.05);
+    EXPECT_EQ(p.v.played("tiktakSound", "soundeffectSRC3"), 3) << "again every half second";
+    EXPECT_EQ(p.v.played("tiktakSound"), 3);
+}
+
 struct BonusCase {
     const char* what;
     int scoreBefore;
