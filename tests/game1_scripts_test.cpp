@@ -4,82 +4,17 @@
 // then the save files they leave.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <regex>
-#include <set>
-#include <sstream>
+#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "support/run_pimbo.h"
-#include "support/test_game.h"
+#include "support/script_story.h"
 
 namespace pimbo {
 namespace {
 
-using nlohmann::json;
-
-struct ScriptRun {
-    int status = -1;
-    std::vector<std::string> lines;
-    std::string err;
-    std::filesystem::path save;
-    json file(const std::string& name) const {
-        std::ifstream in(save / name);
-        return in ? json::parse(in) : json();
-    }
-};
-
-ScriptRun runScript(const std::string& name, const testing::TempDir& dir) {
-    ScriptRun r;
-    r.save = dir.path() / "save";
-    testing::PimboRun run = testing::runPimbo(testing::testScript(name), r.save, dir.path());
-    r.status = run.status;
-    r.lines = run.lines();
-    r.err = run.err;
-    return r;
-}
-
-// What the scenarios are about: the frame's own log lines and what the scripts print (shown-checks,
-// labels). Loading and saving chatter is left out.
-std::vector<std::string> story(const std::vector<std::string>& lines) {
-    static const std::set<std::string> frame{"touch",       "keepplay",   "skiptoendgame", "timerdan girdi la",
-                                             " second chance den  girdi", "ife girdi", "true", "false"};
-    static const std::regex printed(R"(\d+|score: \d+|highscore: \d+|\+\d+|game1 \d+ xp kazanıldı)");
-    std::vector<std::string> kept;
-    for (const auto& l : lines)
-        if (frame.count(l) || std::regex_match(l, printed)) kept.push_back(l);
-    return kept;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  [" + l + "]\n";
-    return s;
-}
-
-// Matches the story against patterns in which "#" stands for a whole number; returns the numbers.
-std::vector<int> expectStory(const ScriptRun& r, const std::vector<std::string>& patterns) {
-    const auto got = story(r.lines);
-    std::vector<int> numbers;
-    bool ok = got.size() == patterns.size();
-    for (size_t i = 0; ok && i < got.size(); ++i) {
-        std::string re;
-        for (char c : patterns[i]) {
-            if (c == '#') re += R"((\d+))";
-            else if (c == '+') re += R"(\+)";
-            else re += c;
-        }
-        std::smatch m;
-        ok = std::regex_match(got[i], m, std::regex(re));
-        for (size_t k = 1; ok && k < m.size(); ++k) numbers.push_back(std::stoi(m[k]));
-    }
-    EXPECT_TRUE(ok) << "expected:\n" << joined(patterns) << "got:\n" << joined(got);
-    return numbers;
-}
+using testing::expectStory;
+using testing::runScript;
+using testing::ScriptRun;
 
 TEST(Game1Scripts, NoSecondChanceTaken) {
     testing::TempDir dir;

@@ -1,10 +1,10 @@
 // The mini-game frame around the play, run over a game of each kind (game 1, timed, in its real
-// scene; and a tiny knock-out game): the first touch and the energy it costs, pause, the one
-// second chance per visit and its three ways out (keep playing, skip, an advertisement that brings
-// nothing), the end with its coins, experience, high score and "gamesplayed", double money and
-// play again; then what is the timed kind's alone (the clock bar and the tick-tock) and the
-// knock-out kind's alone (the starting-again countdown). Advertisements come from the real
-// placement on the house advertising service.
+// scene; a tiny knock-out game) and over game 2, a knock-out game in its real scene: the first
+// touch and the energy it costs, pause, the one second chance per visit and its three ways out
+// (keep playing, skip, an advertisement that brings nothing), the end with its coins, experience,
+// high score and "gamesplayed", double money and play again; then what is the timed kind's alone
+// (the clock bar and the tick-tock) and the knock-out kind's alone (the starting-again countdown).
+// Advertisements come from the real placement on the house advertising service.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -257,7 +257,7 @@ TEST_P(MiniGameFrame, SkipThenTheWindowRunningOutEndsOnce) {
     v.stop();
     v.t.seconds(1);
     const int money = v.keeper->infos.moneyinfo;
-    v.setRun(30, 3);  // 3 × 1.1 = 3.3 → 3, doubled 6; 12 with the new high score
+    v.setRun(3, 3);  // 3 × 1.1 = 3.3 → 3, doubled 6; 12 with the new high score
     v.press("skipbutton");
     EXPECT_EQ(v.logged("skiptoendgame"), 1);
     EXPECT_TRUE(v.shown(v.game.ui.endPanel));
@@ -353,6 +353,7 @@ TEST_P(MiniGameFrame, AfterAnAdThatBroughtNothingSkipStillEnds) {
 
 // ---- The end ----
 
+// A game whose coin base is its score plays only the cases where the two agree.
 struct EndCase {
     const char* what;
     int level, score, coinBase, storedHigh;
@@ -394,18 +395,23 @@ TEST_P(MiniGameEnd, PaysCoinsAndExperienceKeepsTheHighScoreAndCountsTheGame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frame, MiniGameEnd,
-    ::testing::Combine(::testing::ValuesIn(testing::frameScenes()),
-                       ::testing::Values(
-                           // 7 × 1.5 = 10.5 → 10, doubled 20, 40 with the new high score
-                           EndCase{"halfToEvenThenTheHighScoreDoubles", 5, 57, 7, 0, 40, 57},
-                           // the same run equal to the stored high score: not a new one
-                           EndCase{"equalIsNoNewHighScore", 5, 57, 7, 57, 20, 57},
-                           // −2 × 1.5 = −3, doubled −6, then 0 coins, even with a new high score
-                           EndCase{"negativeBasePaysNothing", 5, 5, -2, 0, 0, 5},
-                           // 5 × 1.1 = 5.5 → 6, doubled 12
-                           EndCase{"halfToEvenUp", 1, 50, 5, 100, 12, 100},
-                           // level 0: the multiplier is 1
-                           EndCase{"levelZero", 0, 30, 3, 100, 6, 100})),
+    ::testing::ValuesIn(testing::crossedRuns<EndCase>({
+        // 7 × 1.5 = 10.5 → 10, doubled 20, 40 with the new high score
+        EndCase{"halfToEvenThenTheHighScoreDoubles", 5, 57, 7, 0, 40, 57},
+        // the same run equal to the stored high score: not a new one
+        EndCase{"equalIsNoNewHighScore", 5, 57, 7, 57, 20, 57},
+        // the same coins where the base is the score
+        EndCase{"halfToEvenThenTheHighScoreDoublesBaseIsScore", 5, 7, 7, 0, 40, 7},
+        EndCase{"equalIsNoNewHighScoreBaseIsScore", 5, 7, 7, 7, 20, 7},
+        // −2 × 1.5 = −3, doubled −6, then 0 coins, even with a new high score
+        EndCase{"negativeBasePaysNothing", 5, 5, -2, 0, 0, 5},
+        // 5 × 1.1 = 5.5 → 6, doubled 12
+        EndCase{"halfToEvenUp", 1, 50, 5, 100, 12, 100},
+        EndCase{"halfToEvenUpBaseIsScore", 1, 5, 5, 100, 12, 100},
+        // level 0: the multiplier is 1
+        EndCase{"levelZero", 0, 30, 3, 100, 6, 100},
+        EndCase{"levelZeroBaseIsScore", 0, 3, 3, 100, 6, 100},
+    })),
     testing::CrossedCaseName{});
 
 struct DoubleMoneyCase {
@@ -422,7 +428,7 @@ TEST_P(MiniGameDoubleMoney, AWatchedAdAddsTheCoinsOnceMoreAndShowsTwice) {
     v.start();
     v.loadAds();
     v.stop();
-    v.setRun(57, 7);
+    v.setRun(7, 7);  // 7 × 1.5 = 10.5 → 10, doubled 20, 40 with the new high score
     v.press("skipbutton");
     const int money = v.keeper->infos.moneyinfo;
     ASSERT_EQ(v.g->money, 40);

@@ -1,5 +1,7 @@
 #include "engine/audio/synth.h"
 
+#include "engine/audio/loudness.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,10 +87,12 @@ TEST_P(EveryClip, RendersCleanAndRepeatably) {
     const int peak = peakOf(p);
     EXPECT_LT(peak, 32767) << "clipped";
 
+    EXPECT_LE(dbfs(peak), kPeakCeilingDb + 0.01) << "past the ceiling";
+    const Loudness l = measureLoudness(p);
     if (p.loop) {
         EXPECT_GE(seconds, 8.0);
         EXPECT_LE(seconds, 24.0);
-        EXPECT_NEAR(dbfs(peak), -9.0, 1.0) << "music sits under the effects";
+        EXPECT_NEAR(l.integrated, kMusicLoudness, 0.3) << "music sits under the effects";
         // Seamless: the step from the last sample back to the first is as small as the usual steps inside.
         std::vector<int> steps;
         for (size_t i = 1; i < p.samples.size(); ++i) steps.push_back(std::abs(p.samples[i] - p.samples[i - 1]));
@@ -96,8 +100,13 @@ TEST_P(EveryClip, RendersCleanAndRepeatably) {
         EXPECT_LE(std::abs(p.samples.front() - p.samples.back()), steps[steps.size() * 99 / 100]);
     } else {
         EXPECT_LE(seconds, 4.0);
-        EXPECT_LE(dbfs(peak), -2.5);
-        EXPECT_GE(dbfs(peak), -12.0) << "too quiet to hear";
+        // Interface ticks sit a fixed step under the one level all other effects share.
+        static const std::set<std::string> ticks = {"buttonSound", "touchSound", "lampSound", "tiktakSound"};
+        if (ticks.count(name)) {
+            EXPECT_NEAR(l.momentaryMax, kEffectLoudness - kTickStep, 0.3) << "an interface tick off its step";
+        } else {
+            EXPECT_NEAR(l.momentaryMax, kEffectLoudness, 3.0) << "louder or quieter than the other effects";
+        }
         EXPECT_LE(std::abs(p.samples.front()), 64) << "starts with a click";
         EXPECT_LE(std::abs(p.samples.back()), 64) << "ends with a click";
         EXPECT_LE(peakOf(p, p.samples.size() - p.sampleRate / 1000), peak / 10) << "cut off while still sounding";
@@ -216,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("env[0]" is 0)"},
         BadRecipe{"NoPitch", R"({"clips": {"zap": {"voices": [{"wave": "square"}]}}})", R"(needs "note" or "freq")"},
         BadRecipe{"NoVoices", R"({"clips": {"zap": {"peak": -3}}})", R"(missing "voices")"},
+        BadRecipe{"UnknownLevel", R"({"clips": {"zap": {"level": "loud", "voices": [{"note": "A4"}]}}})",
+                  R"(clip "zap": unknown level "loud" (expected main or tick))"},
         BadRecipe{"TooShortLength", R"({"clips": {"zap": {"length": 0.1, "voices": [{"note": "A4", "dur": 0.5}]}}})",
                   "past \"length\""},
         BadRecipe{"UnknownInstrument", R"({"music": {"m": {"tempo": 100, "tracks": [{"instrument": "tuba", "notes": "C4"}]}}})",

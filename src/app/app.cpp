@@ -15,6 +15,7 @@
 #include "app/contact_sheet.h"
 #include "app/options.h"
 #include "engine/audio/synth.h"
+#include "engine/audio/wav.h"
 #include "engine/audio_mixer.h"
 #include "engine/audio_recorder.h"
 #include "engine/engine.h"
@@ -155,6 +156,23 @@ int badArgument(const std::string& what) {
     return 2;
 }
 
+// Every clip and music loop as DIR/NAME.wav, at the rate the mixer asks the device for.
+int renderSounds(const audio::SoundBook& book, const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    int written = 0;
+    for (const std::string& name : book.names()) {
+        const std::string path = (fs::path(dir) / (name + ".wav")).string();
+        if (!audio::writeWav(path, book.render(name, 44100))) {
+            std::cerr << "pimbo: could not write " << path << "\n";
+            return 1;
+        }
+        ++written;
+    }
+    std::cout << "wrote " << written << " sounds to " << dir << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args) {
@@ -260,6 +278,7 @@ int run(const std::vector<std::string>& args) {
         std::cerr << "pimbo: bad sound recipes: " << e.what() << "\n";
         return 2;
     }
+    if (options.renderSoundsDir) return renderSounds(book, *options.renderSoundsDir);
     std::unique_ptr<engine::Backend> backend;
     if (options.headless) {
         bool draws = options.screenshotFile || script.find("screenshot") != std::string::npos;

@@ -10,8 +10,9 @@ namespace {
 
 // Every option, in the order of the help text.
 constexpr const char* kOptionNames[] = {
-    "--headless", "--save-dir", "--seed",          "--tuning",       "--script",  "--screenshot",
-    "--scene",    "--frames",   "--contact-sheet", "--list-objects", "--version", "--help",
+    "--headless", "--save-dir", "--seed",          "--tuning",        "--script",       "--screenshot",
+    "--scene",    "--frames",   "--contact-sheet", "--render-sounds", "--list-objects", "--version",
+    "--help",
 };
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
@@ -87,6 +88,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
             if (!(o.screenshotFile = path("a PNG file"))) return std::nullopt;
         } else if (a == "--contact-sheet") {
             if (!(o.contactSheetFile = path("a PNG file"))) return std::nullopt;
+        } else if (a == "--render-sounds") {
+            if (!(o.renderSoundsDir = path("a folder"))) return std::nullopt;
         } else if (a == "--scene") {
             if (!(o.scene = value("a scene name: one of " + sceneList))) return std::nullopt;
             bool known = false;
@@ -128,14 +131,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
     if (o.scriptFile) modes.push_back("--script");
     if (o.screenshotFile) modes.push_back("--screenshot");
     if (o.contactSheetFile) modes.push_back("--contact-sheet");
+    if (o.renderSoundsDir) modes.push_back("--render-sounds");
     if (o.listObjects) modes.push_back("--list-objects");
     if (modes.size() > 1) {
         error = modes[0] + " and " + modes[1] +
-                " cannot be used together; choose one of --script, --screenshot, --contact-sheet, --list-objects";
+                " cannot be used together; choose one of --script, --screenshot, --contact-sheet, --render-sounds, --list-objects";
         return std::nullopt;
     }
     // Scripts, screenshots and contact sheets never need a window.
-    if (o.scriptFile || o.screenshotFile || o.contactSheetFile || o.listObjects) o.headless = true;
+    if (o.scriptFile || o.screenshotFile || o.contactSheetFile || o.renderSoundsDir || o.listObjects) o.headless = true;
     return o;
 }
 
@@ -154,6 +158,7 @@ usage: pimbo [options]
   --scene NAME             the scene for --screenshot (default: the first scene)
   --frames N               frames to run before the screenshot (default 1)
   --contact-sheet FILE     write one PNG with every sprite and its name
+  --render-sounds DIR      write every sound clip and music loop to DIR as WAV files
   --list-objects           print every scene's named objects and button actions
   --version                print the version
   --help                   print this help

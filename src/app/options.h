@@ -14,6 +14,7 @@ struct Options {
     std::optional<std::string> scriptFile;
     std::optional<std::string> screenshotFile;
     std::optional<std::string> contactSheetFile;
+    std::optional<std::string> renderSoundsDir;
     std::optional<std::string> scene;
     int frames = 1;
     bool listObjects = false;

@@ -1,49 +1,39 @@
 #pragma once
-// The window build's audio system on SDL2_mixer. Effects are synthesised when it opens; music loops
-// are synthesised on a worker thread meanwhile, and the first play of one waits for it if needed.
-#include <future>
-#include <map>
+// The window build's audio system: the game's mix (audio_bus.h) fed to the sound device through
+// SDL2_mixer. The device is asked for 44.1 kHz stereo; what it really gives (Mix_QuerySpec) is what
+// the clips are rendered for and what the mix is written in.
 #include <memory>
-#include <string>
+#include <vector>
 
-#include "engine/audio.h"
-#include "engine/audio/synth.h"
-
-struct Mix_Chunk;
+#include "engine/audio_bus.h"
 
 namespace pimbo::engine {
 
-class MixerAudio : public AudioSystem {
+struct DeviceFormat {
+    int rate = 44100;
+    uint16_t format = 0;  // an SDL audio format
+    int channels = 2;
+};
+
+// Writes mono samples (-1..1) to every channel of a device buffer in the given format. Returns
+// false, leaving silence, for a format it does not know.
+bool writeDeviceSamples(const float* mono, size_t frames, const DeviceFormat& f, uint8_t* out);
+
+class MixerAudio : public BusAudio {
 public:
     // Returns null when no audio device can be opened.
     static std::unique_ptr<MixerAudio> open(const audio::SoundBook& book, float musicVolume, float effectsVolume);
     ~MixerAudio() override;
 
-    VoiceId play(const std::string& source, const std::string& clip, float volume, bool loop) override;
-    void pause(VoiceId v) override;
-    void resume(VoiceId v) override;
-    void stop(VoiceId v) override;
-    bool isPlaying(VoiceId v) const override;
-    void setVolume(VoiceId v, float volume) override;
-    bool hasClip(const std::string& clip) const override;
+    const DeviceFormat& device() const { return device_; }
 
 private:
-    MixerAudio() = default;
-    struct Clip {
-        std::vector<int16_t> stereo;  // interleaved, in the device's format
-        Mix_Chunk* chunk = nullptr;
-        bool music = false;
-    };
-    Clip* clip(const std::string& name);
-    int channelOf(VoiceId v) const;
-    static Clip makeClip(const audio::Pcm& pcm, bool music);
+    MixerAudio(const audio::SoundBook& book, const DeviceFormat& device, float musicVolume, float effectsVolume)
+        : BusAudio(book, device.rate, musicVolume, effectsVolume), device_(device) {}
+    static void fill(void* self, uint8_t* stream, int bytes);
 
-    std::map<std::string, std::unique_ptr<Clip>> clips_;
-    std::future<std::map<std::string, audio::Pcm>> pendingMusic_;
-    std::map<int, VoiceId> channelVoice_;
-    std::map<VoiceId, std::pair<int, float>> voices_;  // channel, music or effects gain
-    VoiceId next_ = 1;
-    float musicVolume_ = 1, effectsVolume_ = 1;
+    DeviceFormat device_;
+    std::vector<float> scratch_;
 };
 
 }  // namespace pimbo::engine

@@ -64,6 +64,7 @@ void minigame::start() {
     show(startingagainpanel, false);
     show(energydrinkshoppanel, false);
     startGame();
+    if (panelmusic) panelmusic->play();
     startSequence(decEnergy());
     if (auto* s = engine().services().screenSleep) s->setNeverSleep(true);
     engine().time().timeScale = 0;
@@ -86,6 +87,7 @@ void minigame::update() {
         show(inGamePanel, true);
         show(startPanel, false);
         playSound(1, buttonSound);
+        if (panelmusic) panelmusic->stop();
         if (AudioSource* m = music()) m->play();
         onFirstTouch();
     }
@@ -226,6 +228,7 @@ void minigame::EndGame() {
     show(inGamePanel, false);
     show(endPanel, true);
     if (AudioSource* m = music()) m->stop();
+    if (panelmusic) panelmusic->play();
     startSequence(endgamepanelAnimation());
     // The high score, the coins and the experience land together, or not at all.
     platform::SaveBatch together(*engine().services().saveFolder);

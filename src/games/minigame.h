@@ -76,6 +76,7 @@ public:
     engine::GameObject* noenergytext = nullptr;
     engine::GameObject* timerbar = nullptr;
     std::array<engine::AudioSource*, 7> soundeffectSRC{};  // 1 ... 6 used
+    engine::AudioSource* panelmusic = nullptr;              // a quiet loop under the start and end panels
     std::string buttonSound = "buttonSound", loseSound = "loseSound", highscoreSound = "highscoreSound",
                 gameoverSound = "gameoverSound", doublemoneySound = "doublemoneySound", tiktakSound = "tiktakSound";
 

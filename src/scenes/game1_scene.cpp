@@ -15,13 +15,11 @@
 #include "engine/ui.h"
 #include "engine/ui_builder.h"
 #include "games/game1/game1.h"
-#include "pet/look_wiring.h"
 #include "pet/pet_rig.h"
 #include "pet/petmotion.h"
 #include "platform/random.h"
 #include "scenes/minigame_ui.h"
 #include "services/admanager.h"
-#include "shop/customizationforgames.h"
 
 namespace pimbo::scenes {
 
@@ -117,14 +115,13 @@ void authorGame1Scene(Scene& scene) {
     ground.transform.position = {0, -4.4f, 0};
     ground.add<Collider>(Collider::box({14, 1.7f}));
 
-    PetRig pet = buildPet(scene, {0, tuning.number("game1", "petFeetY", -3.5f)}, 0.75f, 100);
+    PetRig pet = authorMiniGamePet(scene, {0, tuning.number("game1", "petFeetY", -3.5f)}, 0.75f);
     GameObject& rig = *pet.root;
     auto& body = rig.add<Rigidbody>(BodyType::Dynamic);
     body.fixedRotation = true;
     auto& capsule = rig.add<Collider>(Collider::capsule({2.0f, 3.1f}));
     capsule.offset = {0, 1.6f};
     capsule.density = 2.0f;  // a bomb's push of 30 sends it about 2.5 units aside
-    pet::wireLook(scene.create("customizationforgames").add<shop::customizationforgames>(), pet, scene);
     auto& motion = rig.add<pet::petmotion>(pet, sprites);
     motion.setBool("running", true);
 
@@ -167,24 +164,9 @@ void authorGame1Scene(Scene& scene) {
     game.plusbomb = sprites.get("plusbomb");
     game.plusextratime = sprites.get("plusextratime");
 
-    for (int n = 1; n <= 6; ++n) {
-        GameObject& source = scene.create("soundeffectSRC" + std::to_string(n));
-        game.soundeffectSRC[static_cast<size_t>(n)] = &source.add<AudioSource>();
-    }
-    auto* music = game.soundeffectSRC[6];
-    music->clip = "game1Music";
-    music->loop = true;
-    music->volume = 0.5f;
-
-    GameObject& adObject = scene.create("admanager");
-    auto& ads = adObject.add<services::game1admanager>();
-    ads.database = game.database;
-    ads.gamemanager = &rig;
-    ads.onKeepPlay = [&game] { game.keepPlay(); };
-    ads.onDoubleMoney = [&game] { game.doubleMoney(); };
-    ads.onNoReward = [&game](const std::string& purpose) { game.noReward(purpose); };
-    game.admanager = &adObject;
-    game.showRewardedAd = [&ads](const std::string& purpose) { ads.showRewardedAd(purpose); };
+    authorSoundSources(scene, game, 6, "game1Music");
+    game.panelmusic = &scene.create("panelmusic").add<AudioSource>("game1PanelMusic", 0.3f, true);
+    wirePlacement(game, scene.create("admanager").add<services::game1admanager>());
 
     authorMiniGameUi(scene, game, FrameUiNames{},
                      {"Catch the food!", "Drag to move. Catch food, grab clocks, dodge the bombs."});

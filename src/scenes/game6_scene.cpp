@@ -3,7 +3,6 @@
 #include <string>
 
 #include "data/datas.h"
-#include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/particles.h"
@@ -103,25 +102,9 @@ void authorGame6Scene(Scene& scene) {
     game.poptemplate = popTemplate();
     for (int n = 0; n < kMarkCount; ++n) game.marks.push_back(sprite(scene, "headmark" + std::to_string(n)));
 
-    for (int n = 1; n <= 5; ++n) {
-        GameObject& source = scene.create("soundeffectSRC" + std::to_string(n));
-        game.soundeffectSRC[static_cast<size_t>(n)] = &source.add<AudioSource>();
-    }
     game.touchSound = "game6popSound";  // a bubbly pop of its own
-    auto* music = game.soundeffectSRC[5];
-    music->clip = "game6Music";
-    music->loop = true;
-    music->volume = 0.5f;
-
-    GameObject& adObject = scene.create("admanager");
-    auto& ads = adObject.add<services::game6admanager>();
-    ads.database = game.database;
-    ads.gamemanager = &managerObject;
-    ads.onKeepPlay = [&game] { game.keepPlay(); };
-    ads.onDoubleMoney = [&game] { game.doubleMoney(); };
-    ads.onNoReward = [&game](const std::string& purpose) { game.noReward(purpose); };
-    game.admanager = &adObject;
-    game.showRewardedAd = [&ads](const std::string& purpose) { ads.showRewardedAd(purpose); };
+    authorSoundSources(scene, game, 5, "game6Music");
+    wirePlacement(game, scene.create("admanager").add<services::game6admanager>());
 
     authorMiniGameUi(scene, game,
                      FrameUiNames{.startPanel = "startgamepanel",

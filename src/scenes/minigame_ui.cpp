@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "data/datas.h"
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/sprites.h"
 #include "engine/ui_builder.h"
 #include "games/minigame.h"
+#include "pet/look_wiring.h"
 #include "scenes/common_ui.h"
+#include "services/admanager.h"
+#include "shop/customizationforgames.h"
 
 namespace pimbo::scenes {
 
@@ -168,6 +173,35 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     c.energydrinkshoppanel = notice.panel;
     c.energytext = notice.energytext;
     c.noenergytext = notice.noenergytext;
+}
+
+pet::PetRig authorMiniGamePet(Scene& scene, Vec2 feet, float scale, int orderBase, GameObject* parent) {
+    pet::PetRig pet = pet::buildPet(scene, feet, scale, orderBase, parent);
+    pet::wireLook(scene.create("customizationforgames").add<shop::customizationforgames>(), pet, scene);
+    return pet;
+}
+
+void authorSoundSources(Scene& scene, minigame& c, int count, const std::string& musicClip, float musicVolume) {
+    for (int n = 1; n <= count; ++n) {
+        GameObject& source = scene.create("soundeffectSRC" + std::to_string(n));
+        c.soundeffectSRC[static_cast<size_t>(n)] = &source.add<AudioSource>();
+    }
+    if (AudioSource* music = c.soundeffectSRC[static_cast<size_t>(c.rules().musicSource)]) {
+        music->clip = musicClip;
+        music->loop = true;
+        music->volume = musicVolume;
+    }
+}
+
+void wirePlacement(minigame& c, services::minigameadmanager& ads) {
+    minigame* g = &c;
+    ads.database = c.database;
+    ads.gamemanager = &c.gameObject();
+    ads.onKeepPlay = [g] { g->keepPlay(); };
+    ads.onDoubleMoney = [g] { g->doubleMoney(); };
+    ads.onNoReward = [g](const std::string& purpose) { g->noReward(purpose); };
+    c.admanager = &ads.gameObject();
+    c.showRewardedAd = [a = &ads](const std::string& purpose) { a->showRewardedAd(purpose); };
 }
 
 }  // namespace pimbo::scenes

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "scenes/demo_scene.h"
 #include "scenes/game1_scene.h"
+#include "scenes/game2_scene.h"
 #include "scenes/game6_scene.h"
 #include "scenes/home_scene.h"
 #include "scenes/hub_scene.h"
@@ -18,8 +19,9 @@ struct Registered {
 };
 
 constexpr Registered kScenes[] = {
-    {"demo", authorDemoScene},        {"demo2", authorDemoSecondScene}, {"homescene", authorHomeScene},
-    {"game1", authorGame1Scene},      {"gamesscene", authorHubScene},   {"shopscene", authorShopScene},
+    {"demo", authorDemoScene},   {"demo2", authorDemoSecondScene}, {"homescene", authorHomeScene},
+    {"game1", authorGame1Scene}, {"game2", authorGame2Scene},      {"gamesscene", authorHubScene},
+    {"shopscene", authorShopScene},
     {"game6", authorGame6Scene},
 };
 

@@ -4,7 +4,9 @@
 // fill, early close and watching a test decides). The scene is one of frameScenes():
 //   - game 1, a timed game, in its real scene;
 //   - a tiny knock-out game made here on the frame with game 2's rules: its pet is knocked out
-//     when the test says so, put back by the starting-again countdown and let go after it.
+//     when the test says so, put back by the starting-again countdown and let go after it;
+//   - game 2, a knock-out game, in its real scene, with its pet held still in the gaps (no
+//     gravity, no flap, every gap at its height) and knocked out as a solid contact would.
 //
 //   MiniGameVisit v(knockOutScene());
 //   v.start();       // the first touch
@@ -28,6 +30,8 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "games/game1/game1.h"
+#include "games/game2/game2charactercontroller.h"
+#include "games/game2/game2obstaclecontroller.h"
 #include "games/game6/game6manager.h"
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
@@ -103,21 +107,8 @@ inline void authorKnockOutScene(engine::Scene& scene) {
     auto& game = scene.create("knockoutgame").add<knockoutgame>();
     game.pet = &pet;
     game.database = scene.find("database");
-    for (int n = 1; n <= 4; ++n)
-        game.soundeffectSRC[static_cast<size_t>(n)] =
-            &scene.create("soundeffectSRC" + std::to_string(n)).add<engine::AudioSource>();
-    game.soundeffectSRC[4]->clip = "game2Music";
-    game.soundeffectSRC[4]->loop = true;
-
-    engine::GameObject& adObject = scene.create("admanager");
-    auto& ads = adObject.add<services::game2admanager>();
-    ads.database = game.database;
-    ads.gamemanager = &game.gameObject();
-    ads.onKeepPlay = [&game] { game.keepPlay(); };
-    ads.onDoubleMoney = [&game] { game.doubleMoney(); };
-    ads.onNoReward = [&game](const std::string& purpose) { game.noReward(purpose); };
-    game.admanager = &adObject;
-    game.showRewardedAd = [&ads](const std::string& purpose) { ads.showRewardedAd(purpose); };
+    scenes::authorSoundSources(scene, game, 4, "game2Music");
+    scenes::wirePlacement(game, scene.create("admanager").add<services::game2admanager>());
 
     scenes::authorMiniGameUi(scene, game, knockOutUiNames(), {"Stay in the air!", "Tap to fly."});
 }
@@ -137,6 +128,9 @@ struct MiniGameScene {
     std::function<void(engine::Engine&)> registerScene;  // over the game's own scenes
     std::function<void(games::minigame&)> stop;          // the run stops on the next frame
     std::function<void(games::minigame&, int score, int coinBase)> setRun;
+    // Whether a run of that score can have that coin base (in game 2 the base is the score).
+    std::function<bool(int score, int coinBase)> canRun = [](int, int) { return true; };
+    std::string tuning;  // laid over the shipped tuning for this scene's visits
 };
 
 inline const MiniGameScene& game1Scene() {
@@ -196,6 +190,40 @@ inline const MiniGameScene& knockOutScene() {
     return s;
 }
 
+// Game 2 with its pet held still at the height of every gap: it scores each obstacle that passes
+// and is never knocked out but by the test.
+inline const char* const kGame2HeldStill =
+    R"({"game2": {"gravityScale": 0, "velocity": 0, "petStartY": 0.5, "petResetY": 0.5, "minY": 0.5, "maxY": 0.5}})";
+
+inline const MiniGameScene& game2Scene() {
+    static const MiniGameScene s{
+        .what = "game2",
+        .scene = "game2",
+        .kind = games::GameKind::KnockOut,
+        .ui = knockOutUiNames(),
+        .musicSource = "soundeffectSRC4",
+        .musicClip = "game2Music",
+        .loseSource = "soundeffectSRC3",
+        .endSource = "soundeffectSRC3",
+        .highScoreKey = "game2highscore",
+        .highScore = &data::highscores::game2highscore,
+        .playAgainEnergy = 5,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = false,
+        .registerScene = [](engine::Engine&) {},
+        .stop =
+            [](games::minigame& g) {
+                auto& game = dynamic_cast<games::game2obstaclecontroller&>(g);
+                game.pimbobird->get<games::game2charactercontroller>()->knockOut();
+            },
+        .setRun =
+            [](games::minigame& g, int score, int) { dynamic_cast<games::game2obstaclecontroller&>(g).score = score; },
+        .canRun = [](int score, int coinBase) { return score == coinBase; },
+        .tuning = kGame2HeldStill,
+    };
+    return s;
+}
+
 inline const MiniGameScene& game6Scene() {
     static const MiniGameScene s{
         .what = "game6",
@@ -231,13 +259,25 @@ inline const MiniGameScene& game6Scene() {
     return s;
 }
 
-// The scenes the frame's tables run over: game 1 and game 6 (timed) and a knock-out game.
-inline std::vector<MiniGameScene> frameScenes() { return {game1Scene(), game6Scene(), knockOutScene()}; }
+// The scenes the frame's tables run over: one of each kind, and games 2 and 6.
+inline std::vector<MiniGameScene> frameScenes() {
+    return {game1Scene(), knockOutScene(), game2Scene(), game6Scene()};
+}
+
+// A table crossed with the frame's scenes, keeping the cases a scene's game can play.
+template <class Case>
+std::vector<std::tuple<MiniGameScene, Case>> crossedRuns(const std::vector<Case>& cases) {
+    std::vector<std::tuple<MiniGameScene, Case>> all;
+    for (const auto& scene : frameScenes())
+        for (const auto& c : cases)
+            if (scene.canRun(c.score, c.coinBase)) all.emplace_back(scene, c);
+    return all;
+}
 
 class MiniGameVisit {
 public:
     explicit MiniGameVisit(const MiniGameScene& which, TestGameOptions options = {})
-        : game(which), t(std::move(options)), settings(t.dir.path()) {
+        : game(which), t(withTuning(which, std::move(options))), settings(t.dir.path()) {
         t.engine().provide(settings);
         ads = std::make_unique<services::HouseAds>(t.engine());
         t.engine().provide<platform::RewardedAds>(*ads);
@@ -251,6 +291,12 @@ public:
     ~MiniGameVisit() { ads.reset(); }
     MiniGameVisit(const MiniGameVisit&) = delete;
     MiniGameVisit& operator=(const MiniGameVisit&) = delete;
+
+    // The scene's own tuning, unless the test brings one.
+    static TestGameOptions withTuning(const MiniGameScene& which, TestGameOptions options) {
+        if (options.tuningOverride.empty()) options.tuningOverride = which.tuning;
+        return options;
+    }
 
     // Finds the scene's parts again, after a load.
     void bind() {

@@ -37,6 +37,7 @@ struct TestGameOptions {
     // The device's time zone while the game lives: the clock and the time counts follow its
     // daylight-saving changes, so a test does not depend on the machine's zone.
     std::string timeZone = "UTC";
+    engine::AudioSystem* audio = nullptr;  // plays through this instead of the recorder
 };
 
 class TestGame {
@@ -59,7 +60,7 @@ public:
         s.preferences = &preferences;
         s.mainThread = &mainThread;
         s.screenSleep = &screenSleep;
-        s.audio = &audio;
+        s.audio = options.audio ? options.audio : &audio;
         s.tuning = &tuning;
         s.sprites = &sprites;
         s.assetDir = PIMBO_ASSET_DIR;

@@ -1,5 +1,7 @@
 #include "engine/audio/synth.h"
 
+#include "engine/audio/loudness.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -49,7 +51,8 @@ struct Post {
     double lp = 0.0, hp = 0.0;
     double tremRate = 0.0, tremDepth = 0.0;
     double echoDelay = 0.0, echoFeedback = 0.0, echoMix = 0.0;
-    double peakDb = -3.0;
+    double ceilingDb = kPeakCeilingDb;
+    double loudness = kEffectLoudness;  // LUFS: loudest momentary window (effects) or integrated (music)
 };
 
 struct Recipe {
@@ -260,7 +263,17 @@ void parsePost(Fields& f, Post& p) {
         p.echoFeedback = v[1];
         p.echoMix = v[2];
     }
-    p.peakDb = f.number("peak", p.peakDb, -40.0, -0.5);
+    p.ceilingDb = f.number("peak", p.ceilingDb, -40.0, -0.5);
+}
+
+// An effect's place in the mix: the main feedback sounds share one level, interface ticks sit a
+// fixed step under it.
+void parseLevel(Fields& f, Post& p) {
+    if (!f.has("level")) return;
+    const std::string level = f.text("level");
+    if (level == "main") p.loudness = kEffectLoudness;
+    else if (level == "tick") p.loudness = kEffectLoudness - kTickStep;
+    else f.error("unknown level \"" + level + "\" (expected main or tick)");
 }
 
 double echoTail(const Post& p) {
@@ -275,6 +288,7 @@ Recipe parseClip(const std::string& name, const json& j) {
     Fields f(j, "clip \"" + name + "\"");
     Recipe r;
     parsePost(f, r.post);
+    parseLevel(f, r.post);
     r.loop = f.boolean("loop", false);
     if (!f.has("voices")) f.error("missing \"voices\"");
     const json& voices = f.raw("voices");
@@ -366,7 +380,7 @@ Recipe parseMusic(const std::string& name, const json& j, const json& instrument
     Fields f(j, "music \"" + name + "\"");
     Recipe r;
     r.loop = true;
-    r.post.peakDb = -9.0;
+    r.post.loudness = kMusicLoudness;
     parsePost(f, r.post);
     if (!f.has("tempo")) f.error("missing \"tempo\"");
     double tempo = f.number("tempo", 120.0, 20.0, 400.0);
@@ -522,17 +536,77 @@ inline float sine(const std::array<float, kSineSize + 1>& tab, double phase) {
     return tab[i] + (tab[i + 1] - tab[i]) * frac;
 }
 
-// Band-limited step correction for square and saw waves.
-inline double polyBlep(double t, double dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0;
+// Band-limited single cycles of the saw and the triangle, built from their harmonics. Level k holds
+// as many harmonics as fit under the Nyquist frequency for pitches up to its top, in quarter-octave
+// steps, so no voice ever carries a partial that would fold back below it. A square of any duty is
+// the difference of two saws. The table is as long as the sine table, so each harmonic is read
+// from it exactly.
+constexpr int kMaxHarmonics = 1024;
+
+struct BandTables {
+    std::vector<int> harmonics;  // per level, increasing
+    std::vector<std::vector<float>> saw, tri;
+};
+
+const BandTables& bandTables() {
+    static const BandTables tables = [] {
+        BandTables b;
+        for (int k = 0;; ++k) {
+            const int h = static_cast<int>(std::floor(std::exp2(k / 4.0)));
+            if (h > kMaxHarmonics) break;
+            if (b.harmonics.empty() || h > b.harmonics.back()) b.harmonics.push_back(h);
+        }
+        const auto& tab = sineTable();
+        std::vector<double> saw(kSineSize, 0.0), tri(kSineSize, 0.0);
+        auto snapshot = [](const std::vector<double>& from) {
+            std::vector<float> t(kSineSize + 1);
+            for (int i = 0; i < kSineSize; ++i) t[i] = static_cast<float>(from[i]);
+            t[kSineSize] = t[0];
+            return t;
+        };
+        int done = 0;
+        constexpr double kPi = kTwoPi / 2.0;
+        for (int top : b.harmonics) {
+            for (int h = done + 1; h <= top; ++h) {
+                const double sawAmp = -2.0 / (kPi * h);  // 2p - 1
+                for (int i = 0; i < kSineSize; ++i) saw[i] += sawAmp * tab[(h * i) & (kSineSize - 1)];
+                if (h % 2 == 1) {  // 4|p - 0.5| - 1: odd cosines
+                    const double triAmp = 8.0 / (kPi * kPi * h * h);
+                    for (int i = 0; i < kSineSize; ++i)
+                        tri[i] += triAmp * tab[(h * i + kSineSize / 4) & (kSineSize - 1)];
+                }
+            }
+            done = top;
+            b.saw.push_back(snapshot(saw));
+            b.tri.push_back(snapshot(tri));
+        }
+        return b;
+    }();
+    return tables;
+}
+
+// The richest level whose harmonics all stay under half the rate at `dt` cycles per sample; -1 when
+// not even the fundamental does. A gliding voice keeps its level while `dt` stays in the range that
+// level serves, so the search runs only when it crosses into another.
+struct BandChoice {
+    int level = -1;
+    double lo = 1.0, hi = 0.0;  // dt range of `level`: lo < dt <= hi
+    void choose(const BandTables& b, double dt) {
+        if (dt > lo && dt <= hi) return;
+        const double room = 0.5 / std::max(dt, 1e-9);
+        auto it = std::upper_bound(b.harmonics.begin(), b.harmonics.end(), room);
+        level = static_cast<int>(it - b.harmonics.begin()) - 1;
+        hi = level >= 0 ? 0.5 / b.harmonics[static_cast<size_t>(level)] : 1e9;
+        lo = level + 1 < static_cast<int>(b.harmonics.size()) ? 0.5 / b.harmonics[static_cast<size_t>(level) + 1] : 0.0;
+        if (level < 0) lo = 0.5;
     }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
-        return t * t + t + t + 1.0;
-    }
-    return 0.0;
+};
+
+inline double readTable(const std::vector<float>& t, double phase) {
+    const double x = phase * kSineSize;
+    const int i = static_cast<int>(x);
+    const double frac = x - i;
+    return t[i] + (t[i + 1] - t[i]) * frac;
 }
 
 inline double lowpassCoef(double hz, double sr) {
@@ -591,6 +665,9 @@ void renderNoteAs(const Note& n, const Timbre& t, int sr, std::vector<float>& ou
     double hpA = useHp ? lowpassCoef(t.hp, sr) : 1.0;
     const bool modulated = vibAmount > 0.0 || glideN > 0;
     double dt = std::min(freq * invSr, 0.5);
+    const BandTables& bands = bandTables();
+    BandChoice band;
+    band.choose(bands, dt);
 
     float* buf = out.data();
     for (long i = 0; i < count; ++i, ++at) {
@@ -610,22 +687,24 @@ void renderNoteAs(const Note& n, const Timbre& t, int sr, std::vector<float>& ou
             }
             if (i < glideN) freq *= glideK;
             dt = std::min(f * invSr, 0.5);
+            if constexpr (W == Wave::Square || W == Wave::Saw || W == Wave::Triangle) band.choose(bands, dt);
         }
 
         double s;
         if constexpr (W == Wave::Sine) {
             s = sine(tab, phase);
         } else if constexpr (W == Wave::Triangle) {
-            s = 4.0 * std::abs(phase - 0.5) - 1.0;
+            s = band.level >= 0 ? readTable(bands.tri[band.level], phase) : 0.0;
         } else if constexpr (W == Wave::Square) {
-            s = phase < t.duty ? 1.0 : -1.0;
-            s += polyBlep(phase, dt);
-            double p2 = phase + 1.0 - t.duty;
-            if (p2 >= 1.0) p2 -= 1.0;
-            s -= polyBlep(p2, dt);
-            s -= 2.0 * t.duty - 1.0;  // keep the wave centred for narrow duties
+            if (band.level >= 0) {
+                double behind = phase - t.duty;
+                if (behind < 0.0) behind += 1.0;
+                s = readTable(bands.saw[band.level], behind) - readTable(bands.saw[band.level], phase);
+            } else {
+                s = 0.0;
+            }
         } else if constexpr (W == Wave::Saw) {
-            s = 2.0 * phase - 1.0 - polyBlep(phase, dt);
+            s = band.level >= 0 ? readTable(bands.saw[band.level], phase) : 0.0;
         } else {
             if (freq <= 0.0 || phase + dt >= 1.0) held = rng.bipolar();
             s = held;
@@ -804,7 +883,13 @@ Pcm SoundBook::render(std::string_view name, int sampleRate) const {
     float peak = 0.0f;
     for (float v : y) peak = std::max(peak, std::abs(v));
     if (!(peak > 1e-6f)) throw std::runtime_error("sound book: \"" + std::string(name) + "\" renders only silence");
-    const double gain = std::pow(10.0, r.post.peakDb / 20.0) * 32767.0 / peak;
+    // Level by loudness, not by peak: effects by their loudest 400 ms, music by its whole loop. A clip
+    // whose peaks would pass the ceiling stays at the ceiling (and so a little under its loudness).
+    const Loudness measured = measureLoudness(y.data(), y.size(), sampleRate, r.loop);
+    const double heard = r.loop ? measured.integrated : measured.momentaryMax;
+    const double toLoudness = std::pow(10.0, (r.post.loudness - heard) / 20.0);
+    const double toCeiling = std::pow(10.0, r.post.ceilingDb / 20.0) / peak;
+    const double gain = std::min(toLoudness, toCeiling) * 32767.0;
 
     Pcm pcm;
     pcm.sampleRate = sampleRate;

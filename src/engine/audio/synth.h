@@ -27,7 +27,9 @@
 //             "repeat": [count, every s], "step": semitones added per repeat, "fade": volume factor per
 //             repeat, "varyPitch": random semitone spread, "varyVol": random volume spread 0..1 }
 //   POST  = "lp"/"hp": Hz, "tremolo": [rate, depth], "echo": [delay s, feedback 0..0.9, mix 0..1],
-//           "peak": level dBFS the clip is normalised to (effects -3, music -9)
+//           "peak": ceiling dBFS no sample passes (default -1)
+//   Effects also take "level": "main" (default) or "tick" (interface ticks, kTickStep under the main
+//   level). Every clip is brought to its loudness (below); music loops to kMusicLoudness.
 // Randomness (noise, "vary") is seeded from the clip name, so a name always renders the same samples.
 #include <cstdint>
 #include <memory>
@@ -36,6 +38,15 @@
 #include <vector>
 
 namespace pimbo::audio {
+
+// Where the clips sit, on the K-weighted loudness scale (see loudness.h). The main feedback sounds
+// share one level by their loudest 400 ms; interface ticks sit a fixed step under it; music loops
+// are brought to an integrated level that, at the scenes' music volume of about 0.5 (-5 to -6 dB),
+// puts them 8-10 LU under the effects.
+inline constexpr double kEffectLoudness = -18.0;  // LUFS, momentary maximum
+inline constexpr double kTickStep = 6.0;          // LU under kEffectLoudness
+inline constexpr double kMusicLoudness = -21.5;   // LUFS, integrated over the loop
+inline constexpr double kPeakCeilingDb = -1.0;    // dBFS
 
 struct Pcm {
     int sampleRate = 44100;

@@ -1,0 +1,417 @@
+// How the sounds sit together: every clip's level on the loudness scale, voices free of aliasing,
+// the mix's ramps on every stop, cut and pause, the limiter keeping any mix under full scale, and
+// the samples written in the device's own format.
+#include <gtest/gtest.h>
+
+#include <SDL_audio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/audio/loudness.h"
+#include "engine/audio/synth.h"
+#include "engine/audio_bus.h"
+#include "engine/audio_mixer.h"
+#include "engine/engine.h"
+#include "games/game1/game1.h"
+#include "support/minigame_visit.h"
+#include "support/test_game.h"
+
+namespace pimbo {
+namespace {
+
+using namespace engine;
+using audio::Pcm;
+using audio::SoundBook;
+
+const SoundBook& book() {
+    static const SoundBook b = [] {
+        std::ifstream in(PIMBO_SOURCE_DIR "/assets/sounds/clips.json");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return SoundBook::fromJson(ss.str());
+    }();
+    return b;
+}
+
+bool isMusic(const std::string& name) { return name.ends_with("Music"); }
+
+// ---------------------------------------------------------------- levels
+
+// The music volumes the scenes give their music sources (home, hub and shop; game 1).
+constexpr float kHomeMusicVolume = 0.55f, kGameMusicVolume = 0.5f;
+
+TEST(SoundLevels, EffectsShareOneLevelAndMusicSitsUnderThem) {
+    std::printf("%-18s %-6s %9s %9s %9s %8s\n", "clip", "kind", "peak dBFS", "M max", "integr.", "off by");
+    double lowest = 1e9, highest = -1e9;
+    for (const std::string& name : book().names()) {
+        const Pcm p = book().render(name);
+        const audio::Loudness l = audio::measureLoudness(p);
+        const bool tick = name == "buttonSound" || name == "touchSound" || name == "lampSound" || name == "tiktakSound";
+        const char* kind = isMusic(name) ? "music" : tick ? "tick" : "main";
+        const double target = isMusic(name) ? audio::kMusicLoudness
+                              : tick        ? audio::kEffectLoudness - audio::kTickStep
+                                            : audio::kEffectLoudness;
+        const double heard = isMusic(name) ? l.integrated : l.momentaryMax;
+        std::printf("%-18s %-6s %9.2f %9.2f %9.2f %+8.2f\n", name.c_str(), kind, l.peakDb, l.momentaryMax,
+                    l.integrated, heard - target);
+        if (!isMusic(name) && !tick) {
+            lowest = std::min(lowest, heard);
+            highest = std::max(highest, heard);
+        }
+        if (isMusic(name) && name.find("Panel") == std::string::npos) {
+            // As the scenes play it: 8 to 10 LU under the effects (a panel's loop plays alone, quieter).
+            for (float volume : {kHomeMusicVolume, kGameMusicVolume}) {
+                const double under = audio::kEffectLoudness - (l.integrated + 20.0 * std::log10(volume));
+                EXPECT_GE(under, 8.0) << name << " at volume " << volume;
+                EXPECT_LE(under, 10.0) << name << " at volume " << volume;
+            }
+        }
+    }
+    std::printf("main effects from %.2f to %.2f LUFS (spread %.2f LU)\n", lowest, highest, highest - lowest);
+    EXPECT_GE(lowest, audio::kEffectLoudness - 3.0);
+    EXPECT_LE(highest, audio::kEffectLoudness + 3.0);
+}
+
+TEST(Loudness, MeasuresAKnownToneAsTheScaleDefinesIt) {
+    // A 1 kHz sine at full scale on one channel reads -3.01 LUFS; 20 dB down reads 20 LU lower, and
+    // a 100 ms blip reads far below its peak over the 400 ms window.
+    std::vector<float> tone(48000 * 2);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(std::sin(2 * M_PI * 1000.0 * i / 48000.0));
+    audio::Loudness full = audio::measureLoudness(tone.data(), tone.size(), 48000);
+    EXPECT_NEAR(full.integrated, -3.01, 0.05);
+    EXPECT_NEAR(full.momentaryMax, -3.01, 0.05);
+    for (float& v : tone) v *= 0.1f;
+    EXPECT_NEAR(audio::measureLoudness(tone.data(), tone.size(), 48000).integrated, -23.01, 0.05);
+    const audio::Loudness blip = audio::measureLoudness(tone.data(), 4800, 48000);
+    EXPECT_NEAR(blip.momentaryMax, -23.01 - 6.02, 0.2);
+    // Low rumble counts for less than the same level at 1 kHz.
+    std::vector<float> low(48000 * 2);
+    for (size_t i = 0; i < low.size(); ++i) low[i] = static_cast<float>(0.1 * std::sin(2 * M_PI * 30.0 * i / 48000.0));
+    EXPECT_LT(audio::measureLoudness(low.data(), low.size(), 48000).integrated, -23.01 - 1.0);
+}
+
+// ---------------------------------------------------------------- aliasing
+
+void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1.0;
+            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+                const auto u = a[i + k], v = a[i + k + len / 2] * wk;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+struct AliasCase {
+    const char* label;
+    const char* voice;  // a voice's wave fields
+    double hz;
+};
+
+class BandLimitedVoice : public ::testing::TestWithParam<AliasCase> {};
+
+// Everything in the spectrum that is not a harmonic of the note is folded-back alias.
+TEST_P(BandLimitedVoice, FoldsNothingBackAboveMinus60dB) {
+    const AliasCase& c = GetParam();
+    char json[400];
+    std::snprintf(json, sizeof json,
+                  R"({"clips": {"tone": {"voices": [{%s, "freq": %g, "dur": 2, "env": [0.01, 0, 1, 0.01], "vol": 0.5}]}}})",
+                  c.voice, c.hz);
+    const Pcm p = SoundBook::fromJson(json).render("tone");
+    const size_t n = 65536, from = 8000;
+    ASSERT_GE(p.samples.size(), from + n);
+    std::vector<std::complex<double>> x(n);
+    for (size_t i = 0; i < n; ++i) {  // Blackman-Harris window: side lobes under -92 dB
+        const double t = 2 * M_PI * double(i) / double(n - 1);
+        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        x[i] = w * p.samples[from + i];
+    }
+    fft(x);
+    const double binHz = 44100.0 / double(n);
+    double top = 0.0, alias = 0.0, aliasHz = 0.0;
+    for (size_t k = 1; k < n / 2; ++k) {
+        const double mag = std::abs(x[k]), hz = double(k) * binHz;
+        const double harmonic = std::round(hz / c.hz);
+        const bool onHarmonic = harmonic >= 1 && std::abs(hz - harmonic * c.hz) < 6 * binHz;
+        top = std::max(top, mag);
+        if (!onHarmonic && hz > 30.0 && mag > alias) {
+            alias = mag;
+            aliasHz = hz;
+        }
+    }
+    const double db = 20 * std::log10(alias / top);
+    EXPECT_LT(db, -60.0) << "alias at " << aliasHz << " Hz";
+    std::printf("%-14s %7.0f Hz: strongest alias %.1f dB (at %.0f Hz)\n", c.label, c.hz, db, aliasHz);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waves, BandLimitedVoice,
+    ::testing::Values(AliasCase{"Square1760", R"("wave": "square")", 1760.0},
+                      AliasCase{"Square2637", R"("wave": "square")", 2637.0},
+                      AliasCase{"NarrowSquare1320", R"("wave": "square", "duty": 0.25)", 1320.0},
+                      AliasCase{"Square440", R"("wave": "square", "duty": 0.3)", 440.0},
+                      AliasCase{"Saw1760", R"("wave": "saw")", 1760.0},
+                      AliasCase{"Triangle3520", R"("wave": "triangle")", 3520.0}),
+    [](const ::testing::TestParamInfo<AliasCase>& i) { return std::string(i.param.label); });
+
+// ---------------------------------------------------------------- the mix's ramps
+
+// A steady clip makes every ramp visible: its level is the voice's gain.
+std::shared_ptr<const MixClip> steady(bool music) {
+    auto c = std::make_shared<MixClip>();
+    c->samples.assign(48000 * 4, 0.5f);
+    c->music = music;
+    return c;
+}
+
+std::vector<float> renderFor(AudioBus& bus, double seconds) {
+    std::vector<float> out(static_cast<size_t>(seconds * bus.sampleRate()));
+    bus.render(out.data(), out.size());
+    return out;
+}
+
+// Seconds from the start of `s` until it is silent, and the largest step between two samples.
+double silentAfter(const std::vector<float>& s, int rate) {
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] == 0.0f) return double(i) / rate;
+    return 1e9;
+}
+
+float largestStep(float before, const std::vector<float>& s) {
+    float step = std::abs(s.front() - before);
+    for (size_t i = 1; i < s.size(); ++i) step = std::max(step, std::abs(s[i] - s[i - 1]));
+    return step;
+}
+
+struct RampCase {
+    const char* label;
+    bool music;
+    bool pause;  // pause instead of stop
+    double minSeconds, maxSeconds;
+};
+
+class MixRamps : public ::testing::TestWithParam<RampCase> {};
+
+TEST_P(MixRamps, GoQuietSmoothlyInTheirTime) {
+    const RampCase& c = GetParam();
+    AudioBus bus(48000);
+    VoiceId v = bus.play(steady(c.music), 1.0f, true);
+    const float level = renderFor(bus, 0.1).back();
+    ASSERT_GT(level, 0.3f);
+    if (c.pause) bus.pause(v);
+    else bus.stop(v);
+    EXPECT_FALSE(bus.isPlaying(v));
+    const std::vector<float> after = renderFor(bus, 1.0);
+    const double quiet = silentAfter(after, 48000);
+    EXPECT_GE(quiet, c.minSeconds);
+    EXPECT_LE(quiet, c.maxSeconds);
+    EXPECT_LT(largestStep(level, after), level * 0.01f) << "a jump instead of a fade";
+    if (c.pause) {
+        EXPECT_EQ(bus.voiceCount(), 1u);
+        bus.resume(v);
+        EXPECT_TRUE(bus.isPlaying(v));
+        const std::vector<float> back = renderFor(bus, 0.1);
+        EXPECT_LT(largestStep(0.0f, back), level * 0.01f) << "resumes with a jump";
+        EXPECT_NEAR(back.back(), level, 1e-4);
+    } else {
+        EXPECT_EQ(bus.voiceCount(), 0u) << "a stopped voice lingers";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MixRamps,
+                         ::testing::Values(RampCase{"EffectStop", false, false, 0.005, 0.02},
+                                           RampCase{"EffectPause", false, true, 0.005, 0.02},
+                                           RampCase{"MusicPause", true, true, 0.005, 0.02},
+                                           RampCase{"MusicStop", true, false, 0.45, 0.55}),
+                         [](const ::testing::TestParamInfo<RampCase>& i) { return std::string(i.param.label); });
+
+TEST(MixRamps, VolumeStepsAndBusVolumesGlideInsteadOfJumping) {
+    AudioBus bus(48000);
+    VoiceId v = bus.play(steady(true), 1.0f, true);
+    const float level = renderFor(bus, 0.05).back();
+    bus.setVolume(v, 0.25f);
+    std::vector<float> s = renderFor(bus, 0.05);
+    EXPECT_LT(largestStep(level, s), level * 0.01f);
+    EXPECT_NEAR(s.back(), level * 0.25f, 1e-4);
+    bus.setBusVolumes(0.0f, 1.0f);  // music off in the settings
+    s = renderFor(bus, 0.05);
+    EXPECT_LT(largestStep(level * 0.25f, s), level * 0.01f);
+    EXPECT_EQ(s.back(), 0.0f);
+}
+
+// A source given a new clip while its old one plays: the old fades out under the new one's start.
+TEST(MixRamps, ANewClipOnASourceCutsTheOldOneWithAShortFade) {
+    BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    testing::TestGame t({.audio = &mix});
+    AudioSource* src = nullptr;
+    t.load("s", [&](Scene& s) { src = &s.create("snore").add<AudioSource>("sleepSound"); });
+    src->play();
+    std::vector<float> a(44100 * 1);  // into the snore's loud part
+    mix.render(a.data(), a.size());
+    ASSERT_GT(std::abs(a.back()), 0.01f);
+    src->playClip("lampSound");
+    EXPECT_EQ(mix.bus().voiceCount(), 2u) << "the snore should still be fading";
+    std::vector<float> b(441 * 3);
+    mix.render(b.data(), b.size());
+    EXPECT_EQ(mix.bus().voiceCount(), 1u) << "the snore should be gone after its fade";
+    // The snore's own waveform moves by small steps; the cut adds no jump of its own.
+    float usual = 0.0f;
+    for (size_t i = a.size() - 441; i < a.size(); ++i) usual = std::max(usual, std::abs(a[i] - a[i - 1]));
+    EXPECT_LE(std::abs(b.front() - a.back()), usual * 1.5f + 1e-3f);
+}
+
+// ---------------------------------------------------------------- the limiter
+
+TEST(Mix, TheLoudestEffectsTogetherOverMusicNeverClip) {
+    BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    // The loudest effects by their peaks, and the ones game 1 plays on top of each other.
+    std::vector<std::pair<double, std::string>> byPeak;
+    for (const auto& name : book().names())
+        if (!isMusic(name)) byPeak.push_back({audio::measureLoudness(book().render(name)).peakDb, name});
+    std::sort(byPeak.rbegin(), byPeak.rend());
+    std::vector<std::string> loud = {"eatSound", "bombSound", "tiktakSound", "loseSound", "extratimeSound"};
+    for (size_t i = 0; i < 6 && i < byPeak.size(); ++i) loud.push_back(byPeak[i].second);
+
+    mix.play("music", "game1Music", kGameMusicVolume, true);
+    std::vector<float> out(44100 * 4);
+    size_t at = 0;
+    for (size_t round = 0; round < 3; ++round) {
+        for (const auto& name : loud) mix.play("fx", name, 1.0f, false);
+        std::vector<float> part(44100 / 3 + round * 997);
+        mix.render(part.data(), part.size());
+        std::copy(part.begin(), part.end(), out.begin() + static_cast<long>(at));
+        at += part.size();
+    }
+    mix.render(out.data() + at, out.size() - at);
+
+    const MixStats stats = mix.bus().stats();
+    EXPECT_GT(stats.busPeak, AudioBus::kCeiling) << "the fixture should need the limiter";
+    EXPECT_GT(stats.limited, 0u);
+    EXPECT_LE(stats.outPeak, AudioBus::kCeiling);
+    const DeviceFormat s16{44100, AUDIO_S16SYS, 2};
+    std::vector<int16_t> device(out.size() * 2);
+    writeDeviceSamples(out.data(), out.size(), s16, reinterpret_cast<uint8_t*>(device.data()));
+    const auto clipped = std::count_if(device.begin(), device.end(), [](int16_t v) { return v >= 32767 || v <= -32767; });
+    EXPECT_EQ(clipped, 0);
+    std::printf("sum before the limiter %.2f dBFS, out %.2f dBFS, %llu of %llu samples turned down\n",
+                20 * std::log10(stats.busPeak), 20 * std::log10(stats.outPeak),
+                static_cast<unsigned long long>(stats.limited), static_cast<unsigned long long>(stats.frames));
+}
+
+TEST(Mix, ASingleEffectPassesTheLimiterUntouched) {
+    BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    for (const auto& name : book().names()) {
+        if (isMusic(name)) continue;
+        mix.play("fx", name, 1.0f, false);
+        std::vector<float> out(book().render(name).samples.size() + 4410);
+        mix.render(out.data(), out.size());
+    }
+    EXPECT_EQ(mix.bus().stats().limited, 0u) << "one effect alone should have headroom";
+}
+
+// A whole round of game 1 heard through the mix, frame by frame: the start panel's quiet loop, the
+// first touch, everything falling onto the pet (eating, bombs and extra time over the music), the
+// tick-tock of the last seconds, the lost round, the skip to the end panel and its sounds.
+TEST(Mix, ARoundOfGame1HasNoClippedSample) {
+    BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    testing::MiniGameVisit v(testing::game1Scene(), {.audio = &mix});
+    auto& game = v.controller<games::game1>();
+    std::vector<float> frame(44100 / 60);
+    size_t clipped = 0, frames = 0;
+    auto hear = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            v.t.frames(1);
+            mix.render(frame.data(), frame.size());
+            for (float x : frame)
+                if (std::abs(x) * 32767.0f >= 32766.5f) ++clipped;
+            ++frames;
+        }
+    };
+    ASSERT_NE(game.panelmusic, nullptr);
+    hear(60);
+    EXPECT_TRUE(game.panelmusic->isPlaying()) << "the start panel is silent";
+    v.start();
+    const float x = game.gameObject().transform.position.x;
+    game.minx = game.maxx = x;  // everything lands on the pet
+    hear(30);
+    EXPECT_FALSE(game.panelmusic->isPlaying());
+    for (int s = 0; s < 150 && !v.shown("skipbutton"); ++s) {
+        game.gameObject().transform.position.x = x;
+        hear(60);
+    }
+    ASSERT_TRUE(v.shown("skipbutton")) << "the round did not end";
+    EXPECT_GT(game.catchedfood, 5);
+    EXPECT_GT(game.bombcounter, 0);
+    v.press("skipbutton");
+    hear(60 * 4);
+    EXPECT_TRUE(game.panelmusic->isPlaying()) << "the end panel is silent";
+    const MixStats stats = mix.bus().stats();
+    std::printf("game 1 round: %zu frames, %.1f s; sum peak %.2f dBFS, out peak %.2f dBFS, %llu samples limited, "
+                "%zu clipped; %d foods, %d bombs, %d extra times\n",
+                frames, frames / 60.0, 20 * std::log10(stats.busPeak), 20 * std::log10(stats.outPeak),
+                static_cast<unsigned long long>(stats.limited), clipped, game.catchedfood, game.bombcounter,
+                game.extratimecounter);
+    EXPECT_EQ(clipped, 0u);
+    EXPECT_LE(stats.outPeak, AudioBus::kCeiling);
+}
+
+// ---------------------------------------------------------------- device formats
+
+struct FormatCase {
+    const char* label;
+    uint16_t format;
+    int channels;
+};
+
+class DeviceFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DeviceFormats, CarryTheMixToEveryChannel) {
+    const FormatCase& c = GetParam();
+    const float mono[3] = {0.0f, 0.5f, -1.0f};
+    const int bytes = SDL_AUDIO_BITSIZE(c.format) / 8;
+    std::vector<uint8_t> out(3 * c.channels * bytes, 0xAA);
+    ASSERT_TRUE(writeDeviceSamples(mono, 3, {48000, c.format, c.channels}, out.data()));
+    // Read back through SDL's own converter to float, so the check does not restate the writer.
+    SDL_AudioCVT cvt;
+    ASSERT_GE(SDL_BuildAudioCVT(&cvt, c.format, static_cast<Uint8>(c.channels), 48000, AUDIO_F32SYS,
+                                static_cast<Uint8>(c.channels), 48000), 0);
+    std::vector<uint8_t> buf(out.size() * std::max(1, cvt.len_mult));
+    std::memcpy(buf.data(), out.data(), out.size());
+    cvt.buf = buf.data();
+    cvt.len = static_cast<int>(out.size());
+    ASSERT_EQ(SDL_ConvertAudio(&cvt), 0);
+    const float* f = reinterpret_cast<const float*>(buf.data());
+    for (int i = 0; i < 3; ++i)
+        for (int ch = 0; ch < c.channels; ++ch) EXPECT_NEAR(f[i * c.channels + ch], mono[i], 0.01) << i << "/" << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DeviceFormats,
+                         ::testing::Values(FormatCase{"S16Stereo", AUDIO_S16SYS, 2}, FormatCase{"S16Mono", AUDIO_S16SYS, 1},
+                                           FormatCase{"S16Swapped", AUDIO_S16MSB == AUDIO_S16SYS ? AUDIO_S16LSB : AUDIO_S16MSB, 2},
+                                           FormatCase{"F32Stereo", AUDIO_F32SYS, 2}, FormatCase{"S32Six", AUDIO_S32SYS, 6},
+                                           FormatCase{"U8Stereo", AUDIO_U8, 2}, FormatCase{"U16Stereo", AUDIO_U16SYS, 2}),
+                         [](const ::testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.label); });
+
+}  // namespace
+}  // namespace pimbo
