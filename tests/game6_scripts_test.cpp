@@ -4,22 +4,18 @@
 // in order, then the save files it leaves.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "support/run_pimbo.h"
-#include "support/temp_dir.h"
+#include "support/script_story.h"
 
 namespace pimbo {
 namespace {
 
-using nlohmann::json;
-
-// The frame's log lines and what the script prints; loading, saving and the scans' counts left out.
+// The frame's log lines as game 6 writes them, what the script prints (labels, shown-checks, head
+// colours) and any new deal; loading, saving and the scans' counts left out.
 std::vector<std::string> story(const std::vector<std::string>& lines) {
     static const std::set<std::string> frame{"keepplay", "skiptoendgame", "timerdan girdi la",
                                              " second chance den girdi", "ife girdi", "true", "false"};
@@ -31,18 +27,11 @@ std::vector<std::string> story(const std::vector<std::string>& lines) {
     return kept;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  [" + l + "]\n";
-    return s;
-}
-
 TEST(Game6Scripts, PopsGroupsKeepsPlayingAndReachesTheEnd) {
     testing::TempDir dir;
-    const auto save = dir.path() / "save";
-    testing::PimboRun run = testing::runPimbo(testing::testScript("game6_keepplay.pimbo"), save, dir.path());
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    const testing::ScriptRun r = testing::runScript("game6_keepplay.pimbo", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     const std::vector<std::string> expected{
         "true",  // the start panel
         "true",  // the in-game panel after the first touch
@@ -65,18 +54,14 @@ TEST(Game6Scripts, PopsGroupsKeepsPlayingAndReachesTheEnd) {
         "score: 22", "highscore: 22",
         "+4",  // 22 div 20 = 1; at level 1, 1.1 rounds to 1; doubled 2; a new high score: 4
     };
-    const auto got = story(run.lines());
-    EXPECT_EQ(got, expected) << "got:\n" << joined(got);
+    const auto got = story(r.lines);
+    EXPECT_EQ(got, expected) << "got:\n" << testing::joined(got);
 
-    auto file = [&](const std::string& name) {
-        std::ifstream in(save / name);
-        return in ? json::parse(in) : json();
-    };
-    EXPECT_EQ(file("highscores.json")["game6highscore"], 22);
-    EXPECT_EQ(file("infos.json")["moneyinfo"], 64);
-    EXPECT_EQ(file("infos.json")["xpinfo"], 10);
-    EXPECT_EQ(file("infos.json")["energyinfo"], 95);
-    EXPECT_EQ(file("preferences.json")["gamesplayed"], 1);
+    EXPECT_EQ(r.file("highscores.json")["game6highscore"], 22);
+    EXPECT_EQ(r.file("infos.json")["moneyinfo"], 64);
+    EXPECT_EQ(r.file("infos.json")["xpinfo"], 10);
+    EXPECT_EQ(r.file("infos.json")["energyinfo"], 95);
+    EXPECT_EQ(r.file("preferences.json")["gamesplayed"], 1);
 }
 
 }  // namespace
