@@ -171,7 +171,8 @@ TEST_P(MiniGameFrame, AStoppedRunOffersTheSecondChance) {
     EXPECT_TRUE(v.shown("secondchancepanel"));
     EXPECT_TRUE(v.shown("keepplaybutton"));
     EXPECT_TRUE(v.shown("skipbutton"));
-    EXPECT_FALSE(v.shown(v.game.ui.inGamePanel));
+    // Game 5 leaves its in-game panel (its jump buttons) up behind the panel.
+    EXPECT_EQ(v.shown(v.game.ui.inGamePanel), !v.game.ui.inGamePanel.empty() && !v.g->rules().secondChanceHidesInGamePanel);
     EXPECT_FALSE(v.shown("pausebutton"));
     EXPECT_FALSE(v.shown(v.game.ui.score));
     EXPECT_FALSE(v.shown(v.game.ui.endPanel));
@@ -209,7 +210,7 @@ TEST_P(MiniGameFrame, KeepPlayingIsUsedOnceTheSecondStopEndsAtOnce) {
     EXPECT_FALSE(v.shown("secondchancepanel"));
     if (timed()) {
         EXPECT_TRUE(v.g->gameison);
-        EXPECT_NEAR(v.g->time, v.g->rules().keepPlayClock, 0.05f);
+        EXPECT_NEAR(v.g->time, v.game.keepPlayClock, 0.05f);
         EXPECT_EQ(v.g->secondchance, 0);
         EXPECT_TRUE(v.shown(ui.inGamePanel));
     } else {
@@ -230,7 +231,7 @@ TEST_P(MiniGameFrame, KeepPlayingIsUsedOnceTheSecondStopEndsAtOnce) {
     EXPECT_TRUE(v.g->gameison);
 
     v.stop();
-    EXPECT_EQ(v.logged(v.g->rules().secondChanceLog), 1);
+    EXPECT_EQ(v.logged(v.game.secondChanceLog), 1);
     EXPECT_TRUE(v.shown(ui.endPanel));
     EXPECT_FALSE(v.shown("secondchancepanel"));
     EXPECT_FALSE(v.shown("startingagainpanel"));
@@ -257,7 +258,7 @@ TEST_P(MiniGameFrame, SkipThenTheWindowRunningOutEndsOnce) {
     v.stop();
     v.t.seconds(1);
     const int money = v.keeper->infos.moneyinfo;
-    v.setRun(3, 3);  // 3 × 1.1 = 3.3 → 3, doubled 6; 12 with the new high score
+    v.setRun(v.game.scoreFor(3), 3);  // 3 × 1.1 = 3.3 → 3, doubled 6; 12 with the new high score
     v.press("skipbutton");
     EXPECT_EQ(v.logged("skiptoendgame"), 1);
     EXPECT_TRUE(v.shown(v.game.ui.endPanel));
@@ -363,6 +364,8 @@ class MiniGameEnd : public ::testing::TestWithParam<std::tuple<MiniGameScene, En
 
 TEST_P(MiniGameEnd, PaysCoinsAndExperienceKeepsTheHighScoreAndCountsTheGame) {
     const auto& [game, c] = GetParam();
+    if (game.coinBaseFromScore) GTEST_SKIP() << "its coins follow from its score; its own tests pay them";
+    if (!game.runPossible(c.score, c.coinBase)) GTEST_SKIP() << "no run of this game scores so";
     MiniGameVisit v(game);
     v.keeper->infos.levelinfo = c.level;
     v.keeper->hscores.*game.highScore = c.storedHigh;
@@ -411,6 +414,12 @@ INSTANTIATE_TEST_SUITE_P(
         // level 0: the multiplier is 1
         EndCase{"levelZero", 0, 30, 3, 100, 6, 100},
         EndCase{"levelZeroBaseIsScore", 0, 3, 3, 100, 6, 100},
+        // 3 × 1.5 = 4.5 → 4, doubled 8, 16 with the new high score
+        EndCase{"halfToEvenDown", 5, 60, 3, 0, 16, 60},
+        EndCase{"halfToEvenDownNoNewHighScore", 5, 60, 3, 60, 8, 60},
+        // 5 × 1.5 = 7.5 → 8, doubled 16, 32 with the new high score
+        EndCase{"halfToEvenUpAtLevelFive", 5, 100, 5, 0, 32, 100},
+        EndCase{"nothingWonPaysNothing", 5, 19, 0, 0, 0, 19},
     })),
     testing::CrossedCaseName{});
 
@@ -428,7 +437,7 @@ TEST_P(MiniGameDoubleMoney, AWatchedAdAddsTheCoinsOnceMoreAndShowsTwice) {
     v.start();
     v.loadAds();
     v.stop();
-    v.setRun(7, 7);  // 7 × 1.5 = 10.5 → 10, doubled 20, 40 with the new high score
+    v.setRun(v.game.scoreFor(7), 7);  // 7 × 1.5 = 10.5 → 10, doubled 20, 40 with the new high score
     v.press("skipbutton");
     const int money = v.keeper->infos.moneyinfo;
     ASSERT_EQ(v.g->money, 40);
@@ -454,7 +463,7 @@ TEST_P(MiniGameDoubleMoney, AWatchedAdAddsTheCoinsOnceMoreAndShowsTwice) {
     EXPECT_EQ(v.file("/infos.json")["moneyinfo"], money + 40);
     EXPECT_EQ(v.text(game.ui.coins), "+80");
     EXPECT_EQ(v.g->money, 40);
-    EXPECT_EQ(v.played("doublemoneySound", game.endSource), 1);
+    EXPECT_EQ(v.played("doublemoneySound", "soundeffectSRC" + std::to_string(v.g->rules().doubleMoneySource)), 1);
     v.t.seconds(1);
     EXPECT_NEAR(v.t.engine().find(game.ui.coins)->transform.scale.x, 1.0f, 0.01f);
 }

@@ -4,6 +4,8 @@
 #include "scenes/demo_scene.h"
 #include "scenes/game1_scene.h"
 #include "scenes/game2_scene.h"
+#include "scenes/game5_scene.h"
+#include "scenes/game4_scene.h"
 #include "scenes/game6_scene.h"
 #include "scenes/home_scene.h"
 #include "scenes/hub_scene.h"
@@ -20,8 +22,8 @@ struct Registered {
 
 constexpr Registered kScenes[] = {
     {"demo", authorDemoScene},   {"demo2", authorDemoSecondScene}, {"homescene", authorHomeScene},
-    {"game1", authorGame1Scene}, {"game2", authorGame2Scene},      {"gamesscene", authorHubScene},
-    {"shopscene", authorShopScene},
+    {"game1", authorGame1Scene}, {"game2", authorGame2Scene},      {"game4", authorGame4Scene},
+    {"game5", authorGame5Scene}, {"gamesscene", authorHubScene},   {"shopscene", authorShopScene},
     {"game6", authorGame6Scene},
 };
 

@@ -7,6 +7,8 @@
 //     when the test says so, put back by the starting-again countdown and let go after it;
 //   - game 2, a knock-out game, in its real scene, with its pet held still in the gaps (no
 //     gravity, no flap, every gap at its height) and knocked out as a solid contact would.
+//   - game 4, a timed game whose coins are a twentieth of its score, in its real scene.
+//   - game 6, a timed game whose coins are a twentieth of its score too, in its real scene.
 //
 //   MiniGameVisit v(knockOutScene());
 //   v.start();       // the first touch
@@ -32,6 +34,9 @@
 #include "games/game1/game1.h"
 #include "games/game2/game2charactercontroller.h"
 #include "games/game2/game2obstaclecontroller.h"
+#include "games/game5/game5branchcontroller.h"
+#include "games/game5/game5destroyer.h"
+#include "games/game4/game4.h"
 #include "games/game6/game6manager.h"
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
@@ -128,9 +133,18 @@ struct MiniGameScene {
     std::function<void(engine::Engine&)> registerScene;  // over the game's own scenes
     std::function<void(games::minigame&)> stop;          // the run stops on the next frame
     std::function<void(games::minigame&, int score, int coinBase)> setRun;
-    // Whether a run of that score can have that coin base (in game 2 the base is the score).
-    std::function<bool(int score, int coinBase)> canRun = [](int, int) { return true; };
+    // Whether a run of that score can have that coin base (a game whose base follows from its
+    // score cannot make every pair: in game 2 the base is the score); every pair when empty.
+    std::function<bool(int score, int coinBase)> canRun = {};
     std::string tuning;  // laid over the shipped tuning for this scene's visits
+    // The coin base follows from the score (game 5: its fiftieth), so a run cannot be given any
+    // other base: tables that pair a score with an unrelated base leave such a game out.
+    bool coinBaseFromScore = false;
+    float keepPlayClock = 0;  // timed games: the clock after keeping playing
+    std::string secondChanceLog = " second chance den  girdi";
+    // A score whose run has the coin base asked for.
+    std::function<int(int coinBase)> scoreFor = [](int coinBase) { return coinBase; };
+    bool runPossible(int score, int coinBase) const { return !canRun || canRun(score, coinBase); }
 };
 
 inline const MiniGameScene& game1Scene() {
@@ -159,6 +173,7 @@ inline const MiniGameScene& game1Scene() {
                 game.extratimecounter = std::max(coinBase - fromFood, 0);
                 game.bombcounter = std::max(fromFood - coinBase, 0);
             },
+        .keepPlayClock = 30,
     };
     return s;
 }
@@ -224,6 +239,76 @@ inline const MiniGameScene& game2Scene() {
     return s;
 }
 
+inline const MiniGameScene& game5Scene() {
+    static const MiniGameScene s{
+        .what = "game5",
+        .scene = "game5",
+        .kind = games::GameKind::KnockOut,
+        .ui = {.startPanel = "startgamePanel",
+               .inGamePanel = "ingamePanel",
+               .score = "scoreText",
+               .endPanel = "endgamePanel",
+               .lastScore = "lastscoreText",
+               .highScore = "highscoreText",
+               .coins = "coinText"},
+        .musicSource = "soundeffectSRC6",
+        .musicClip = "game5Music",
+        .loseSource = "soundeffectSRC3",
+        .endSource = "soundeffectSRC5",
+        .highScoreKey = "game5highscore",
+        .highScore = &data::highscores::game5highscore,
+        .playAgainEnergy = 10,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = false,
+        .registerScene = [](engine::Engine&) {},
+        // As the destroyer does when the falling pet reaches it.
+        .stop = [](games::minigame& g) { g.gameison = false; },
+        // The destroyer's score with the coin base asked for: that many fifties, and the score's
+        // own remainder of 50 on top.
+        .setRun =
+            [](games::minigame& g, int score, int coinBase) {
+                auto& game = dynamic_cast<games::game5branchcontroller&>(g);
+                game.destroyerScript()->score = std::max(coinBase, 0) * 50 + score % 50;
+            },
+        .coinBaseFromScore = true,
+        .scoreFor = [](int coinBase) { return 50 * coinBase; },
+    };
+    return s;
+}
+
+inline const MiniGameScene& game4Scene() {
+    static const MiniGameScene s{
+        .what = "game4",
+        .scene = "game4",
+        .kind = games::GameKind::Timed,
+        .ui = {.startPanel = "startgamepanel",
+               .inGamePanel = "ingamepanel",
+               .score = "scoretext",
+               .endPanel = "endgamepanel",
+               .lastScore = "lastscoretext",
+               .highScore = "highscoretext",
+               .coins = "moneytext"},
+        .musicSource = "soundeffectSRC5",
+        .musicClip = "game4Music",
+        .loseSource = "soundeffectSRC4",
+        .endSource = "soundeffectSRC4",
+        .highScoreKey = "game4highscore",
+        .highScore = &data::highscores::game4highscore,
+        .playAgainEnergy = 10,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = true,
+        .registerScene = [](engine::Engine&) {},
+        .stop = [](games::minigame& g) { g.time = 0.01f; },
+        // The score in heads cleared; the coin base is its twentieth.
+        .setRun = [](games::minigame& g, int score, int) { dynamic_cast<games::game4manager&>(g).score = score; },
+        .canRun = [](int score, int coinBase) { return coinBase == score / 20; },
+        .keepPlayClock = 15,
+        .secondChanceLog = " second chance den girdi",
+        .scoreFor = [](int coinBase) { return 20 * coinBase; },
+    };
+    return s;
+}
+
 inline const MiniGameScene& game6Scene() {
     static const MiniGameScene s{
         .what = "game6",
@@ -247,21 +332,19 @@ inline const MiniGameScene& game6Scene() {
         .logsNewHighScore = true,
         .registerScene = [](engine::Engine&) {},
         .stop = [](games::minigame& g) { g.time = 0.01f; },
-        // The score in heads popped; the coin base is a twentieth of it, and what the test wants on
-        // top goes into the coins the end starts from.
-        .setRun =
-            [](games::minigame& g, int score, int coinBase) {
-                auto& game = dynamic_cast<games::game6manager&>(g);
-                game.score = score;
-                game.money = coinBase - score / 20;
-            },
+        // The score in heads popped; the coin base is its twentieth.
+        .setRun = [](games::minigame& g, int score, int) { dynamic_cast<games::game6manager&>(g).score = score; },
+        .canRun = [](int score, int coinBase) { return coinBase == score / 20; },
+        .keepPlayClock = 10,
+        .secondChanceLog = " second chance den girdi",
+        .scoreFor = [](int coinBase) { return 20 * coinBase; },
     };
     return s;
 }
 
-// The scenes the frame's tables run over: one of each kind, and games 2 and 6.
+// The scenes the frame's tables run over: one of each kind, and the games built on them.
 inline std::vector<MiniGameScene> frameScenes() {
-    return {game1Scene(), knockOutScene(), game2Scene(), game6Scene()};
+    return {game1Scene(), knockOutScene(), game2Scene(), game4Scene(), game5Scene(), game6Scene()};
 }
 
 // A table crossed with the frame's scenes, keeping the cases a scene's game can play.
@@ -270,7 +353,7 @@ std::vector<std::tuple<MiniGameScene, Case>> crossedRuns(const std::vector<Case>
     std::vector<std::tuple<MiniGameScene, Case>> all;
     for (const auto& scene : frameScenes())
         for (const auto& c : cases)
-            if (scene.canRun(c.score, c.coinBase)) all.emplace_back(scene, c);
+            if (scene.runPossible(c.score, c.coinBase)) all.emplace_back(scene, c);
     return all;
 }
 

@@ -1,0 +1,137 @@
+#include "games/game4/game4.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "data/records.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/sprite_renderer.h"
+#include "engine/tweening.h"
+#include "engine/ui.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace pimbo::games {
+
+using namespace engine;
+
+namespace {
+// The shortest text that reads back as the same float: 1.2f gives "1.2", 1.0f gives "1".
+std::string shortest(float value) {
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return {buffer, end};
+}
+}  // namespace
+
+void game4head::onPress(const PointerEvent&) {
+    if (!gamemanager) return;
+    if (auto* manager = gamemanager->get<game4manager>()) manager->pressHead(*this);
+}
+
+game4manager::game4manager() : minigame(rulesOf(4)) {}
+
+int& game4manager::storedHighScore(data::highscores& h) const { return h.game4highscore; }
+
+int game4manager::diffFor(int n) { return n <= 15 ? 0 : n <= 30 ? 30 : 50; }
+
+int game4manager::random(int minInclusive, int maxExclusive) {
+    if (draw) return draw(minInclusive, maxExclusive);
+    return engine().services().random->range(minInclusive, maxExclusive);
+}
+
+void game4manager::startGame() {
+    score = 0;
+    chooseLayout();
+}
+
+void game4manager::paint(GameObject& head, int colorIndex) {
+    if (auto* sr = head.get<SpriteRenderer>()) sr->color = colorlist[static_cast<size_t>(colorIndex)];
+    auto* h = head.get<game4head>();
+    if (!h || !h->mark) return;
+    h->mark->gameObject().setActive(!marklist.empty());
+    if (!marklist.empty()) h->mark->sprite = marklist[static_cast<size_t>(colorIndex) % marklist.size()];
+}
+
+void game4manager::chooseLayout() {
+    // The scene hands over seven layouts and two different colours at least; anything less would
+    // have no layout to deal or no second colour to draw, so nothing is dealt.
+    if (layoutlist.size() < kLayouts || colorlist.size() < 2) return;
+    ++layoutnum;
+    diff = diffFor(layoutnum);
+    choosediff = random(0, 100);
+    currentlayout = choosediff <= diff ? random(kFirstHard, static_cast<int>(kLayouts)) : random(0, kFirstHard);
+    GameObject& layout = *layoutlist[static_cast<size_t>(currentlayout)];
+    layout.setActive(true);
+
+    const int colors = static_cast<int>(colorlist.size());
+    currentcolor1 = random(0, colors);
+    do currentcolor2 = random(0, colors);
+    while (currentcolor2 == currentcolor1);
+
+    // Only the layout's heads are dealt; anything else in it (a shadow, a frame) is not.
+    for (GameObject* child : layout.children())
+        if (child->get<game4head>()) headlist.push_back(child);
+    for (GameObject* o : headlist) {
+        auto& head = *o->get<game4head>();
+        const bool second = random(0, 2) == 1;
+        head.color1 = !second;
+        head.color2 = second;
+        paint(*o, second ? currentcolor2 : currentcolor1);
+    }
+}
+
+void game4manager::pressHead(game4head& head) {
+    // The head's own state decides, so a head in the middle of its pop, or whatever its tint reads,
+    // still turns. A head of a layout no longer on screen is left alone.
+    GameObject& o = head.gameObject();
+    if (std::find(headlist.begin(), headlist.end(), &o) == headlist.end()) return;
+    const bool toSecond = head.color1;
+    head.color1 = !toSecond;
+    head.color2 = toSecond;
+    paint(o, toSecond ? currentcolor2 : currentcolor1);
+    const Vec3 rest = head.restScale;
+    playSound(1, touchSound);
+    // A pop: swollen at once, settling back to its size.
+    o.transform.scale = {rest.x * popScale, rest.y * popScale, rest.z};
+    scaleTo(o, rest, popSeconds, Ease::OutBack);
+}
+
+void game4manager::putAwayLayout() {
+    if (currentlayout >= 0 && static_cast<size_t>(currentlayout) < layoutlist.size())
+        layoutlist[static_cast<size_t>(currentlayout)]->setActive(false);
+    headlist.clear();
+}
+
+void game4manager::checkStage() {
+    if (headlist.empty()) return;  // nothing dealt: nothing to solve
+    size_t ones = 0, twos = 0;
+    for (GameObject* o : headlist) {
+        const auto& head = *o->get<game4head>();
+        if (head.color1 && !head.color2) ++ones;
+        if (!head.color1 && head.color2) ++twos;
+    }
+    const size_t heads = headlist.size();
+    if (ones != heads && twos != heads) return;
+    platform::log("going next layout");
+    playSound(2, nextSound);
+    const float bonus = static_cast<float>(heads) / 10.0f;
+    putAwayLayout();
+    platform::log(shortest(bonus) + "time added");
+    time += bonus;
+    score += static_cast<int>(heads);
+    chooseLayout();
+}
+
+void game4manager::afterClock() {
+    if (scoreLabel) scoreLabel->text = std::to_string(score);
+    checkStage();
+}
+
+void game4manager::onKeepPlayTimed() {
+    putAwayLayout();
+    chooseLayout();
+}
+
+}  // namespace pimbo::games
