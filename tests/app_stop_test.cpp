@@ -74,7 +74,7 @@ TEST_P(StopSignal, ClosesTheGameWithItsQuitStep) {
     // Into the kitchen, an apple out of the fridge and held there, then a long wait.
     std::ofstream(script) << "scene homescene\nwait 0.5\npress changerooms.OnClickRightButton\nwait 0.4\n"
                              "press changerooms.OnClickRightButton\nwait 0.5\npress foodshowroom.OnClickFood(0)\n"
-                             "wait 100000\n";
+                             "wait 86400\n";
     const pid_t game = spawn({PIMBO_BINARY, "--headless", "--save-dir", save.string(), "--script", script.string()}, out);
     // The apple is out of the fridge, in the hand, once the count on disk drops.
     ASSERT_TRUE(waitFor([&] { return fs::exists(save / "foodcount.json") && apples(save) == 1; }, 20s))
@@ -123,6 +123,30 @@ TEST(LostDisplay, EndsWithStatus1AndTheSavesStayWhole) {
     for (const char* file : {"infos.json", "foodcount.json", "highscores.json", "buyeditems.json",
                              "customizationlist.json"})
         EXPECT_TRUE(nlohmann::json::accept(testing::slurp(save / file))) << file;
+}
+
+}  // namespace
+}  // namespace pimbo
+
+namespace pimbo {
+namespace {
+
+// A headless run plays on a fake clock, so it never touches the player's own saves.
+TEST(HeadlessRun, WithoutASaveFolderKeepsAwayFromThePlayersSaves) {
+    testing::TempDir tmp;
+    const fs::path home = tmp.path() / "home", shot = tmp.path() / "shot.png";
+    const std::string env = "HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "data").string() + "' ";
+    const std::string cmd = env + "'" + PIMBO_BINARY + "' --screenshot '" + shot.string() + "' >'" +
+                            (tmp.path() / "out.txt").string() + "' 2>'" + (tmp.path() / "err.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_FALSE(fs::exists(home / "data" / "pimbo")) << "the player's save folder stays untouched";
+    const std::string err = testing::slurp(tmp.path() / "err.txt");
+    EXPECT_NE(err.find("without --save-dir"), std::string::npos) << err;
+    const auto at = err.find("/pimbo-headless-");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string folder = err.substr(err.rfind(' ', at) + 1, err.find(',', at) - err.rfind(' ', at) - 1);
+    EXPECT_FALSE(fs::exists(folder)) << folder << " is removed when the run ends";
 }
 
 }  // namespace

@@ -249,6 +249,11 @@ const ErrorCase errorCases[] = {
     {"pos without a name", "pos", "pos needs an object name"},
     {"tint with two names", "tint ball panel", "tint needs an object name"},
     {"count without a name", "count", "count needs an object name"},
+    // Numbers past what a script can mean are refused, not wrapped or cut.
+    {"frames past a day", "frames 3e9", "frames needs a whole number from 0 to 5184000"},
+    {"a fraction of a frame", "frames 2.5", "frames needs a whole number from 0 to 5184000"},
+    {"wait past a day", "wait 4e7", "wait needs seconds from 0 to 86400"},
+    {"tilt past the device's reach", "tilt 5", "tilt needs a number from -1 to 1"},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, LiveSceneErrors, ::testing::ValuesIn(errorCases), testing::caseName<ErrorCase>);
 
@@ -311,6 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
     Args, BadCommandLine,
     ::testing::Values(
         BadArgs{"unknown scene", A{"--screenshot", kShot, "--scene", "nowhere"}, A{"\"nowhere\""}, true},
+        BadArgs{"headless with nothing to do", A{"--headless"}, A{"--headless needs something to do", "--script"}},
         BadArgs{"scene name with a line break", A{"--screenshot", kShot, "--scene", "two\nlines"}, A{"two lines"}, true},
         BadArgs{"scene name missing", A{"--screenshot", kShot, "--scene"}, A{"--scene needs"}, true},
         BadArgs{"unknown option", A{"--screenshot", kShot, "--sceen", "demo"}, A{"\"--sceen\"", "--scene", "--frames", "--help"}},

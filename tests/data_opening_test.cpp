@@ -11,6 +11,7 @@
 
 #include "data/datas.h"
 #include "platform/builtin_texts.h"
+#include "support/table_cases.h"
 #include "support/test_game.h"
 
 namespace pimbo::data {
@@ -234,7 +235,24 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"/buyeditems.json", "buyeditems", R"({"facialhair1":1,"facialhair2":1,"facialhair3":0,"fac)",
                    "parse error", "buyed items saved", "buyed items loaded"},
         BrokenFile{"/highscores.json", "highscores", "", "parse error", "highscores saved", "highscores loaded"},
-        BrokenFile{"/infos.json", "infos", "[1,2,3]", "not a JSON object", "infos saved", "infos loaded"}));
+        BrokenFile{"/infos.json", "infos", "[1,2,3]", "not a JSON object", "infos saved", "infos loaded"},
+        // Files that once ended the game on every start: nesting deep enough to overflow the stack,
+        // and a number no double holds.
+        BrokenFile{"/infos.json", "infos", "{\"levelinfo\":" + std::string(50000, '[') + std::string(50000, ']') + "}",
+                   "nested deeper than 32 levels", "infos saved", "infos loaded"},
+        BrokenFile{"/foodcount.json", "foodcount", R"({"applecount":1e999})", "number overflow", "foodcount saved",
+                   "foodcount loaded"}));
+
+// A bad value is named in the log by a short excerpt, never whole: a long text could fill the disk.
+TEST(DataOpening, ABadValueIsLoggedCutShort) {
+    testing::TestGame t;
+    loadKeeperScene(t, "first");
+    ASSERT_TRUE(t.folder.writeText("/infos.json", "{\"levelinfo\":\"" + std::string(1 << 20, 'x') + "\"}"));
+    t.log.clear();
+    loadKeeperScene(t, "second");
+    ASSERT_FALSE(t.log.lines().empty());
+    for (const auto& line : t.log.lines()) EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+}
 
 // A file holding one value of the wrong type: that value takes the default, every other keeps what
 // the file says; the file is kept aside with one line and the mended record written in its place.
@@ -348,6 +366,64 @@ TEST(DataOpening, AFailedWriteIsLoggedAndTheGameGoesOn) {
     t.frames(3);
     EXPECT_TRUE(fs::is_directory(t.folder.dir() / "infos.json"));
 }
+
+}  // namespace
+}  // namespace pimbo::data
+
+namespace pimbo::data {
+namespace {
+
+struct OutOfBounds {
+    const char* what;
+    const char* file;
+    std::string content;
+    std::function<void(const datas&)> check;
+};
+void PrintTo(const OutOfBounds& c, std::ostream* os) { *os << c.what; }
+
+class DataOpeningOutOfBounds : public ::testing::TestWithParam<OutOfBounds> {};
+
+// Values past the game's bounds are brought within them as they are read, with one line, and the
+// file is mended; the sums that follow can no longer overflow.
+TEST_P(DataOpeningOutOfBounds, AreBroughtWithinTheirBounds) {
+    const auto& c = GetParam();
+    testing::TestGame t;
+    loadKeeperScene(t, "first");
+    ASSERT_TRUE(t.folder.writeText(c.file, c.content));
+    t.log.clear();
+    datas& k = loadKeeperScene(t, "second");
+    c.check(k);
+    int lines = 0;
+    for (const auto& l : t.log.lines()) lines += l.find("out of bounds") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    k.increaseMoney(10);
+    k.increaseEnergy(50);
+    EXPECT_GE(k.infos.moneyinfo, 10);
+    EXPECT_LE(k.infos.energyinfo, 100);
+    t.log.clear();
+    loadKeeperScene(t, "third");
+    for (const auto& l : t.log.lines()) EXPECT_EQ(l.find("out of bounds"), std::string::npos) << "mended: " << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, DataOpeningOutOfBounds,
+    ::testing::Values(
+        OutOfBounds{"negativeEnergyAndCoins", "/infos.json", R"({"energyinfo":-5,"moneyinfo":-5})",
+                    [](const datas& k) {
+                        EXPECT_EQ(k.infos.energyinfo, 0);
+                        EXPECT_EQ(k.infos.moneyinfo, 0);
+                    }},
+        OutOfBounds{"extremes", "/infos.json", R"({"energyinfo":2147483647,"hungerinfo":-2147483648,"moneyinfo":-2147483648})",
+                    [](const datas& k) {
+                        EXPECT_EQ(k.infos.energyinfo, 100);
+                        EXPECT_EQ(k.infos.hungerinfo, 0);
+                        EXPECT_EQ(k.infos.moneyinfo, 0);
+                    }},
+        OutOfBounds{"negativeFoodAndScores", "/foodcount.json", R"({"applecount":-3})",
+                    [](const datas& k) { EXPECT_EQ(k.foodCount.applecount, 0); }},
+        OutOfBounds{"negativeHighScore", "/highscores.json", R"({"game3highscore":-1})",
+                    [](const datas& k) { EXPECT_EQ(k.hscores.game3highscore, 0); }}),
+    testing::caseName<OutOfBounds>);
 
 }  // namespace
 }  // namespace pimbo::data

@@ -72,6 +72,15 @@ INSTANTIATE_TEST_SUITE_P(Hub, HubGameButton,
                          ::testing::Values(EnergyCase{0, false}, EnergyCase{4, false}, EnergyCase{5, true},
                                            EnergyCase{100, true}));
 
+TEST(HubGameTile, TheThirdStartsPlatformJumping) {
+    Visit v("gamesscene");
+    v.keeper().infos.energyinfo = 50;
+    v.press("gameButton3");
+    v.t.frames(1);
+    EXPECT_EQ(v.scene().name(), "game3");
+    EXPECT_TRUE(v.shown("startgamePanel"));
+}
+
 TEST(HubNavigation, TheNoticeShowsEitherLineAndClosesBoth) {
     Visit v("gamesscene");
     auto* hub = v.scene().find("database")->get<games::gamesmanager>();

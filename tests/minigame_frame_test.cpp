@@ -469,7 +469,7 @@ TEST_P(MiniGameDoubleMoney, AWatchedAdAddsTheCoinsOnceMoreAndShowsTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, MiniGameDoubleMoney,
-                         ::testing::Combine(::testing::ValuesIn(testing::frameScenes()),
+                         ::testing::Combine(::testing::ValuesIn(testing::freeCoinScenes()),
                                             ::testing::Values(DoubleMoneyCase{"watched", true},
                                                               DoubleMoneyCase{"closedEarly", false})),
                          testing::CrossedCaseName{});

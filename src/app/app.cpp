@@ -55,6 +55,26 @@ std::string assetDir() {
 
 namespace {
 
+// A folder under the system's temporary folder, removed with everything in it when it goes.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "pimbo-headless-XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
 bool haveDisplay() {
     auto set = [](const char* v) {
         const char* e = std::getenv(v);
@@ -228,7 +248,18 @@ int run(const std::vector<std::string>& args) {
     platform::FakeClock fakeClock(platform::systemClock().now());
     const platform::Clock& clock = options.headless ? static_cast<const platform::Clock&>(fakeClock)
                                                     : platform::systemClock();
-    fs::path saveDir = options.saveDir ? fs::path(*options.saveDir) : platform::SaveFolder::defaultDir();
+    // A headless run plays on a fake clock: left to the player's own saves it would age the pet by
+    // the script's clock. Without --save-dir it gets a folder of its own, gone when it ends.
+    std::optional<TemporaryFolder> scratch;
+    if (options.headless && !options.saveDir) {
+        scratch.emplace();
+        if (scratch->path().empty()) return badArgument("cannot make a temporary save folder; give one with --save-dir");
+        std::cerr << "pimbo: headless run without --save-dir: saving in " << scratch->path().string()
+                  << ", removed when the run ends\n";
+    }
+    fs::path saveDir = options.saveDir ? fs::path(*options.saveDir)
+                       : scratch      ? scratch->path()
+                                      : platform::SaveFolder::defaultDir();
     platform::SaveFolder saveFolder(saveDir, clock);
     if (options.saveDir && !saveFolder.usable())
         return badArgument("cannot use --save-dir " + inQuotes(*options.saveDir) +

@@ -19,6 +19,9 @@ using engine::GameObject;
 
 namespace {
 constexpr int kFramesPerSecond = 60;
+// The longest a single wait may run: a day of game time (far more would only overflow the count).
+constexpr float kMaxWaitSeconds = 86400;
+constexpr float kMaxFrames = kMaxWaitSeconds * kFramesPerSecond;
 constexpr int kDragFrames = 30;  // a drag takes 0.5 s
 
 bool parseFloat(const std::string& s, float& v) {
@@ -203,7 +206,7 @@ std::string ScriptRunner::execute(const std::vector<std::string>& w) {
     }
     if (cmd == "tilt") {
         float a;
-        if (!need(1) || !parseFloat(w[1], a)) return "tilt needs a number from -1 to 1";
+        if (!need(1) || !parseFloat(w[1], a) || a < -1 || a > 1) return "tilt needs a number from -1 to 1";
         engine_.input().setTilt(a);
         return {};
     }
@@ -211,13 +214,15 @@ std::string ScriptRunner::execute(const std::vector<std::string>& w) {
     ensureScene();
     if (cmd == "wait") {
         float s;
-        if (!need(1) || !parseFloat(w[1], s) || s < 0) return "wait needs seconds";
+        if (!need(1) || !parseFloat(w[1], s) || s < 0 || s > kMaxWaitSeconds)
+            return "wait needs seconds from 0 to 86400";
         engine_.runFrames(static_cast<int>(std::lround(s * kFramesPerSecond)));
         return {};
     }
     if (cmd == "frames") {
         float n;
-        if (!need(1) || !parseFloat(w[1], n) || n < 0) return "frames needs a count";
+        if (!need(1) || !parseFloat(w[1], n) || n < 0 || n > kMaxFrames || n != std::floor(n))
+            return "frames needs a whole number from 0 to 5184000";
         engine_.runFrames(static_cast<int>(n));
         return {};
     }

@@ -138,6 +138,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
                 " cannot be used together; choose one of --script, --screenshot, --contact-sheet, --render-sounds, --list-objects";
         return std::nullopt;
     }
+    // A headless run with nothing to do would wait for ever.
+    if (o.headless && modes.empty() && !o.help && !o.version) {
+        error = "--headless needs something to do: one of --script, --screenshot, --contact-sheet, --list-objects";
+        return std::nullopt;
+    }
     // Scripts, screenshots and contact sheets never need a window.
     if (o.scriptFile || o.screenshotFile || o.contactSheetFile || o.renderSoundsDir || o.listObjects) o.headless = true;
     return o;

@@ -13,6 +13,7 @@
 #include "engine/sprites.h"
 #include "engine/ui.h"
 #include "platform/builtin_texts.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/save_folder.h"
 
@@ -107,12 +108,53 @@ Opened readRecord(platform::SaveFolder& folder, const RecordFile& f, R& into) {
     return opened;
 }
 
+// Keeps `value` within [low, high]; notes what it was when it was not.
+void bound(int32_t& value, int32_t low, int32_t high, const char* key, std::string& notes) {
+    const int32_t was = value;
+    value = std::clamp(value, low, high);
+    if (value != was) notes += (notes.empty() ? "" : ", ") + std::string(key) + " " + std::to_string(was) + " → " + std::to_string(value);
+}
+
+// Values the game bounds, brought within their bounds as they are read: a hand-edited or damaged
+// file cannot make the sums overflow or a gauge show what it has no picture for.
+constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+std::string bounded(information& r) {
+    std::string notes;
+    bound(r.levelinfo, 0, kMost, "levelinfo", notes);
+    bound(r.xpinfo, 0, kMost, "xpinfo", notes);
+    bound(r.moneyinfo, 0, kMost, "moneyinfo", notes);
+    bound(r.energyinfo, 0, 100, "energyinfo", notes);
+    bound(r.hungerinfo, 0, 100, "hungerinfo", notes);
+    return notes;
+}
+std::string bounded(foodcount& r) {
+    std::string notes;
+    for (int kind = 0; kind < kFoodKinds; ++kind) bound(*r.count(kind), 0, kMost, "a food count", notes);
+    return notes;
+}
+std::string bounded(highscores& r) {
+    std::string notes;
+    for (int32_t* score : {&r.game1highscore, &r.game2highscore, &r.game3highscore, &r.game4highscore,
+                           &r.game5highscore, &r.game6highscore})
+        bound(*score, 0, kMost, "a high score", notes);
+    return notes;
+}
+std::string bounded(buyeditems& r) {
+    std::string notes;
+    for (int32_t& cell : r.fields) bound(cell, 0, 3, "an item's state", notes);
+    return notes;
+}
+
 // A load operation: the file's record, with the default for what cannot be used (written at once
 // when the broken file is safely aside), then the load line.
 template <class R, class Save>
 void reload(platform::SaveFolder& folder, const RecordFile& f, R& record, Save save) {
     Opened opened = readRecord(folder, f, record);
     if (opened.useDefault) record = defaultRecord<R>(f);
+    if (std::string notes = bounded(record); !notes.empty()) {
+        log(bare(f.file) + ": values out of bounds brought within them (" + platform::excerpt(notes, 200) + ")");
+        opened.write = true;
+    }
     if (opened.write) save();
     log(f.loadedLine);
 }

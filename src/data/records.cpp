@@ -1,5 +1,7 @@
 #include "data/records.h"
 
+#include "platform/json_text.h"
+
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -57,16 +59,8 @@ std::string dump(const Json& j) {
 
 // Parses a whole text that must be one JSON object.
 bool parseObject(std::string_view text, Json& out, std::string* why) {
-    try {
-        out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        if (why) {
-            std::string what = e.what();
-            // "[json.exception.parse_error.101] parse error at ...": the bracketed tag says nothing more.
-            if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos)
-                what.erase(0, close + 2);
-            *why = what;
-        }
+    if (auto problem = platform::parseJson(text, out)) {
+        if (why) *why = *problem;
         return false;
     }
     if (!out.is_object()) {
@@ -85,7 +79,7 @@ bool readInt(const Json& value, std::string_view key, int32_t& out, std::string*
         fits = v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
     }
     if (!fits) {
-        if (why) *why = std::string(key) + " is " + dump(value) + ", not a whole number of 32 bits";
+        if (why) *why = std::string(key) + " is " + platform::excerptOf(value) + ", not a whole number of 32 bits";
         return false;
     }
     out = static_cast<int32_t>(value.get<int64_t>());
@@ -94,7 +88,7 @@ bool readInt(const Json& value, std::string_view key, int32_t& out, std::string*
 
 bool readText(const Json& value, std::string_view key, std::string& out, std::string* why) {
     if (!value.is_string()) {
-        if (why) *why = std::string(key) + " is " + dump(value) + ", not a text";
+        if (why) *why = std::string(key) + " is " + platform::excerptOf(value) + ", not a text";
         return false;
     }
     out = value.get<std::string>();

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/save_folder.h"
 
@@ -51,25 +55,51 @@ struct Schedule {
 
 // Strict: a field of the wrong type or an impossible time makes the whole file unreadable, since
 // a half-read schedule would silently drop reminders.
+// A whole number that fits an int; a float (1e30), a text or anything else is not one.
+std::optional<int> wholeNumber(const json& v) {
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                   ? std::optional<int>(static_cast<int>(v.get<std::uint64_t>()))
+                   : std::nullopt;
+    if (!v.is_number_integer()) return std::nullopt;
+    const auto n = v.get<std::int64_t>();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(n);
+}
+
+int wholeField(const json& object, const char* key) {
+    if (auto n = wholeNumber(object.at(key))) return *n;
+    throw std::out_of_range(std::string(key) + " is " + excerptOf(object.at(key)) + ", not a whole number");
+}
+
 std::optional<Schedule> parseSchedule(const std::string& text) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    json doc;
+    if (parseJson(text, doc) || !doc.is_object()) return std::nullopt;
     try {
         Schedule s;
-        s.nextId = doc.at("nextId").get<int>();
+        s.nextId = wholeField(doc, "nextId");
         for (const json& c : doc.at("channels")) {
             s.channels.push_back({c.at("id").get<std::string>(), c.at("name").get<std::string>(),
-                                  c.at("description").get<std::string>(), c.at("importance").get<int>()});
+                                  c.at("description").get<std::string>(), wholeField(c, "importance")});
         }
+        int index = 0;
         for (const json& p : doc.at("pending")) {
+            ++index;
+            // An entry whose numbers cannot be ours is dropped alone, with a line; the rest stand.
+            std::optional<int> id = wholeNumber(p.at("id"));
+            if (!id) {
+                log("notifications.json: reminder " + std::to_string(index) + " dropped: its id is " +
+                    excerptOf(p.at("id")) + ", not a whole number");
+                continue;
+            }
             auto when = parseTimestampText(p.at("fireTime").get<std::string>());
             if (!when) return std::nullopt;
-            s.pending.push_back({p.at("id").get<int>(), p.at("channel").get<std::string>(),
-                                 p.at("title").get<std::string>(), p.at("text").get<std::string>(),
-                                 p.at("smallIcon").get<std::string>(), p.at("largeIcon").get<std::string>(), *when});
+            s.pending.push_back({*id, p.at("channel").get<std::string>(), p.at("title").get<std::string>(),
+                                 p.at("text").get<std::string>(), p.at("smallIcon").get<std::string>(),
+                                 p.at("largeIcon").get<std::string>(), *when});
         }
         return s;
-    } catch (const json::exception&) {
+    } catch (const std::exception&) {
         return std::nullopt;
     }
 }

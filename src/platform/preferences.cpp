@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/save_folder.h"
 
@@ -20,8 +21,8 @@ int lookUp(const Values& values, std::string_view key, int fallback) {
 
 // Every value must be an integer that fits an int; anything else makes the file unreadable.
 std::optional<Values> parse(const std::string& text) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) return std::nullopt;
+    nlohmann::json doc;
+    if (parseJson(text, doc) || !doc.is_object()) return std::nullopt;
     Values values;
     for (const auto& [key, value] : doc.items()) {
         if (!value.is_number_integer()) return std::nullopt;

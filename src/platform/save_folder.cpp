@@ -1,5 +1,6 @@
 #include "platform/save_folder.h"
 
+#include "platform/json_text.h"
 #include "platform/log.h"
 
 #include <fcntl.h>
@@ -172,7 +173,8 @@ void SaveFolder::replayJournal() {
     auto text = readText(kJournalName);
     if (!text) return;
     // Written whole (atomically) or not at all, so one that does not parse was never ours.
-    nlohmann::json journal = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json journal;
+    if (parseJson(*text, journal)) journal = nlohmann::json();
     bool ok = journal.is_array();
     if (ok) {
         for (const auto& entry : journal) {

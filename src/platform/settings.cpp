@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/save_folder.h"
 
@@ -43,7 +44,8 @@ Settings::Settings(const std::filesystem::path& folder) {
     SaveFolder dir(folder);
     std::optional<std::string> text = dir.readText(kFileName);
     if (text || dir.exists(kFileName)) {
-        nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false) : nlohmann::json();
+        nlohmann::json doc;
+        if (!text || parseJson(*text, doc)) doc = nlohmann::json();
         if (!doc.is_object()) {
             // A file that cannot even be opened is kept too: it may hold the player's choices.
             std::optional<std::string> aside = dir.keepAside(kFileName, text ? "corrupt" : "unopenable");

@@ -6,6 +6,7 @@
 #include "scenes/game2_scene.h"
 #include "scenes/game5_scene.h"
 #include "scenes/game4_scene.h"
+#include "scenes/game3_scene.h"
 #include "scenes/game6_scene.h"
 #include "scenes/home_scene.h"
 #include "scenes/hub_scene.h"
@@ -22,8 +23,9 @@ struct Registered {
 
 constexpr Registered kScenes[] = {
     {"demo", authorDemoScene},   {"demo2", authorDemoSecondScene}, {"homescene", authorHomeScene},
-    {"game1", authorGame1Scene}, {"game2", authorGame2Scene},      {"game4", authorGame4Scene},
-    {"game5", authorGame5Scene}, {"gamesscene", authorHubScene},   {"shopscene", authorShopScene},
+    {"game1", authorGame1Scene}, {"game2", authorGame2Scene},      {"game3", authorGame3Scene},
+    {"game4", authorGame4Scene}, {"game5", authorGame5Scene},      {"gamesscene", authorHubScene},
+    {"shopscene", authorShopScene},
     {"game6", authorGame6Scene},
 };
 

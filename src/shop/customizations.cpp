@@ -1,5 +1,7 @@
 #include "shop/customizations.h"
 
+#include "platform/json_text.h"
+
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -79,13 +81,8 @@ std::string toJson(const customizations& r) {
 
 data::ReadResult fromJson(std::string_view text, customizations& into, std::string* why) {
     Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at ...": the bracketed tag says nothing more.
-        if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos) what.erase(0, close + 2);
-        if (why) *why = what;
+    if (auto problem = platform::parseJson(text, j)) {
+        if (why) *why = *problem;
         return {};
     }
     if (!j.is_object()) {

@@ -1,5 +1,7 @@
 #include "shop/shop_catalogue.h"
 
+#include "platform/json_text.h"
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -51,7 +53,8 @@ const ShopItem* ShopCatalogue::find(int row, int index) const {
 
 ShopCatalogue parseShopCatalogue(std::string_view json) {
     ShopCatalogue c;
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    nlohmann::json doc;
+    if (platform::parseJson(json, doc)) doc = nlohmann::json();
     if (doc.is_discarded() || !doc.is_object()) {
         platform::log("shopitems.json cannot be parsed; the shop has no items");
         return c;

@@ -8,6 +8,7 @@
 //   - game 2, a knock-out game, in its real scene, with its pet held still in the gaps (no
 //     gravity, no flap, every gap at its height) and knocked out as a solid contact would.
 //   - game 4, a timed game whose coins are a twentieth of its score, in its real scene.
+//   - game 3, a knock-out game, in its real scene.
 //   - game 6, a timed game whose coins are a twentieth of its score too, in its real scene.
 //
 //   MiniGameVisit v(knockOutScene());
@@ -37,10 +38,12 @@
 #include "games/game5/game5branchcontroller.h"
 #include "games/game5/game5destroyer.h"
 #include "games/game4/game4.h"
+#include "games/game3/game3.h"
 #include "games/game6/game6manager.h"
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
 #include "platform/settings.h"
+#include "scenes/game3_scene.h"
 #include "scenes/minigame_ui.h"
 #include "scenes/scenes.h"
 #include "services/admanager.h"
@@ -276,6 +279,41 @@ inline const MiniGameScene& game5Scene() {
     return s;
 }
 
+// Game 3 in its real scene: knocked out by putting the pet into the remover under the view. Its
+// coin base comes from its score (a coin for every 250 points): a run whose score and coin base
+// disagree is given the score that the base stands for.
+inline const MiniGameScene& game3Scene() {
+    static const MiniGameScene s{
+        .what = "game3",
+        .scene = "game3",
+        .kind = games::GameKind::KnockOut,
+        .ui = scenes::game3UiNames(),
+        .musicSource = "soundeffectSRC3",
+        .musicClip = "game3Music",
+        .loseSource = "soundeffectSRC2",
+        .endSource = "soundeffectSRC2",
+        .highScoreKey = "game3highscore",
+        .highScore = &data::highscores::game3highscore,
+        .playAgainEnergy = 10,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = false,
+        .registerScene = [](engine::Engine&) {},
+        .stop =
+            [](games::minigame& g) {
+                auto& game = dynamic_cast<games::game3platformcontroller&>(g);
+                game.pimbo->setWorldPosition(game.destroyer->worldPosition());
+            },
+        .setRun =
+            [](games::minigame& g, int score, int coinBase) {
+                if (score / 250 != coinBase) score = coinBase * 250;
+                dynamic_cast<games::game3platformcontroller&>(g).character()->score = score;
+            },
+        .coinBaseFromScore = true,
+        .scoreFor = [](int coinBase) { return 250 * coinBase; },
+    };
+    return s;
+}
+
 inline const MiniGameScene& game4Scene() {
     static const MiniGameScene s{
         .what = "game4",
@@ -344,7 +382,7 @@ inline const MiniGameScene& game6Scene() {
 
 // The scenes the frame's tables run over: one of each kind, and the games built on them.
 inline std::vector<MiniGameScene> frameScenes() {
-    return {game1Scene(), knockOutScene(), game2Scene(), game4Scene(), game5Scene(), game6Scene()};
+    return {game1Scene(), knockOutScene(), game2Scene(), game3Scene(), game4Scene(), game5Scene(), game6Scene()};
 }
 
 // A table crossed with the frame's scenes, keeping the cases a scene's game can play.
@@ -355,6 +393,14 @@ std::vector<std::tuple<MiniGameScene, Case>> crossedRuns(const std::vector<Case>
         for (const auto& c : cases)
             if (scene.runPossible(c.score, c.coinBase)) all.emplace_back(scene, c);
     return all;
+}
+
+// Those whose runs can be given any coin base whatever their score.
+inline std::vector<MiniGameScene> freeCoinScenes() {
+    std::vector<MiniGameScene> kept;
+    for (auto& s : frameScenes())
+        if (!s.coinBaseFromScore) kept.push_back(s);
+    return kept;
 }
 
 class MiniGameVisit {

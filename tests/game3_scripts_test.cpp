@@ -1,0 +1,93 @@
+// Game 3 played through the real program from its automation script, headless with seed 1: a
+// climb steered by tilt, a fall into the remover, the second chance watched, the starting-again
+// countdown, more climbing and the second fall to the end panel. What the script prints is checked
+// in order, then the save files: the coins and experience that the printed score is worth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "games/minigame.h"
+#include "games/minigame_rules.h"
+#include "support/run_pimbo.h"
+#include "support/temp_dir.h"
+
+namespace pimbo {
+namespace {
+
+using nlohmann::json;
+
+json fileIn(const std::filesystem::path& dir, const std::string& name) {
+    std::ifstream in(dir / name);
+    return in ? json::parse(in) : json();
+}
+
+// Where each wanted line is found, each further on than the one before.
+std::vector<size_t> inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
+    std::vector<size_t> at;
+    size_t i = 0;
+    for (const auto& w : want) {
+        auto it = std::find(lines.begin() + static_cast<long>(i), lines.end(), w);
+        if (it == lines.end()) break;
+        i = static_cast<size_t>(it - lines.begin());
+        at.push_back(i++);
+    }
+    return at;
+}
+
+TEST(Game3Scripts, ClimbFallKeepPlayingAndTheEnd) {
+    testing::TempDir dir;
+    const auto save = dir.path() / "save";
+    testing::PimboRun run = testing::runPimbo(testing::testScript("game3_climb.pimbo"), save, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    // What the script prints and the frame's own log lines; loading and saving chatter left out.
+    std::vector<std::string> lines;
+    static const std::regex kept(
+        R"(\d+|true|false|keepplay|skiptoendgame|timerdan girdi la| second chance den  girdi|score: \d+|highscore: \d+|\+\d+|game3 \d+ xp kazanıldı)");
+    for (const auto& l : run.lines())
+        if (std::regex_match(l, kept)) lines.push_back(l);
+
+    // The start panel, then climbing: the score after 20 s, the second chance offered.
+    ASSERT_GE(lines.size(), 4u);
+    auto at = inOrder(lines, {"true", "keepplay", "timerdan girdi la", " second chance den  girdi", "skiptoendgame"});
+    ASSERT_EQ(at.size(), 5u) << run.out;
+    const int high = std::stoi(lines[at[0] + 1]);
+    EXPECT_GE(high, 1500) << "a climb worth the name";
+    EXPECT_EQ(lines[at[0] + 2], "false") << "no second chance while climbing";
+    EXPECT_EQ(lines[at[0] + 3], "true") << "offered after the fall";
+    // The countdown is up with the pet put back, and play resumes after it.
+    EXPECT_EQ(lines[at[1] + 1], "true");
+    EXPECT_TRUE(lines[at[1] + 2] == "3" || lines[at[1] + 2] == "2" || lines[at[1] + 2] == "1");
+    EXPECT_EQ(lines[at[1] + 3], "false");
+    EXPECT_EQ(lines[at[1] + 4], "true");
+    const int climbed = std::stoi(lines[at[3] - 1]);
+    EXPECT_GE(climbed, high + 100) << "the platform under the pet and more";
+
+    // The end panel: its labels, worth what the score says.
+    auto end = inOrder(lines, {"skiptoendgame", "false", "true"});
+    ASSERT_EQ(end.size(), 3u);
+    ASSERT_GE(lines.size(), end[2] + 5);
+    const std::string scoreLine = lines[end[2] + 1];
+    ASSERT_EQ(scoreLine.rfind("score: ", 0), 0u) << scoreLine;
+    const int score = std::stoi(scoreLine.substr(7));
+    EXPECT_GE(score, climbed);
+    EXPECT_EQ(lines[end[2] + 2], "highscore: " + std::to_string(score));
+    const int coins = 2 * games::minigame::coinsFor(score / 250, 1, games::CoinFloor::OneBeforeDoubling);
+    EXPECT_EQ(lines[end[2] + 3], "+" + std::to_string(coins));
+    EXPECT_EQ(lines[end[2] + 4], "true") << "double money offered";
+    const int xp = score / 1000 + 10;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "game3 " + std::to_string(xp) + " xp kazanıldı"), 1);
+
+    EXPECT_EQ(fileIn(save, "highscores.json")["game3highscore"], score);
+    EXPECT_EQ(fileIn(save, "infos.json")["moneyinfo"], 60 + coins);
+    EXPECT_EQ(fileIn(save, "infos.json")["xpinfo"], xp);
+    EXPECT_EQ(fileIn(save, "infos.json")["energyinfo"], 95);
+    EXPECT_EQ(fileIn(save, "preferences.json")["gamesplayed"], 1);
+}
+
+}  // namespace
+}  // namespace pimbo
