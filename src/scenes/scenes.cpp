@@ -7,6 +7,7 @@
 #include "scenes/game5_scene.h"
 #include "scenes/game4_scene.h"
 #include "scenes/game3_scene.h"
+#include "scenes/game6_scene.h"
 #include "scenes/home_scene.h"
 #include "scenes/hub_scene.h"
 #include "scenes/shop_scene.h"
@@ -25,6 +26,7 @@ constexpr Registered kScenes[] = {
     {"game1", authorGame1Scene}, {"game2", authorGame2Scene},      {"game3", authorGame3Scene},
     {"game4", authorGame4Scene}, {"game5", authorGame5Scene},      {"gamesscene", authorHubScene},
     {"shopscene", authorShopScene},
+    {"game6", authorGame6Scene},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 //     gravity, no flap, every gap at its height) and knocked out as a solid contact would.
 //   - game 4, a timed game whose coins are a twentieth of its score, in its real scene.
 //   - game 3, a knock-out game, in its real scene.
+//   - game 6, a timed game whose coins are a twentieth of its score too, in its real scene.
 //
 //   MiniGameVisit v(knockOutScene());
 //   v.start();       // the first touch
@@ -38,6 +39,7 @@
 #include "games/game5/game5destroyer.h"
 #include "games/game4/game4.h"
 #include "games/game3/game3.h"
+#include "games/game6/game6manager.h"
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
 #include "platform/settings.h"
@@ -345,9 +347,42 @@ inline const MiniGameScene& game4Scene() {
     return s;
 }
 
+inline const MiniGameScene& game6Scene() {
+    static const MiniGameScene s{
+        .what = "game6",
+        .scene = "game6",
+        .kind = games::GameKind::Timed,
+        .ui = {.startPanel = "startgamepanel",
+               .inGamePanel = "ingamepanel",
+               .score = "scoretext",
+               .endPanel = "endgamepanel",
+               .lastScore = "lastscoretext",
+               .highScore = "highscoretext",
+               .coins = "moneytext"},
+        .musicSource = "soundeffectSRC5",
+        .musicClip = "game6Music",
+        .loseSource = "soundeffectSRC4",
+        .endSource = "soundeffectSRC4",
+        .highScoreKey = "game6highscore",
+        .highScore = &data::highscores::game6highscore,
+        .playAgainEnergy = 10,
+        .logsTouchAndPause = false,
+        .logsNewHighScore = true,
+        .registerScene = [](engine::Engine&) {},
+        .stop = [](games::minigame& g) { g.time = 0.01f; },
+        // The score in heads popped; the coin base is its twentieth.
+        .setRun = [](games::minigame& g, int score, int) { dynamic_cast<games::game6manager&>(g).score = score; },
+        .canRun = [](int score, int coinBase) { return coinBase == score / 20; },
+        .keepPlayClock = 10,
+        .secondChanceLog = " second chance den girdi",
+        .scoreFor = [](int coinBase) { return 20 * coinBase; },
+    };
+    return s;
+}
+
 // The scenes the frame's tables run over: one of each kind, and the games built on them.
 inline std::vector<MiniGameScene> frameScenes() {
-    return {game1Scene(), knockOutScene(), game2Scene(), game3Scene(), game4Scene(), game5Scene()};
+    return {game1Scene(), knockOutScene(), game2Scene(), game3Scene(), game4Scene(), game5Scene(), game6Scene()};
 }
 
 // A table crossed with the frame's scenes, keeping the cases a scene's game can play.
