@@ -265,7 +265,7 @@ int run(const std::vector<std::string>& args) {
         bool draws = options.screenshotFile || script.find("screenshot") != std::string::npos;
         backend = engine::makeHeadlessBackend(draws, &fakeClock);
     } else {
-        backend = engine::makeWindowBackend(error);
+        backend = engine::makeWindowBackend(error, (fs::path(assets) / "sprites" / "ui" / "icon_0.svg").string());
         if (!backend) {
             std::cerr << "pimbo: cannot open a window (" << error << "). Try `xvfb-run ./build/release/pimbo` or "
                       << "`pimbo --screenshot shot.png`.\n";
@@ -274,7 +274,7 @@ int run(const std::vector<std::string>& args) {
     }
 
     std::unique_ptr<engine::AudioSystem> audio;
-    if (!options.headless) audio = engine::MixerAudio::open(book, settings.musicVolume(), settings.effectsVolume());
+    if (!options.headless) audio = engine::MixerAudio::open(book, settings.musicGain(), settings.effectsGain());
     engine::Engine* enginePtr = nullptr;
     if (!audio) {
         // No device: record what would sound. A clip's length is worked out once, at a low rate.
@@ -291,6 +291,7 @@ int run(const std::vector<std::string>& args) {
                 return s;
             },
             [&enginePtr] { return enginePtr ? enginePtr->time().unscaledTime : 0.0; });
+        audio->setGains(settings.musicGain(), settings.effectsGain());
     }
 
     platform::MainThreadQueue mainThread;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+
 #include "platform/log.h"
 
 namespace pimbo::engine {
@@ -90,6 +92,7 @@ VoiceId MixerAudio::play(const std::string&, const std::string& name, float volu
     VoiceId id = next_++;
     float gain = c->music ? musicVolume_ : effectsVolume_;
     voices_[id] = {channel, gain};
+    levels_[id] = {c->music, volume};
     channelVoice_[channel] = id;
     Mix_Volume(channel, static_cast<int>(std::clamp(volume * gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
     return id;
@@ -109,6 +112,7 @@ void MixerAudio::stop(VoiceId v) {
         channelVoice_.erase(ch);
     }
     voices_.erase(v);
+    levels_.erase(v);
 }
 
 bool MixerAudio::isPlaying(VoiceId v) const {
@@ -119,9 +123,39 @@ bool MixerAudio::isPlaying(VoiceId v) const {
 void MixerAudio::setVolume(VoiceId v, float volume) {
     auto it = voices_.find(v);
     if (it == voices_.end()) return;
+    levels_[v].second = volume;
     // The music or effects gain chosen at play time stays on the voice.
     if (int ch = channelOf(v); ch >= 0)
         Mix_Volume(ch, static_cast<int>(std::clamp(volume * it->second.second, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+void MixerAudio::setGains(float music, float effects) {
+    musicVolume_ = std::clamp(music, 0.0f, 1.0f);
+    effectsVolume_ = std::clamp(effects, 0.0f, 1.0f);
+    for (auto& [id, voice] : voices_) {
+        auto level = levels_.find(id);
+        if (level == levels_.end()) continue;
+        voice.second = level->second.first ? musicVolume_ : effectsVolume_;
+        if (int ch = channelOf(id); ch >= 0)
+            Mix_Volume(ch, static_cast<int>(std::clamp(level->second.second * voice.second, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    }
+}
+
+void MixerAudio::suspend() {
+    if (suspended_) return;
+    suspended_ = true;
+    for (const auto& [ch, id] : channelVoice_)
+        if (Mix_Playing(ch) && !Mix_Paused(ch)) {
+            Mix_Pause(ch);
+            held_.push_back(ch);
+        }
+}
+
+void MixerAudio::wake() {
+    if (!suspended_) return;
+    suspended_ = false;
+    for (int ch : held_) Mix_Resume(ch);
+    held_.clear();
 }
 
 }  // namespace pimbo::engine

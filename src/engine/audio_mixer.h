@@ -26,6 +26,9 @@ public:
     bool isPlaying(VoiceId v) const override;
     void setVolume(VoiceId v, float volume) override;
     bool hasClip(const std::string& clip) const override;
+    void setGains(float music, float effects) override;
+    void suspend() override;
+    void wake() override;
 
 private:
     MixerAudio() = default;
@@ -42,6 +45,9 @@ private:
     std::future<std::map<std::string, audio::Pcm>> pendingMusic_;
     std::map<int, VoiceId> channelVoice_;
     std::map<VoiceId, std::pair<int, float>> voices_;  // channel, music or effects gain
+    std::map<VoiceId, std::pair<bool, float>> levels_;  // music or not, the source's volume
+    std::vector<int> held_;                              // channels suspend() paused
+    bool suspended_ = false;
     VoiceId next_ = 1;
     float musicVolume_ = 1, effectsVolume_ = 1;
 };
