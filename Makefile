@@ -1,7 +1,7 @@
 # The two commands of the README: `make play` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test build-release build-debug asan bench clean
+.PHONY: deps play test build-release build-debug asan bench package clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -27,6 +27,10 @@ asan: deps
 
 bench: build-release
 	@./build/release/pimbo_bench
+
+# A .deb of the release build (build/release/pimbo_VERSION_ARCH.deb).
+package: build-release
+	@cmake --build --preset release --target package
 
 clean:
 	rm -rf build

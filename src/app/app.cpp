@@ -45,10 +45,14 @@ namespace fs = std::filesystem;
 
 std::string assetDir() {
     if (const char* env = std::getenv("PIMBO_ASSET_DIR"); env && *env) return env;
-    if (fs::exists(fs::path(PIMBO_ASSET_DIR) / "sprites")) return PIMBO_ASSET_DIR;
+    // An installed game finds its assets beside itself (PREFIX/bin/pimbo, PREFIX/share/pimbo),
+    // wherever the prefix is; only a game run from its build folder uses the source tree's.
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
+    if (!ec) {
+        for (const fs::path& beside : {exe.parent_path().parent_path() / "share" / "pimbo", exe.parent_path() / "assets"})
+            if (fs::exists(beside / "sprites")) return beside.string();
+    }
     return PIMBO_ASSET_DIR;
 }
 
