@@ -106,7 +106,7 @@ TEST(Settings, ThePlayersChoicesAreWrittenAtOnceAndReadBackKeepingOtherKeys) {
         EXPECT_EQ(s.musicGain(), 0.0f);  // muted
         // The file holds each choice as soon as it is made, as plain JSON values.
         auto doc = nlohmann::json::parse(*SaveFolder(tmp.path()).readText("/settings.json"));
-        EXPECT_NEAR(doc["musicVolume"].get<double>(), 0.3, 1e-6);
+        EXPECT_EQ(doc["musicVolume"].get<double>(), 0.3) << "written as the player reads it";
         EXPECT_EQ(doc["effectsVolume"], 1.0);
         EXPECT_EQ(doc["muteAll"], true);
         EXPECT_EQ(doc["notifications"], false);

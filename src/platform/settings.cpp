@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -119,8 +120,12 @@ bool Settings::setFlag(std::string_view key, bool value) {
     return write();
 }
 
-bool Settings::setMusicVolume(float v) { return setNumber(kMusicVolume, volume(v)); }
-bool Settings::setEffectsVolume(float v) { return setNumber(kEffectsVolume, volume(v)); }
+namespace {
+// Kept to thousandths, so the file reads 0.8 rather than the float's 0.800000011920929.
+double fileVolume(float v) { return std::round(static_cast<double>(volume(v)) * 1000.0) / 1000.0; }
+}  // namespace
+bool Settings::setMusicVolume(float v) { return setNumber(kMusicVolume, fileVolume(v)); }
+bool Settings::setEffectsVolume(float v) { return setNumber(kEffectsVolume, fileVolume(v)); }
 bool Settings::setMuteAll(bool on) { return setFlag(kMuteAllKey, on); }
 bool Settings::setNotificationsOn(bool on) { return setFlag(kNotificationsKey, on); }
 bool Settings::setShapeMarks(bool on) { return setFlag(kShapeMarksKey, on); }
