@@ -167,9 +167,15 @@ TEST_F(SettingsPanel, TogglesAreWrittenAndShowTheirState) {
     EXPECT_TRUE(t.shown("settingsHintDone"));
 }
 
-TEST_F(SettingsPanel, NotificationsTurnedOffScheduleNothing) {
+TEST_F(SettingsPanel, NotificationsTurnedOffScheduleNothingAndWithdrawThoseScheduled) {
+    platform::Notification chest;
+    chest.channel = "channel_id";
+    chest.title = "Chest";
+    chest.fireTime = {2024, 3, 6, 12, 0, 0};
+    notes.schedule(chest);
     t.press("settingsButton");
     t.press("notificationsToggle");
+    EXPECT_TRUE(notes.pending().empty()) << "the one already scheduled is withdrawn";
     EXPECT_EQ(file()["notifications"], false);
     auto& n = t.load("notify", [](engine::Scene& s) { s.create("n").add<services::notifications>(); });
     n.find("n")->get<services::notifications>()->SendEnergy100Notif(30);

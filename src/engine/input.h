@@ -19,7 +19,8 @@ enum class PressTaker { None, Ui, World };
 
 // The keys the game answers to. Escape: pause in a game, else close the open panel or notice;
 // Confirm (Enter, Space): the open panel's main button, or the first touch of a game; Left and
-// Right: a step to that side where a game takes one; Fullscreen (F11): the window's, not the game's.
+// Right: a step to that side where a game takes one (game 5 jumps left or right on keyPressed;
+// game 3 reads the held arrows as tilt()); Fullscreen (F11): the window's, not the game's.
 enum class Key { Escape, Confirm, Left, Right, Fullscreen };
 
 struct Touch {

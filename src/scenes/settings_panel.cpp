@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/sprites.h"
 #include "engine/ui.h"
+#include "platform/local_notifications.h"
 #include "platform/settings.h"
 #include "scenes/common_ui.h"
 
@@ -60,7 +61,13 @@ void settingspanel::toggleMute() {
 }
 
 void settingspanel::toggleNotifications() {
-    if (auto* s = settings()) s->setNotificationsOn(!s->notificationsOn());
+    auto* s = settings();
+    if (!s) return;
+    s->setNotificationsOn(!s->notificationsOn());
+    // Off means none comes any more: those already scheduled are withdrawn too.
+    if (!s->notificationsOn())
+        if (auto* service = engine().service<platform::LocalNotifications>())
+            for (const auto& n : service->pending()) service->cancel(n.id);
     refresh();
 }
 
