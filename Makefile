@@ -1,7 +1,7 @@
 # The two commands of the README: `make play` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test build-release build-debug asan fuzz bench clean
+.PHONY: deps play test build-release build-debug asan fuzz bench package clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -35,6 +35,10 @@ fuzz: deps
 bench: build-release
 	@if [ -n "$$DISPLAY" ]; then python3 bench/suite.py build/release; \
 	 else xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/suite.py build/release; fi
+
+# A .deb of the release build (build/release/pimbo_VERSION_ARCH.deb).
+package: build-release
+	@cmake --build --preset release --target package
 
 clean:
 	rm -rf build

@@ -2,6 +2,7 @@
 
 #include "support/temp_dir.h"
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -85,6 +86,69 @@ TEST(Settings, ACorruptFileIsKeptAsideAndReplacedByTheDefaults) {
     }
     EXPECT_EQ(asideCount, 1);
     EXPECT_EQ(SaveFolder(tmp.path()).readText("/settings.json"), Settings::defaultText());
+}
+
+TEST(Settings, ThePlayersChoicesAreWrittenAtOnceAndReadBackKeepingOtherKeys) {
+    TempDir tmp;
+    ASSERT_TRUE(SaveFolder(tmp.path()).writeText("/settings.json", R"({"probeUrl":"https://example.org/p","extra":"x"})"));
+    {
+        Settings s(tmp.path());
+        EXPECT_FALSE(s.muteAll());
+        EXPECT_TRUE(s.notificationsOn());
+        EXPECT_FALSE(s.shapeMarks());
+        EXPECT_TRUE(s.firstRunHintDue());
+        EXPECT_TRUE(s.setMusicVolume(0.3f));
+        EXPECT_TRUE(s.setEffectsVolume(1.7f));  // clamped
+        EXPECT_TRUE(s.setMuteAll(true));
+        EXPECT_TRUE(s.setNotificationsOn(false));
+        EXPECT_TRUE(s.setShapeMarks(true));
+        EXPECT_TRUE(s.setFirstRunHintDue(false));
+        EXPECT_EQ(s.musicGain(), 0.0f);  // muted
+        // The file holds each choice as soon as it is made, as plain JSON values.
+        auto doc = nlohmann::json::parse(*SaveFolder(tmp.path()).readText("/settings.json"));
+        EXPECT_EQ(doc["musicVolume"].get<double>(), 0.3) << "written as the player reads it";
+        EXPECT_EQ(doc["effectsVolume"], 1.0);
+        EXPECT_EQ(doc["muteAll"], true);
+        EXPECT_EQ(doc["notifications"], false);
+        EXPECT_EQ(doc["extra"], "x");
+    }
+    Settings again(tmp.path());
+    EXPECT_NEAR(again.musicVolume(), 0.3f, 1e-6);
+    EXPECT_EQ(again.effectsVolume(), 1.0f);
+    EXPECT_TRUE(again.muteAll());
+    EXPECT_FALSE(again.notificationsOn());
+    EXPECT_TRUE(again.shapeMarks());
+    EXPECT_FALSE(again.firstRunHintDue());
+    EXPECT_EQ(again.probeUrl(), "https://example.org/p");
+    EXPECT_EQ(again.getString("extra"), "x");
+    ASSERT_TRUE(again.setMuteAll(false));
+    EXPECT_NEAR(again.musicGain(), 0.3f, 1e-6);
+}
+
+TEST(Settings, AFlagOfTheWrongKindKeepsItsDefault) {
+    TempDir tmp;
+    ASSERT_TRUE(SaveFolder(tmp.path()).writeText("/settings.json", R"({"muteAll":"yes","shapeMarks":1,"musicVolume":true})"));
+    CaptureLogSink captured;
+    ScopedLogSink scope(captured);
+    Settings s(tmp.path());
+    EXPECT_FALSE(s.muteAll());
+    EXPECT_FALSE(s.shapeMarks());
+    EXPECT_EQ(s.musicVolume(), 1.0f);
+    EXPECT_EQ(captured.lines().size(), 3u);
+}
+
+TEST(Settings, AFileThatCannotBeWrittenKeepsTheChoiceForTheRun) {
+    TempDir tmp;
+    Settings s(tmp.path());
+    fs::permissions(tmp.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    CaptureLogSink captured;
+    ScopedLogSink scope(captured);
+    bool written = s.setMusicVolume(0.5f);
+    fs::permissions(tmp.path(), fs::perms::owner_all);
+    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    EXPECT_FALSE(written);
+    EXPECT_EQ(s.musicVolume(), 0.5f);
+    EXPECT_EQ(captured.lines().size(), 1u);
 }
 
 }  // namespace

@@ -46,10 +46,14 @@ namespace fs = std::filesystem;
 
 std::string assetDir() {
     if (const char* env = std::getenv("PIMBO_ASSET_DIR"); env && *env) return env;
-    if (fs::exists(fs::path(PIMBO_ASSET_DIR) / "sprites")) return PIMBO_ASSET_DIR;
+    // An installed game finds its assets beside itself (PREFIX/bin/pimbo, PREFIX/share/pimbo),
+    // wherever the prefix is; only a game run from its build folder uses the source tree's.
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
+    if (!ec) {
+        for (const fs::path& beside : {exe.parent_path().parent_path() / "share" / "pimbo", exe.parent_path() / "assets"})
+            if (fs::exists(beside / "sprites")) return beside.string();
+    }
     return PIMBO_ASSET_DIR;
 }
 
@@ -315,7 +319,7 @@ int run(const std::vector<std::string>& args) {
         bool draws = options.screenshotFile || script.find("screenshot") != std::string::npos;
         backend = engine::makeHeadlessBackend(draws, &fakeClock);
     } else {
-        backend = engine::makeWindowBackend(error);
+        backend = engine::makeWindowBackend(error, (fs::path(assets) / "sprites" / "ui" / "icon_0.svg").string());
         if (!backend) {
             std::cerr << "pimbo: cannot open a window (" << error << "). Try `xvfb-run ./build/release/pimbo` or "
                       << "`pimbo --screenshot shot.png`.\n";
@@ -324,7 +328,7 @@ int run(const std::vector<std::string>& args) {
     }
 
     std::unique_ptr<engine::AudioSystem> audio;
-    if (!options.headless) audio = engine::MixerAudio::open(book, settings.musicVolume(), settings.effectsVolume());
+    if (!options.headless) audio = engine::MixerAudio::open(book, settings.musicGain(), settings.effectsGain());
     engine::Engine* enginePtr = nullptr;
     if (!audio) {
         // No device: record what would sound. A clip's length is worked out once, at a low rate.
@@ -341,6 +345,7 @@ int run(const std::vector<std::string>& args) {
                 return s;
             },
             [&enginePtr] { return enginePtr ? enginePtr->time().unscaledTime : 0.0; });
+        audio->setGains(settings.musicGain(), settings.effectsGain());
     }
 
     platform::MainThreadQueue mainThread;

@@ -1,6 +1,7 @@
 #include "app/automation.h"
 
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -345,6 +346,26 @@ std::string ScriptRunner::execute(const std::vector<std::string>& w) {
                     if (o->activeInHierarchy()) ++n;
         out_ << n << "\n";
         out_.flush();
+        return {};
+    }
+    if (cmd == "focus") {
+        // The window losing the player's attention (another window in front, hidden, minimised)
+        // and getting it back, as the window backend reports them; the frame after hears of it.
+        if (!need(1) || (w[1] != "lost" && w[1] != "back")) return "focus needs lost or back";
+        engine_.input().setFocus(w[1] == "back");
+        engine_.runFrames(1);
+        return {};
+    }
+    if (cmd == "key") {
+        static const std::map<std::string, engine::Key> keys = {{"escape", engine::Key::Escape},
+                                                                {"enter", engine::Key::Confirm},
+                                                                {"space", engine::Key::Confirm},
+                                                                {"left", engine::Key::Left},
+                                                                {"right", engine::Key::Right}};
+        auto it = need(1) ? keys.find(w[1]) : keys.end();
+        if (it == keys.end()) return "key needs escape, enter, space, left or right";
+        engine_.input().keyDown(it->second);
+        engine_.runFrames(1);
         return {};
     }
     if (cmd == "quit") {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/sprites.h"
+#include "platform/fonts.h"
 #include "platform/log.h"
 
 namespace pimbo::app {
@@ -21,8 +22,8 @@ constexpr int kHeader = 34;
 
 bool writeContactSheet(const engine::SpriteRegistry& sprites, const std::string& file) {
     if (!TTF_WasInit()) TTF_Init();
-    TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 11);
-    TTF_Font* heading = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 18);
+    TTF_Font* font = TTF_OpenFont(platform::fontFile(platform::FontWeight::Regular).c_str(), 11);
+    TTF_Font* heading = TTF_OpenFont(platform::fontFile(platform::FontWeight::Bold).c_str(), 18);
     // Grouped by folder (pet, rooms, items, ui), each group starting a new row.
     std::map<std::string, std::vector<const engine::Sprite*>> groups;
     for (const auto& name : sprites.names())

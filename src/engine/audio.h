@@ -20,11 +20,18 @@ public:
     virtual bool isPlaying(VoiceId v) const = 0;
     virtual void setVolume(VoiceId v, float volume) = 0;
     virtual bool hasClip(const std::string& clip) const = 0;
+    // The player's volumes of all music and of all effects (0 … 1; 0 and 0 when all is muted),
+    // applied at once to the voices playing and to those played later.
+    virtual void setGains(float music, float effects) = 0;
+    // The window is hidden or has lost focus: every voice playing holds still; wake() lets exactly
+    // those go on (a voice its source paused stays paused).
+    virtual void suspend() = 0;
+    virtual void wake() = 0;
 };
 
 // What a headless run heard: every play, pause, resume and stop, in order.
 struct AudioEvent {
-    std::string action;  // "play", "pause", "resume", "stop"
+    std::string action;  // "play", "pause", "resume", "stop" (suspend and wake show as pause and resume)
     std::string source;
     std::string clip;
 };

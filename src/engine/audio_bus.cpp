@@ -1,5 +1,7 @@
 #include "engine/audio_bus.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 
@@ -200,6 +202,27 @@ bool BusAudio::hasClip(const std::string& name) const {
 
 VoiceId BusAudio::play(const std::string&, const std::string& name, float volume, bool loop) {
     return bus_.play(clip(name), volume, loop);
+}
+
+std::vector<VoiceId> AudioBus::playingVoices() const {
+    std::lock_guard lock(mutex_);
+    std::vector<VoiceId> playing;
+    for (const auto& [id, v] : voices_)
+        if (v.state == State::Playing) playing.push_back(id);
+    return playing;
+}
+
+void BusAudio::suspend() {
+    if (suspended_) return;
+    suspended_ = true;
+    held_ = bus_.playingVoices();
+    for (VoiceId v : held_) bus_.pause(v);
+}
+
+void BusAudio::wake() {
+    if (!suspended_) return;
+    suspended_ = false;
+    for (VoiceId v : std::exchange(held_, {})) bus_.resume(v);
 }
 
 }  // namespace pimbo::engine

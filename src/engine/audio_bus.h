@@ -50,6 +50,7 @@ public:
     bool isPlaying(VoiceId v) const;
     void setVolume(VoiceId v, float volume);
     size_t voiceCount() const;  // including voices still fading out
+    std::vector<VoiceId> playingVoices() const;  // playing now (not paused, not stopping)
 
     // Mixes the next `frames` mono samples into `out` (overwriting it).
     void render(float* out, size_t frames);
@@ -93,6 +94,10 @@ public:
     bool isPlaying(VoiceId v) const override { return bus_.isPlaying(v); }
     void setVolume(VoiceId v, float volume) override { bus_.setVolume(v, volume); }
     bool hasClip(const std::string& clip) const override;
+    void setGains(float music, float effects) override { bus_.setBusVolumes(music, effects); }
+    // Every voice playing holds still; wake() lets exactly those play on.
+    void suspend() override;
+    void wake() override;
 
     AudioBus& bus() { return bus_; }
     void render(float* out, size_t frames) { bus_.render(out, frames); }
@@ -106,6 +111,8 @@ private:
     std::map<std::string, std::shared_ptr<const MixClip>> clips_;
     std::vector<std::string> musicNames_;
     std::future<std::map<std::string, std::shared_ptr<const MixClip>>> pendingMusic_;
+    std::vector<VoiceId> held_;  // what suspend() paused, for wake() to let play on
+    bool suspended_ = false;
 };
 
 }  // namespace pimbo::engine

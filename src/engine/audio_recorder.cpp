@@ -47,6 +47,23 @@ void AudioRecorder::setVolume(VoiceId v, float volume) {
     if (auto it = voices_.find(v); it != voices_.end()) it->second.volume = volume;
 }
 
+void AudioRecorder::suspend() {
+    if (suspended_) return;
+    suspended_ = true;
+    for (auto& [id, voice] : voices_)
+        if (!voice.paused) {
+            pause(id);
+            held_.push_back(id);
+        }
+}
+
+void AudioRecorder::wake() {
+    if (!suspended_) return;
+    suspended_ = false;
+    for (VoiceId id : held_) resume(id);
+    held_.clear();
+}
+
 float AudioRecorder::volume(VoiceId v) const {
     auto it = voices_.find(v);
     return it == voices_.end() ? 0.0f : it->second.volume;

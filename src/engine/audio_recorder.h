@@ -22,6 +22,15 @@ public:
     bool isPlaying(VoiceId v) const override;
     void setVolume(VoiceId v, float volume) override;
     bool hasClip(const std::string& clip) const override { return clipSeconds_(clip) > 0; }
+    void setGains(float music, float effects) override {
+        musicGain_ = music;
+        effectsGain_ = effects;
+    }
+    void suspend() override;
+    void wake() override;
+    float musicGain() const { return musicGain_; }
+    float effectsGain() const { return effectsGain_; }
+    bool suspended() const { return suspended_; }
 
     const std::vector<AudioEvent>& events() const { return events_; }
     void clear() { events_.clear(); }
@@ -39,6 +48,9 @@ private:
     std::map<VoiceId, Voice> voices_;
     std::vector<AudioEvent> events_;
     VoiceId next_ = 1;
+    float musicGain_ = 1, effectsGain_ = 1;
+    bool suspended_ = false;
+    std::vector<VoiceId> held_;  // paused by suspend()
 };
 
 }  // namespace pimbo::engine

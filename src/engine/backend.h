@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 namespace pimbo::platform {
 class FakeClock;
@@ -30,8 +31,10 @@ public:
 // The fake local clock, when given, advances with the frames.
 std::unique_ptr<Backend> makeHeadlessBackend(bool render, platform::FakeClock* clock);
 
-// The game as players run it: a resizable, letterboxed 540x960 portrait window, vsync.
-// Returns null (with SDL's reason in `error`) when no window can be opened.
-std::unique_ptr<Backend> makeWindowBackend(std::string& error);
+// The game as players run it: a resizable, letterboxed 540x960 portrait window, vsync, with
+// `iconFile` (a picture SDL2_image reads) as its icon. Focus and visibility, keys, mouse and the
+// first finger of a touchscreen reach the input. Returns null (with SDL's reason in `error`) when
+// no window can be opened.
+std::unique_ptr<Backend> makeWindowBackend(std::string& error, const std::string& iconFile = {});
 
 }  // namespace pimbo::engine

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <string>
@@ -13,17 +14,27 @@ namespace {
 
 class WindowBackend : public Backend {
 public:
-    bool open(std::string& error) {
+    bool open(std::string& error, const std::string& iconFile) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR) != 0) {
             error = SDL_GetError();
             return false;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        // The click that brings the window to the front is already play.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // A touchscreen is read as fingers, not also as a mouse that SDL makes up from them.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         window_ = SDL_CreateWindow("pimbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(kScreenWidth),
                                    static_cast<int>(kScreenHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             error = SDL_GetError();
             return false;
+        }
+        if (!iconFile.empty()) {
+            if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+            }
         }
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         vsync_ = renderer_ != nullptr;
@@ -68,13 +79,14 @@ public:
     }
     void pumpEvents(Input& input, bool& quit) override {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e, input, quit);
         // Minimised or sent to the background: wait on events, draw nothing, and let no time pass
-        // for the game (the pet's needs still follow the real clock).
+        // for the game (the pet's needs still follow the real clock). The frame that hears of it
+        // runs first, so the game pauses and its sound stops before the wait.
         while (asleep_ && !quit) {
             if (SDL_WaitEvent(&e)) handle(e, input, quit);
             last_ = SDL_GetPerformanceCounter();
         }
+        while (SDL_PollEvent(&e)) handle(e, input, quit);
         if (accelerometer_) {
             float data[3] = {0, 0, 0};
             if (SDL_SensorGetData(accelerometer_, data, 3) == 0) input.setTilt(-data[0] / SDL_STANDARD_GRAVITY);
@@ -86,27 +98,86 @@ public:
     void present() override { SDL_RenderPresent(renderer_); }
 
 private:
+    // A finger's place on the logical screen (SDL gives it as a fraction of the window).
+    Vec2 fingerPoint(const SDL_TouchFingerEvent& f) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        float x = 0, y = 0;
+        SDL_RenderWindowToLogical(renderer_, static_cast<int>(f.x * static_cast<float>(w)),
+                                  static_cast<int>(f.y * static_cast<float>(h)), &x, &y);
+        return {x, y};
+    }
+    void toggleFullscreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     void handle(const SDL_Event& e, Input& input, bool& quit) {
         switch (e.type) {
             case SDL_QUIT: quit = true; break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT)
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                     input.pointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
                 break;
             case SDL_MOUSEMOTION:
-                input.pointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    input.pointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                     input.pointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
                 break;
-            case SDL_APP_WILLENTERBACKGROUND: asleep_ = true; break;
-            case SDL_APP_DIDENTERFOREGROUND: asleep_ = false; break;
+            // The first finger down is the finger until it lifts; others are ignored.
+            case SDL_FINGERDOWN:
+                if (finger_ < 0) {
+                    finger_ = e.tfinger.fingerId;
+                    input.pointerDown(fingerPoint(e.tfinger));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (e.tfinger.fingerId == finger_) input.pointerMove(fingerPoint(e.tfinger));
+                break;
+            case SDL_FINGERUP:
+                if (e.tfinger.fingerId == finger_) {
+                    input.pointerUp(fingerPoint(e.tfinger));
+                    finger_ = -1;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                switch (e.key.keysym.sym) {
+                    case SDLK_ESCAPE: case SDLK_AC_BACK: input.keyDown(Key::Escape); break;
+                    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE: input.keyDown(Key::Confirm); break;
+                    case SDLK_LEFT: input.keyDown(Key::Left); break;
+                    case SDLK_RIGHT: input.keyDown(Key::Right); break;
+                    case SDLK_F11: toggleFullscreen(); break;
+                    default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                asleep_ = true;
+                input.setFocus(false);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                asleep_ = false;
+                input.setFocus(true);
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) asleep_ = true;
-                if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                    e.window.event == SDL_WINDOWEVENT_EXPOSED)
-                    asleep_ = false;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        asleep_ = true;
+                        input.setFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: input.setFocus(false); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED: asleep_ = false; break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        asleep_ = false;
+                        input.setFocus(true);
+                        break;
+                    default: break;
+                }
                 break;
             default: break;
         }
@@ -117,14 +188,15 @@ private:
     SDL_Sensor* accelerometer_ = nullptr;
     bool vsync_ = false;
     bool asleep_ = false;
+    SDL_FingerID finger_ = -1;
     Uint64 last_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> makeWindowBackend(std::string& error) {
+std::unique_ptr<Backend> makeWindowBackend(std::string& error, const std::string& iconFile) {
     auto b = std::make_unique<WindowBackend>();
-    if (!b->open(error)) return nullptr;
+    if (!b->open(error, iconFile)) return nullptr;
     return b;
 }
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/audio.h"
+#include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/physics.h"
 #include "engine/renderer.h"
@@ -185,11 +187,15 @@ void Engine::runFrame() {
 
     backend_.pumpEvents(input_, quit_);
     input_.beginFrame();
+    // Out of the player's sight, nothing sounds; back in it, what was playing plays on.
+    if (services_.audio && input_.focusLost()) services_.audio->suspend();
+    if (services_.audio && input_.focusGained()) services_.audio->wake();
     if (services_.mainThread) services_.mainThread->runPending();
 
     auto scenes = liveScenes();
     for (Scene* s : scenes) s->startPending();
     dispatchPointer();
+    dispatchKeys();
 
     // Physics in fixed steps of scaled time: a time scale of 0 stops it.
     physicsAccumulator_ += time_.deltaTime;
@@ -270,8 +276,7 @@ GameObject* uiHit(GameObject& element, Vec2 reference) {
 }
 }  // namespace
 
-GameObject* Engine::uiElementAt(Vec2 screen) const {
-    // The topmost canvas, then the topmost element in it.
+std::vector<GameObject*> Engine::canvasesTopmostFirst() const {
     struct Root {
         GameObject* object;
         int order;
@@ -286,10 +291,44 @@ GameObject* Engine::uiElementAt(Vec2 screen) const {
     std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
         return a.order != b.order ? a.order > b.order : a.index > b.index;
     });
+    std::vector<GameObject*> out;
+    for (const Root& r : roots) out.push_back(r.object);
+    return out;
+}
+
+GameObject* Engine::uiElementAt(Vec2 screen) const {
+    // The topmost canvas, then the topmost element in it.
     const Vec2 reference = screenToReference(screen);
-    for (const Root& r : roots)
-        if (GameObject* hit = uiHit(*r.object, reference)) return hit;
+    for (GameObject* root : canvasesTopmostFirst())
+        if (GameObject* hit = uiHit(*root, reference)) return hit;
     return nullptr;
+}
+
+namespace {
+Button* keyButtonIn(GameObject& element, Key key) {
+    if (!element.activeSelf() || element.destroyed()) return nullptr;
+    if (auto* b = element.get<Button>(); b && b->enabled && b->interactable &&
+                                         (key == Key::Escape ? b->onEscape : b->onConfirm))
+        return b;
+    for (GameObject* child : element.children())
+        if (Button* b = keyButtonIn(*child, key)) return b;
+    return nullptr;
+}
+}  // namespace
+
+Button* Engine::buttonForKey(Key key) const {
+    const Vec2 centre = screenToReference({kScreenWidth / 2, kScreenHeight / 2});
+    for (GameObject* root : canvasesTopmostFirst()) {
+        if (Button* b = keyButtonIn(*root, key)) return b;
+        if (uiHit(*root, centre)) return nullptr;
+    }
+    return nullptr;
+}
+
+void Engine::dispatchKeys() {
+    for (Key key : {Key::Escape, Key::Confirm})
+        if (input_.keyPressed(key))
+            if (Button* b = buttonForKey(key); b && b->onClick) b->onClick();
 }
 
 void Engine::sendPointer(ObjectId id, void (Component::*call)(const PointerEvent&), const PointerEvent& event) {

@@ -32,6 +32,7 @@ class SpriteRegistry;
 class Tuning;
 class AudioSystem;
 class PhysicsWorld;
+class Button;
 
 // The device services the game reaches through the runtime; the app fills them in.
 struct Services {
@@ -106,6 +107,10 @@ public:
 
     // The topmost shown screen-UI element that takes presses at a screen point, or none.
     GameObject* uiElementAt(Vec2 screen) const;
+    // The button a key clicks now: the first shown, interactable one marked for the key on the
+    // topmost canvas that has one, unless a canvas above it covers the screen's centre (a panel
+    // over a dimmed screen keeps the keys to itself). Null when there is none.
+    Button* buttonForKey(Key key) const;
     // Hands the press that is down over to a world object for the rest of the gesture (a food
     // pulled out of a screen carousel): a button that held it lets go without clicking, and the
     // object's pointer components get the press as soon as they have started, then the drags and
@@ -142,6 +147,8 @@ private:
     // Sends one pointer call to the started pointer components of an object, if it is still there.
     void sendPointer(ObjectId id, void (Component::*call)(const PointerEvent&), const PointerEvent& event);
     std::vector<Scene*> liveScenes() const;
+    std::vector<GameObject*> canvasesTopmostFirst() const;
+    void dispatchKeys();
 
     Services services_;
     Backend& backend_;

@@ -6,7 +6,17 @@ void Input::pointerDown(Vec2 screen) { fed_.push_back({Fed::Down, screen}); }
 void Input::pointerMove(Vec2 screen) { fed_.push_back({Fed::Move, screen}); }
 void Input::pointerUp(Vec2 screen) { fed_.push_back({Fed::Up, screen}); }
 
+bool Input::keyPressed(Key key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+
 void Input::beginFrame() {
+    keys_.swap(fedKeys_);
+    fedKeys_.clear();
+    focusLost_ = focusGained_ = false;
+    if (fedFocus_ >= 0 && (fedFocus_ == 1) != focused_) {
+        focused_ = fedFocus_ == 1;
+        (focused_ ? focusGained_ : focusLost_) = true;
+    }
+    fedFocus_ = -1;
     pressedThisFrame_ = false;
     releasedThisFrame_ = false;
     lastPosition_ = position_;

@@ -1,6 +1,7 @@
 #pragma once
 // Touches, the primary press and device tilt, as the game reads them each frame.
 // Backends and automation scripts feed it; both go through the same path.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,12 @@ enum class TouchPhase { Began, Moved, Stationary, Ended };
 // a button or a dragged food never reaches what lies below.
 enum class PressTaker { None, Ui, World };
 
+// The keys the game answers to. Escape: pause in a game, else close the open panel or notice;
+// Confirm (Enter, Space): the open panel's main button, or the first touch of a game; Left and
+// Right: a step to that side where a game takes one (game 5 jumps left or right on keyPressed;
+// game 3 reads the held arrows as tilt()); Fullscreen (F11): the window's, not the game's.
+enum class Key { Escape, Confirm, Left, Right, Fullscreen };
+
 struct Touch {
     int fingerId = 0;
     TouchPhase phase = TouchPhase::Began;
@@ -30,6 +37,9 @@ public:
     void pointerMove(Vec2 screen);
     void pointerUp(Vec2 screen);
     void setTilt(float x) { tilt_ = x < -1 ? -1 : (x > 1 ? 1 : x); }
+    void keyDown(Key key) { fedKeys_.push_back(key); }
+    // The window gained or lost the player's attention (focus, hidden, minimised).
+    void setFocus(bool focused) { fedFocus_ = focused; }
 
     // Called by the engine at the start of a frame: turns what was fed into this frame's state.
     void beginFrame();
@@ -42,6 +52,10 @@ public:
     bool primaryReleased() const { return releasedThisFrame_; }  // went up this frame
     Vec2 primaryPosition() const { return position_; }
     float tilt() const { return tilt_; }  // -1 .. 1, left to right
+    bool keyPressed(Key key) const;        // went down this frame
+    bool focused() const { return focused_; }
+    bool focusLost() const { return focusLost_; }      // this frame
+    bool focusGained() const { return focusGained_; }  // this frame
 
     PressTaker pressTaker() const { return taker_; }
     uint64_t pressTakerId() const { return takerId_; }  // the UI element or world object that took it
@@ -60,6 +74,9 @@ private:
         Vec2 at;
     };
     std::vector<Fed> fed_;
+    std::vector<Key> fedKeys_, keys_;
+    int fedFocus_ = -1;  // -1: no change fed
+    bool focused_ = true, focusLost_ = false, focusGained_ = false;
     std::vector<Touch> touches_;
     bool held_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
     Vec2 position_, lastPosition_;

@@ -12,13 +12,12 @@
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui.h"
+#include "platform/fonts.h"
 #include "platform/log.h"
 
 namespace pimbo::engine {
 
 namespace {
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 bool isWhite(const Color& c) { return (byte(c.r) & byte(c.g) & byte(c.b) & byte(c.a)) == 255; }
@@ -282,8 +281,9 @@ TTF_Font* Renderer::font(bool bold, int pixelSize) {
     pixelSize = std::max(4, pixelSize);
     auto key = std::make_pair(bold, pixelSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(bold ? kFontBold : kFontRegular, pixelSize);
-    if (!f) platform::log(std::string("could not open font: ") + TTF_GetError());
+    const std::string& file = platform::fontFile(bold ? platform::FontWeight::Bold : platform::FontWeight::Regular);
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
+    if (!f && !file.empty()) platform::log(std::string("could not open font: ") + TTF_GetError());
     fonts_[key] = f;
     return f;
 }

@@ -61,6 +61,10 @@ public:
     std::function<void(const PointerEvent&)> onDrag;
     bool interactable = true;
     bool pressedDown = false;  // held under the finger: drawn slightly smaller
+    // Keys that click it when it is on the topmost panel: Escape (pause, close) and Enter or Space
+    // (the panel's main button).
+    bool onEscape = false;
+    bool onConfirm = false;
 };
 
 // Where a UI element lies on the reference space: its rectangle in its own frame and the map

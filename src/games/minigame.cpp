@@ -78,7 +78,10 @@ Sequence minigame::decEnergy() {
 void minigame::update() {
     engine().time().timeScale = paused ? 0.0f : 1.0f;
     const Input& input = engine().input();
-    if (input.touchCount() > 0 && firstTouch == 0 && input.touch(0).phase == TouchPhase::Began) {
+    // Enter or Space on the start panel is a first touch too.
+    const bool began = (input.touchCount() > 0 && input.touch(0).phase == TouchPhase::Began) ||
+                       input.keyPressed(Key::Confirm);
+    if (began && firstTouch == 0) {
         if (rules_.logsTouchAndPause) platform::log("touch");
         paused = false;
         firstTouch = 1;
@@ -91,6 +94,10 @@ void minigame::update() {
         if (AudioSource* m = music()) m->play();
         onFirstTouch();
     }
+
+    // The window out of the player's sight or attention: a game being played goes to its pause
+    // panel and stays there until the player continues.
+    if (input.focusLost() && firstTouch == 1 && !paused && gameison) pauseGame();
 
     beforeClock();
     if (rules_.kind == GameKind::Timed) {

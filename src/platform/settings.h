@@ -1,6 +1,7 @@
 #pragma once
 // The game's settings file "settings.json" in the config folder: the rewarded ad unit, the
-// connectivity probe address and the volumes. Read once; written with the defaults when missing.
+// connectivity probe address, the volumes and the player's choices of the settings panel. Read once;
+// written with the defaults when missing; every setter writes the whole file again, atomically.
 //
 //   Settings settings(SaveFolder::configDir());
 //   std::string unit = settings.adUnitId();
@@ -20,23 +21,55 @@ class Settings {
 public:
     static constexpr std::string_view kFileName = "/settings.json";
 
+    // The keys of the player's choices (the settings panel's).
+    static constexpr std::string_view kMusicVolumeKey = "musicVolume";      // 0 … 1
+    static constexpr std::string_view kEffectsVolumeKey = "effectsVolume";  // 0 … 1
+    static constexpr std::string_view kMuteAllKey = "muteAll";              // true: no sound at all
+    static constexpr std::string_view kNotificationsKey = "notifications";  // false: none scheduled
+    // Shape marks on the coloured heads of the colour games, for players who tell colours apart
+    // poorly; those games read shapeMarks().
+    static constexpr std::string_view kShapeMarksKey = "shapeMarks";
+    // True until the first-run hint has been shown; the settings panel sets it again.
+    static constexpr std::string_view kFirstRunHintKey = "showFirstRunHint";
+
     explicit Settings(const std::filesystem::path& folder);
 
     // The value of the key when it holds a text (a number), else the fallback.
     std::string getString(std::string_view key, std::string_view fallback = {}) const;
     double getNumber(std::string_view key, double fallback = 0) const;
+    bool getFlag(std::string_view key, bool fallback = false) const;
     bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
     std::string adUnitId() const;
     std::string probeUrl() const;
     float musicVolume() const;    // clamped to 0 … 1
     float effectsVolume() const;  // clamped to 0 … 1
+    bool muteAll() const;
+    bool notificationsOn() const;
+    bool shapeMarks() const;
+    bool firstRunHintDue() const;
+    // What the music and the effects actually play at: their volumes, or nothing when all is muted.
+    float musicGain() const { return muteAll() ? 0.0f : musicVolume(); }
+    float effectsGain() const { return muteAll() ? 0.0f : effectsVolume(); }
+
+    // Setters: the value takes effect at once and the file is written again (false, with a log
+    // line, when it cannot be; the value still holds for this run). Volumes are clamped to 0 … 1.
+    bool setMusicVolume(float v);
+    bool setEffectsVolume(float v);
+    bool setMuteAll(bool on);
+    bool setNotificationsOn(bool on);
+    bool setShapeMarks(bool on);
+    bool setFirstRunHintDue(bool due);
+    bool setNumber(std::string_view key, double value);
+    bool setFlag(std::string_view key, bool value);
 
     // The built-in defaults, as written to a new file.
     static std::string defaultText();
 
 private:
-    using Value = std::variant<std::string, double>;
+    using Value = std::variant<std::string, double, bool>;
+    bool write() const;
+    std::filesystem::path folder_;
     std::map<std::string, Value, std::less<>> values_;
 };
 

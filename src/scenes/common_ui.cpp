@@ -9,6 +9,7 @@
 #include "engine/ui_builder.h"
 #include "flow/carrythemusic.h"
 #include "flow/changescenes.h"
+#include "scenes/settings_panel.h"
 #include "services/internetcheck.h"
 
 namespace pimbo::scenes {
@@ -52,6 +53,9 @@ void authorStatusPanel(Scene& scene, data::datas& keeper, ButtonAction onEnergyT
     money.align = TextAlign::Left;
     keeper.moneyText = &money;
     data::useGaugeSprites(keeper, *scene.engine().services().sprites);
+
+    // The settings, under the panel's right end.
+    authorSettingsButton(scene, "settingsButton", layer, {1, 1}, {-90, -285}, authorSettingsPanel(scene));
 }
 
 GameObject& authorNavigation(Scene& scene) {
@@ -120,7 +124,8 @@ EnergyNotice authorEnergyNotice(Scene& scene, GameObject& parent, const std::str
     GameObject& close = uiAt(scene, dimmed ? "energynoticeClose" : "energydrinkshoppanelclose", card, {1, 1},
                              {-10, -10 + bodyTop}, {120, 120});
     image(close, "closebutton");
-    button(close, std::move(closeAction));
+    Button& closing = button(close, std::move(closeAction));
+    closing.onEscape = closing.onConfirm = true;
     general.setActive(false);
     tooLow.setActive(false);
     n.panel->setActive(false);
@@ -140,7 +145,8 @@ CoinsNotice authorCoinsNotice(Scene& scene, GameObject& parent, ButtonAction clo
     n.youneedtext->align = TextAlign::Left;
     GameObject& closeCoins = uiAt(scene, "coinshoppanel2close", coins, {1, 1}, {-10, -10}, {120, 120});
     image(closeCoins, "closebutton");
-    button(closeCoins, std::move(close));
+    Button& closing = button(closeCoins, std::move(close));
+    closing.onEscape = closing.onConfirm = true;
     coins.setActive(false);
     n.panel = &coins;
     return n;
@@ -160,7 +166,7 @@ void authorInternetCheck(Scene& scene) {
     GameObject& retry = uiAt(scene, "internetcheckRetry", card, {0.5f, 0}, {0, 120}, {420, 120});
     image(retry, "button_pill", Color::rgb8(0xA8, 0xE6, 0xB8));
     label(uiAt(scene, "internetcheckRetryText", retry, {0.5f, 0.5f}, {0, 0}, {400, 100}), "Try again", 46, kInk);
-    PIMBO_BUTTON(retry, services::internetcheck, check, probeNow);
+    PIMBO_BUTTON(retry, services::internetcheck, check, probeNow).onConfirm = true;
     check.internetcheckcanvas = &layer;
     layer.setActive(false);
 }

@@ -12,6 +12,7 @@
 #include "scenes/common_ui.h"
 #include "services/admanager.h"
 #include "shop/customizationforgames.h"
+#include "scenes/settings_panel.h"
 
 namespace pimbo::scenes {
 
@@ -46,6 +47,13 @@ void passPressesThrough(GameObject& o) {
     if (auto* im = o.get<Image>()) im->raycastTarget = false;
     if (auto* tx = o.get<Text>()) tx->raycastTarget = false;
     for (GameObject* child : o.children()) passPressesThrough(*child);
+}
+
+Button& keys(GameObject& b, bool escape, bool confirm) {
+    Button& k = *b.get<Button>();
+    k.onEscape = escape;
+    k.onConfirm = confirm;
+    return k;
 }
 
 GameObject& pillButton(Scene& scene, const std::string& name, GameObject& parent, Vec2 at, const std::string& sprite,
@@ -86,7 +94,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     }
     GameObject& pause = uiAt(scene, "pausebutton", hud, {1, 1}, {-95, -235}, {130, 130});
     c.pausebuttonimage = &image(pause, "pausesprite");
-    button(pause, who + "pauseGame", [g] { g->pauseGame(); });
+    button(pause, who + "pauseGame", [g] { g->pauseGame(); }).onEscape = true;
     c.pausebutton = &pause;
     c.pausesprite = sprites.get("pausesprite");
     c.continuesprite = sprites.get("continuesprite");
@@ -106,12 +114,14 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     // Paused: the title right of the pause mark in the header.
     Modal paused = modal(scene, "pausepanel", 11, Color{0, 0, 0, 0.45f}, "pausepanel", {0, 0}, {800, 900}, "Paused",
                          70, 100, 52);
-    pillButton(scene, "continueButton", *paused.card, {0, 130}, "button_pill", Color::rgb8(92, 201, 123), "Continue",
-               who + "pauseGame", [g] { g->pauseGame(); });
+    keys(pillButton(scene, "continueButton", *paused.card, {0, 130}, "button_pill", Color::rgb8(92, 201, 123),
+                    "Continue", who + "pauseGame", [g] { g->pauseGame(); }),
+         true, true);
     pillButton(scene, "pauseAgainButton", *paused.card, {0, -60}, "button_pill", Color::rgb8(79, 168, 238),
                "Play again", who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); });
     pillButton(scene, "pauseMenuButton", *paused.card, {0, -250}, "button_pill", Color::rgb8(255, 159, 90), "Games",
                who + "mainMenu", [g] { g->mainMenu(); });
+    authorSettingsButton(scene, "settingsButton", *paused.card, {1, 1}, {-95, -100}, authorSettingsPanel(scene));
     c.pausepanel = paused.panel;
 
     // The second chance.
@@ -125,11 +135,12 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     c.secondchancetimerbar = &authorBarFill(scene, "secondchancetimerbar", barBack, "secondchancebar_fill", Color::white());
     c.keepplaybutton = &pillButton(scene, "keepplaybutton", chanceCard, {0, -280}, "keepplaybutton", Color::white(),
                                    "", who + "showAdKeepPlay", [g] { g->showAdKeepPlay(); });
+    keys(*c.keepplaybutton, false, true);
     // Between the play-again arrow and the ad mark (x 150 … 370 of the button's 520).
     label(uiAt(scene, "keepplaybuttonText", *c.keepplaybutton, {0.5f, 0.5f}, {0, 8}, {220, 100}), "Continue", 38)
         .outline = kInk.withAlpha(0.6f);
     GameObject& skip = uiAt(scene, "skipbutton", chanceCard, {0.5f, 0.5f}, {0, -420}, {420, 100});
-    button(skip, who + "skipToEndgame", [g] { g->skipToEndgame(); });
+    button(skip, who + "skipToEndgame", [g] { g->skipToEndgame(); }).onEscape = true;
     label(uiFill(scene, "skipbuttonText", skip), "No thanks", 44, kInk.withAlpha(0.8f));
     c.secondchancepanel = chance.panel;
 
@@ -160,10 +171,12 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     GameObject& x2text = uiAt(scene, "watchad2xtext", endCard, {0.5f, 0.5f}, {0, -260}, {700, 70});
     label(x2text, "Watch an ad to double your coins", 36, kInk);
     c.watchad2xtext = &x2text;
-    pillButton(scene, "playagainbutton", endCard, {-200, -430}, "button_pill", Color::rgb8(92, 201, 123), "Again",
-               who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); }, {380, 150});
-    pillButton(scene, "mainmenubutton", endCard, {200, -430}, "button_pill", Color::rgb8(79, 168, 238), "Games",
-               who + "mainMenu", [g] { g->mainMenu(); }, {380, 150});
+    keys(pillButton(scene, "playagainbutton", endCard, {-200, -430}, "button_pill", Color::rgb8(92, 201, 123), "Again",
+                    who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); }, {380, 150}),
+         false, true);
+    keys(pillButton(scene, "mainmenubutton", endCard, {200, -430}, "button_pill", Color::rgb8(79, 168, 238), "Games",
+                    who + "mainMenu", [g] { g->mainMenu(); }, {380, 150}),
+         true, false);
     c.endPanel = &end;
 
     EnergyNotice notice = authorEnergyNotice(

@@ -1,6 +1,7 @@
 #include "services/notifications.h"
 
 #include "engine/engine.h"
+#include "platform/settings.h"
 
 namespace pimbo::services {
 
@@ -28,6 +29,12 @@ platform::LocalNotifications* notifications::service() const {
     return engine().service<platform::LocalNotifications>();
 }
 
+// The player turned notifications off in the settings: nothing new is scheduled.
+platform::LocalNotifications* notifications::scheduler() const {
+    const auto* settings = engine().service<platform::Settings>();
+    return settings && !settings->notificationsOn() ? nullptr : service();
+}
+
 platform::LocalDateTime notifications::now() const { return engine().services().clock->now(); }
 
 void notifications::start() {
@@ -37,7 +44,7 @@ void notifications::start() {
 }
 
 void notifications::SendEnergy100Notif(int firetime) {
-    if (auto* s = service())
+    if (auto* s = scheduler())
         s->schedule(message("Energy is FULL!", "Come and play games", "icon_1",
                             platform::addElapsed(now(), firetime * kSecondsPerMinute)),
                     kEnergy100NotifId);
@@ -49,13 +56,13 @@ void notifications::CancelEnergy100Notif() {
 }
 
 void notifications::SendChest1ReadyNotif(int firetime) {
-    if (auto* s = service())
+    if (auto* s = scheduler())
         s->schedule(message("Chest is READY to open!", "Come and get your daily prize", "icon_2",
                             platform::addCalendar(now(), 0, 0, firetime)));
 }
 
 void notifications::SendChest2ReadyNotif(int firetime) {
-    if (auto* s = service())
+    if (auto* s = scheduler())
         s->schedule(message("Legendary Chest is READY to open!", "Come and get your weekly prize", "icon_3",
                             platform::addCalendar(now(), 0, 0, firetime)));
 }

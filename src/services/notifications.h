@@ -26,6 +26,7 @@ public:
 
 private:
     platform::LocalNotifications* service() const;
+    platform::LocalNotifications* scheduler() const;  // null when the settings turn them off
     platform::LocalDateTime now() const;
 };
 
