@@ -11,72 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "support/run_pimbo.h"
-#include "support/temp_dir.h"
+#include "support/script_story.h"
 
 namespace pimbo {
 namespace {
 
-using nlohmann::json;
+using testing::expectStory;
+using testing::runScript;
+using testing::ScriptRun;
 
-struct ScriptRun {
-    int status = -1;
-    std::vector<std::string> lines;
-    std::string err;
-    std::filesystem::path save;
-    json file(const std::string& name) const {
-        std::ifstream in(save / name);
-        return in ? json::parse(in) : json();
-    }
-};
-
-ScriptRun runScript(const std::string& name, const testing::TempDir& dir) {
-    ScriptRun r;
-    r.save = dir.path() / "save";
-    testing::PimboRun run = testing::runPimbo(testing::testScript(name), r.save, dir.path());
-    r.status = run.status;
-    r.lines = run.lines();
-    r.err = run.err;
-    return r;
-}
-
-// The game's own story: its log lines and what the scripts print; the jump counts and loading
-// chatter are left out.
-std::vector<std::string> story(const std::vector<std::string>& lines) {
-    static const std::set<std::string> kept{"CREATED", "GAMEOVER", "dedbutwait", "destoyedby destroer",
-                                            "keepplay", "skiptoendgame", "timerdan girdi la",
-                                            " second chance den  girdi", "true", "false"};
-    static const std::regex printed(R"(score: \d+|highscore: \d+|\+\d+|game5 \d+ xp kazanıldı)");
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-        if (kept.count(l) || std::regex_match(l, printed)) out.push_back(l);
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  [" + l + "]\n";
-    return s;
-}
-
-// "#" in a pattern stands for a whole number; the numbers are returned in order.
-std::vector<int> expectStory(const ScriptRun& r, const std::vector<std::string>& patterns) {
-    const auto got = story(r.lines);
-    std::vector<int> numbers;
-    bool ok = got.size() == patterns.size();
-    for (size_t i = 0; ok && i < got.size(); ++i) {
-        std::string re;
-        for (char c : patterns[i]) {
-            if (c == '#') re += R"((\d+))";
-            else if (c == '+') re += R"(\+)";
-            else re += c;
-        }
-        std::smatch m;
-        ok = std::regex_match(got[i], m, std::regex(re));
-        for (size_t k = 1; ok && k < m.size(); ++k) numbers.push_back(std::stoi(m[k]));
-    }
-    EXPECT_TRUE(ok) << "expected:\n" << joined(patterns) << "got:\n" << joined(got);
-    return numbers;
+// Game 5's story: its log lines and what the scripts print; the jump counts and loading chatter
+// are left out.
+const testing::StoryLines& game5Story() {
+    static const testing::StoryLines lines{{"CREATED", "GAMEOVER", "dedbutwait", "destoyedby destroer", "keepplay",
+                                            "skiptoendgame", "timerdan girdi la", " second chance den  girdi",
+                                            "true", "false"},
+                                           std::regex(R"(score: \d+|highscore: \d+|\+\d+|game5 \d+ xp kazanıldı)")};
+    return lines;
 }
 
 TEST(Game5Scripts, ClimbFallKeepPlayingClimbAgainAndEnd) {
@@ -102,7 +53,7 @@ TEST(Game5Scripts, ClimbFallKeepPlayingClimbAgainAndEnd) {
                                 "false",  // no second-chance panel
                                 "true",   // the end panel
                                 "score: #", "highscore: #", "+#",
-                            });
+                            }, game5Story());
     ASSERT_EQ(n.size(), 3u);
     EXPECT_GT(n[0], 50) << "both climbs scored";
     EXPECT_EQ(n[1], n[0]) << "a first run's score is its high score";
@@ -128,7 +79,7 @@ TEST(Game5Scripts, ABombThrowsThePetOffAndANothingRunPaysOneCoin) {
                        "skiptoendgame", "game5 10 xp kazanıldı",
                        "true",  // the end panel
                        "score: 0", "+1",
-                   });
+                   }, game5Story());
     EXPECT_EQ(r.file("highscores.json")["game5highscore"], 0);
     EXPECT_EQ(r.file("infos.json")["moneyinfo"], 61);
     EXPECT_EQ(r.file("infos.json")["energyinfo"], 95);

@@ -67,29 +67,6 @@ Template fallingItem(const std::string& name, const std::string& spriteName, con
     };
 }
 
-Template explosionTemplate() {
-    return [](Scene& scene) -> GameObject& {
-        GameObject& o = spriteObject(scene, "bombexplosion", "explosion", {}, kEffectOrder);
-        o.transform.scale = {0.75f, 0.75f, 1};
-        GameObject& sparks = scene.create("bombexplosionSparks", &o);
-        sparks.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_spark"),
-                                               .sortingOrder = kEffectOrder + 1,
-                                               .loop = false,
-                                               .burst = 18,
-                                               .lifetime = 0.6f,
-                                               .speedMin = {-3.5f, -1.5f},
-                                               .speedMax = {3.5f, 3.5f},
-                                               .gravity = {0, -4},
-                                               .sizeStart = 0.35f,
-                                               .sizeEnd = 0.1f,
-                                               .spinMin = -200,
-                                               .spinMax = 200,
-                                               .colorStart = Color::rgb8(255, 210, 63),
-                                               .colorEnd = Color::rgb8(255, 90, 95, 0)});
-        return o;
-    };
-}
-
 Template indicatorTemplate() {
     return [](Scene& scene) -> GameObject& {
         GameObject& o = spriteObject(scene, "plusobject", "plusfood", {}, kEffectOrder + 5);
@@ -158,7 +135,7 @@ void authorGame1Scene(Scene& scene) {
         game.foodtemplates.push_back(fallingItem("food", "food" + std::to_string(i), "food", gravity));
     game.bombtemplate = fallingItem("bomb", "bomb", "bomb", gravity * 1.2f);
     game.extratimetemplate = fallingItem("extratime", "extratime", "extratime", gravity);
-    game.bombexplosion = explosionTemplate();
+    game.bombexplosion = bombExplosionTemplate(kEffectOrder, 0.75f);
     game.plusobjecttemplate = indicatorTemplate();
     game.plusfood = sprites.get("plusfood");
     game.plusbomb = sprites.get("plusbomb");

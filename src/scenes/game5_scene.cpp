@@ -48,29 +48,6 @@ std::vector<int> intList(const Tuning& tuning, const char* field) {
     return list;
 }
 
-Template explosionTemplate() {
-    return [](Scene& scene) -> GameObject& {
-        GameObject& o = spriteObject(scene, "bombexplosion", "explosion", {}, kEffectOrder);
-        o.transform.scale = {0.7f, 0.7f, 1};
-        GameObject& sparks = scene.create("bombexplosionSparks", &o);
-        sparks.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_spark"),
-                                               .sortingOrder = kEffectOrder + 1,
-                                               .loop = false,
-                                               .burst = 18,
-                                               .lifetime = 0.6f,
-                                               .speedMin = {-3.5f, -1.5f},
-                                               .speedMax = {3.5f, 3.5f},
-                                               .gravity = {0, -4},
-                                               .sizeStart = 0.35f,
-                                               .sizeEnd = 0.1f,
-                                               .spinMin = -200,
-                                               .spinMax = 200,
-                                               .colorStart = Color::rgb8(255, 210, 63),
-                                               .colorEnd = Color::rgb8(255, 90, 95, 0)});
-        return o;
-    };
-}
-
 struct BranchTiming {
     float breakDelay, explosionLasts;
 };
@@ -113,7 +90,7 @@ Template branchTemplate(branchs kind, BranchTiming timing) {
             case branchs::branchbomb:
                 // The first child shows the bomb, hanging near the tip.
                 spriteObject(scene, "bomb", "bomb", {-0.45f, 0.42f, 0}, kBranchOrder + 2, &o).transform.scale = {0.7f, 0.7f, 1};
-                branch.bombexplosion = explosionTemplate();
+                branch.bombexplosion = bombExplosionTemplate(kEffectOrder, 0.7f);
                 break;
             case branchs::nobranch: break;
         }

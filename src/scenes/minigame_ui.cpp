@@ -5,6 +5,7 @@
 #include "data/datas.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/particles.h"
 #include "engine/sprites.h"
 #include "engine/ui_builder.h"
 #include "games/minigame.h"
@@ -215,6 +216,29 @@ void wirePlacement(minigame& c, services::minigameadmanager& ads) {
     ads.onNoReward = [g](const std::string& purpose) { g->noReward(purpose); };
     c.admanager = &ads.gameObject();
     c.showRewardedAd = [a = &ads](const std::string& purpose) { a->showRewardedAd(purpose); };
+}
+
+Template bombExplosionTemplate(int order, float scale) {
+    return [order, scale](Scene& scene) -> GameObject& {
+        GameObject& o = spriteObject(scene, "bombexplosion", "explosion", {}, order);
+        o.transform.scale = {scale, scale, 1};
+        GameObject& sparks = scene.create("bombexplosionSparks", &o);
+        sparks.add<ParticleSystem>(ParticleDef{.sprite = sprite(scene, "particle_spark"),
+                                               .sortingOrder = order + 1,
+                                               .loop = false,
+                                               .burst = 18,
+                                               .lifetime = 0.6f,
+                                               .speedMin = {-3.5f, -1.5f},
+                                               .speedMax = {3.5f, 3.5f},
+                                               .gravity = {0, -4},
+                                               .sizeStart = 0.35f,
+                                               .sizeEnd = 0.1f,
+                                               .spinMin = -200,
+                                               .spinMax = 200,
+                                               .colorStart = Color::rgb8(255, 210, 63),
+                                               .colorEnd = Color::rgb8(255, 90, 95, 0)});
+        return o;
+    };
 }
 
 }  // namespace pimbo::scenes

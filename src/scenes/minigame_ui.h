@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/math.h"
+#include "engine/scene.h"
 #include "pet/pet_rig.h"
 
 namespace pimbo::engine {
@@ -55,5 +56,9 @@ void authorSoundSources(engine::Scene& scene, games::minigame& controller, int c
 // Wires the scene's rewarded-ad placement (on its object "admanager") and the controller to each
 // other: the controller asks it for advertisements, its rewards and failures come back.
 void wirePlacement(games::minigame& controller, services::minigameadmanager& ads);
+
+// A bomb's explosion, as games 1 and 5 show it: the burst picture at `scale`, drawn at sorting order
+// `order`, with a spray of sparks just above it.
+engine::Template bombExplosionTemplate(int order, float scale);
 
 }  // namespace pimbo::scenes

@@ -42,13 +42,24 @@ inline ScriptRun runScript(const std::string& name, const TempDir& dir) {
     return r;
 }
 
-inline std::vector<std::string> story(const std::vector<std::string>& lines) {
-    static const std::set<std::string> frame{"touch",       "keepplay",   "skiptoendgame", "timerdan girdi la",
-                                             " second chance den  girdi", "ife girdi", "true", "false"};
-    static const std::regex printed(R"(\d+|score: \d+|highscore: \d+|\+\d+|game\d \d+ xp kazanıldı)");
+// Which lines make the story: these whole lines, and lines of this form.
+struct StoryLines {
+    std::set<std::string> kept;
+    std::regex printed;
+};
+
+// The frame's: its log lines, shown-checks, numbers, labels and the experience line.
+inline const StoryLines& frameStory() {
+    static const StoryLines lines{{"touch", "keepplay", "skiptoendgame", "timerdan girdi la",
+                                   " second chance den  girdi", "ife girdi", "true", "false"},
+                                  std::regex(R"(\d+|score: \d+|highscore: \d+|\+\d+|game\d \d+ xp kazanıldı)")};
+    return lines;
+}
+
+inline std::vector<std::string> story(const std::vector<std::string>& lines, const StoryLines& told = frameStory()) {
     std::vector<std::string> kept;
     for (const auto& l : lines)
-        if (frame.count(l) || std::regex_match(l, printed)) kept.push_back(l);
+        if (told.kept.count(l) || std::regex_match(l, told.printed)) kept.push_back(l);
     return kept;
 }
 
@@ -59,8 +70,9 @@ inline std::string joined(const std::vector<std::string>& lines) {
 }
 
 // Matches the story against patterns in which "#" stands for a whole number; returns the numbers.
-inline std::vector<int> expectStory(const ScriptRun& r, const std::vector<std::string>& patterns) {
-    const auto got = story(r.lines);
+inline std::vector<int> expectStory(const ScriptRun& r, const std::vector<std::string>& patterns,
+                                    const StoryLines& told = frameStory()) {
+    const auto got = story(r.lines, told);
     std::vector<int> numbers;
     bool ok = got.size() == patterns.size();
     for (size_t i = 0; ok && i < got.size(); ++i) {
