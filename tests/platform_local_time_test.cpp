@@ -241,3 +241,21 @@ TEST(SystemClock, GivesAValidLocalTime) {
 
 }  // namespace
 }  // namespace pimbo::platform
+
+namespace pimbo::platform {
+namespace {
+
+// A clock past the year 9999 would write a time the game cannot read back: it stops at the last
+// second it can write.
+TEST(LocalTime, TheClockStaysWithinTheYearsATimeTextCanHold) {
+    FakeClock clock(LocalDateTime{9999, 12, 31, 23, 59, 50});
+    clock.advance(3600);
+    EXPECT_EQ(clock.now(), (LocalDateTime{9999, 12, 31, 23, 59, 59}));
+    EXPECT_EQ(parseTimestampText(toTimestampText(clock.now())), clock.now());
+    clock.set(LocalDateTime{12026, 5, 1, 8, 0, 0});
+    EXPECT_EQ(clock.now().year, 9999);
+    EXPECT_TRUE(parseTimestampText(toTimestampText(systemClock().now())).has_value());
+}
+
+}  // namespace
+}  // namespace pimbo::platform

@@ -60,5 +60,26 @@ TEST(Log, FileSinkAppendsAcrossRuns) {
     EXPECT_EQ(text.str(), "first run\nsecond run\n");
 }
 
+// A long session, or a long bad value, never fills the disk: lines are cut, and the file turns
+// over into "<file>.1" once it passes its limit.
+TEST(Log, TheFileStaysBounded) {
+    testing::TempDir tmp;
+    fs::path file = tmp.path() / "pimbo.log";
+    {
+        FileAndStderrLogSink sink(file, 1000);
+        ScopedLogSink scope(sink);
+        ::testing::internal::CaptureStderr();
+        log(std::string(50'000'000, 'x'));
+        for (int i = 0; i < 200; ++i) log("line " + std::to_string(i));
+        (void)::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_LE(fs::file_size(file), 1000u);
+    EXPECT_LE(fs::file_size(file.string() + ".1"), 2100u);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("line 199\n"), std::string::npos) << "the newest lines are in the file";
+}
+
 }  // namespace
 }  // namespace pimbo::platform

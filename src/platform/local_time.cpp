@@ -189,12 +189,18 @@ int dayOfWeek(const LocalDateTime& t) {
     return static_cast<int>(weekday < 0 ? weekday + 7 : weekday);
 }
 
+LocalDateTime withinWritableYears(const LocalDateTime& t) {
+    if (t.year > kLastWritableYear) return LocalDateTime{kLastWritableYear, 12, 31, 23, 59, 59};
+    if (t.year < kFirstWritableYear) return LocalDateTime{kFirstWritableYear, 1, 1, 0, 0, 0};
+    return t;
+}
+
 LocalDateTime SystemClock::now() const {
     std::time_t seconds = std::time(nullptr);
     std::tm parts{};
     localtime_r(&seconds, &parts);
-    return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                         parts.tm_hour,        parts.tm_min,     parts.tm_sec > 59 ? 59 : parts.tm_sec};
+    return withinWritableYears(LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                                             parts.tm_min, parts.tm_sec > 59 ? 59 : parts.tm_sec});
 }
 
 const Clock& systemClock() {
@@ -203,7 +209,7 @@ const Clock& systemClock() {
 }
 
 void FakeClock::set(const LocalDateTime& t) {
-    now_ = t;
+    now_ = withinWritableYears(t);
     fraction_ = 0;
 }
 
@@ -215,7 +221,7 @@ void FakeClock::advance(double seconds) {
     double whole = std::floor(total + kSnap);
     fraction_ = total - whole;
     if (fraction_ < kSnap) fraction_ = 0;
-    if (whole != 0) now_ = addElapsed(now_, static_cast<long long>(whole));
+    if (whole != 0) now_ = withinWritableYears(addElapsed(now_, static_cast<long long>(whole)));
 }
 
 }  // namespace pimbo::platform

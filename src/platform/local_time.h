@@ -75,6 +75,12 @@ LocalDateTime addCalendar(const LocalDateTime& t, int years, int months, long lo
 long long daysFromCivil(int year, int month, int day);
 LocalDateTime civilFromDays(long long days);
 
+// The years a saved time text can hold (four digits). A clock outside them (a device set to the
+// year 10000) reads as the nearest end of this span, so what the game writes it can always read.
+inline constexpr int kFirstWritableYear = 1;
+inline constexpr int kLastWritableYear = 9999;
+LocalDateTime withinWritableYears(const LocalDateTime& t);
+
 class Clock {
 public:
     virtual ~Clock() = default;

@@ -28,10 +28,21 @@ void writeLine(std::FILE* to, std::string_view line) {
 
 void StdoutLogSink::write(std::string_view line) { writeLine(stdout, line); }
 
-FileAndStderrLogSink::FileAndStderrLogSink(const std::filesystem::path& file) {
+FileAndStderrLogSink::FileAndStderrLogSink(const std::filesystem::path& file, size_t limitBytes)
+    : path_(file), limit_(limitBytes) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     file_ = std::fopen(file.c_str(), "ae");
+    const auto size = std::filesystem::file_size(file, ec);
+    written_ = ec ? 0 : static_cast<size_t>(size);
+}
+
+void FileAndStderrLogSink::rotate() {
+    if (file_) std::fclose(file_);
+    std::error_code ec;
+    std::filesystem::rename(path_, path_.string() + ".1", ec);
+    file_ = std::fopen(path_.c_str(), "we");
+    written_ = 0;
 }
 
 FileAndStderrLogSink::~FileAndStderrLogSink() {
@@ -39,7 +50,12 @@ FileAndStderrLogSink::~FileAndStderrLogSink() {
 }
 
 void FileAndStderrLogSink::write(std::string_view line) {
-    if (file_) writeLine(file_, line);
+    if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
+    if (file_ && written_ + line.size() + 1 > limit_ && written_ > 0) rotate();
+    if (file_) {
+        writeLine(file_, line);
+        written_ += line.size() + 1;
+    }
     writeLine(stderr, line);
 }
 

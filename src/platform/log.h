@@ -29,9 +29,14 @@ public:
 
 // Appends each line to a log file (created when missing) and copies it to stderr.
 // When the file cannot be opened the lines still reach stderr.
+// The window build's log: every line to standard error and to a file. The file is bounded: once it
+// passes `limitBytes` it becomes "<file>.1" (replacing an older one) and a new file starts, so a
+// long session never fills the disk. A line itself is cut to kMaxLineBytes.
 class FileAndStderrLogSink final : public LogSink {
 public:
-    explicit FileAndStderrLogSink(const std::filesystem::path& file);
+    static constexpr size_t kDefaultLimitBytes = 1 << 20;
+    static constexpr size_t kMaxLineBytes = 2000;
+    explicit FileAndStderrLogSink(const std::filesystem::path& file, size_t limitBytes = kDefaultLimitBytes);
     ~FileAndStderrLogSink() override;
     FileAndStderrLogSink(const FileAndStderrLogSink&) = delete;
     FileAndStderrLogSink& operator=(const FileAndStderrLogSink&) = delete;
@@ -40,6 +45,10 @@ public:
     bool fileOpen() const { return file_ != nullptr; }
 
 private:
+    void rotate();
+    std::filesystem::path path_;
+    size_t limit_;
+    size_t written_ = 0;
     std::FILE* file_ = nullptr;
 };
 
