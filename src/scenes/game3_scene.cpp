@@ -198,24 +198,8 @@ void authorGame3Scene(Scene& scene) {
     if (tint.colors.empty()) tint.colors.push_back(Color::white());
     tint.sky->color = tint.colors.front();
 
-    for (int n = 1; n <= 3; ++n) {
-        GameObject& source = scene.create("soundeffectSRC" + std::to_string(n));
-        game.soundeffectSRC[static_cast<size_t>(n)] = &source.add<AudioSource>();
-    }
-    auto* music = game.soundeffectSRC[3];
-    music->clip = "game3Music";
-    music->loop = true;
-    music->volume = 0.5f;
-
-    GameObject& adObject = scene.create("admanager");
-    auto& ads = adObject.add<services::game3admanager>();
-    ads.database = game.database;
-    ads.gamemanager = &controllerObject;
-    ads.onKeepPlay = [&game] { game.keepPlay(); };
-    ads.onDoubleMoney = [&game] { game.doubleMoney(); };
-    ads.onNoReward = [&game](const std::string& purpose) { game.noReward(purpose); };
-    game.admanager = &adObject;
-    game.showRewardedAd = [&ads](const std::string& purpose) { ads.showRewardedAd(purpose); };
+    authorSoundSources(scene, game, 3, "game3Music");
+    wirePlacement(game, scene.create("admanager").add<services::game3admanager>());
 
     authorMiniGameUi(scene, game, game3UiNames(), {"Jump up!", "Tilt to steer. Land on new platforms for combos."});
 }

@@ -63,24 +63,8 @@ void authorGame4Scene(Scene& scene) {
     game.popScale = tuning.number("game4", "popScale", 1.15f);
     game.popSeconds = tuning.number("game4", "popSeconds", 0.15f);
 
-    for (int n = 1; n <= 5; ++n) {
-        GameObject& source = scene.create("soundeffectSRC" + std::to_string(n));
-        game.soundeffectSRC[static_cast<size_t>(n)] = &source.add<AudioSource>();
-    }
-    auto* music = game.soundeffectSRC[5];
-    music->clip = "game4Music";
-    music->loop = true;
-    music->volume = 0.5f;
-
-    GameObject& adObject = scene.create("admanager");
-    auto& ads = adObject.add<services::game4admanager>();
-    ads.database = game.database;
-    ads.gamemanager = &game.gameObject();
-    ads.onKeepPlay = [&game] { game.keepPlay(); };
-    ads.onDoubleMoney = [&game] { game.doubleMoney(); };
-    ads.onNoReward = [&game](const std::string& purpose) { game.noReward(purpose); };
-    game.admanager = &adObject;
-    game.showRewardedAd = [&ads](const std::string& purpose) { ads.showRewardedAd(purpose); };
+    authorSoundSources(scene, game, 5, "game4Music");
+    wirePlacement(game, scene.create("admanager").add<services::game4admanager>());
 
     authorMiniGameUi(scene, game, game4UiNames(),
                      {"Colour flip!", "Tap a head to swap its colour. Make them all one colour."});

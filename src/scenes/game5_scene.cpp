@@ -199,24 +199,8 @@ void authorGame5Scene(Scene& scene) {
     follow.offset = {0, viewAbove, 5};
     follow.branchcontroller = &controllerObject;
 
-    for (int n = 1; n <= 6; ++n) {
-        GameObject& source = scene.create("soundeffectSRC" + std::to_string(n));
-        game.soundeffectSRC[static_cast<size_t>(n)] = &source.add<AudioSource>();
-    }
-    auto* music = game.soundeffectSRC[6];
-    music->clip = "game5Music";
-    music->loop = true;
-    music->volume = 0.5f;
-
-    GameObject& adObject = scene.create("admanager");
-    auto& ads = adObject.add<services::game5admanager>();
-    ads.database = game.database;
-    ads.gamemanager = &controllerObject;
-    ads.onKeepPlay = [&game] { game.keepPlay(); };
-    ads.onDoubleMoney = [&game] { game.doubleMoney(); };
-    ads.onNoReward = [&game](const std::string& purpose) { game.noReward(purpose); };
-    game.admanager = &adObject;
-    game.showRewardedAd = [&ads](const std::string& purpose) { ads.showRewardedAd(purpose); };
+    authorSoundSources(scene, game, 6, "game5Music");
+    wirePlacement(game, scene.create("admanager").add<services::game5admanager>());
 
     authorMiniGameUi(scene, game,
                      FrameUiNames{.startPanel = "startgamePanel",
