@@ -50,21 +50,10 @@ void changecanvas::start() {
         if (auto* k = keeper()) k->saveBuyedItemsToJson();
 }
 
-void changecanvas::track(GameObject* o, TweenId id) {
-    for (auto& [obj, running] : moves_)
-        if (obj == o) {
-            engine().tweens().kill(running);
-            running = id;
-            return;
-        }
-    moves_.push_back({o, id});
-}
-
 TweenId changecanvas::slide(GameObject* o, Vec2 target, float seconds) {
     if (!o || !o->rect) return 0;
-    TweenId id = anchoredMoveTo(*o, target, seconds);
-    track(o, id);
-    return id;
+    // A new move replaces the one the object has (the runtime's rule), so two never pull it apart.
+    return anchoredMoveTo(*o, target, seconds);
 }
 
 void changecanvas::dropOffer() {
@@ -99,7 +88,7 @@ void changecanvas::openCustomizationCanvases(const std::string& whichcanvas) {
         roomnum = 0;
         openCustomizationPanels(bedroompanel);
         show(background, true);
-        if (background) track(background, moveXTo(*background, 0, kQuick));
+        if (background) moveXTo(*background, 0, kQuick);
     }
     for (GameObject* p : {colorPanel, iccolorPanel}) place(p, colorPanelAway);
     slide(göstergepaneli, home_.gosterge + gostergeAway, kQuick);
@@ -107,7 +96,7 @@ void changecanvas::openCustomizationCanvases(const std::string& whichcanvas) {
     slide(bottompanel, home_.bottompanel + bottompanelAway, kQuick);
     if (GameObject* marker = clothes ? petClothesTransform : petDecorationsTransform; pet && marker) {
         Vec3 to = marker->worldPosition();
-        track(pet, moveTo(*pet, {to.x, to.y, 0}, kPetMove));
+        moveTo(*pet, {to.x, to.y, 0}, kPetMove);
     }
     if (clothes) {
         slide(clothcustomizations, home_.tray, kPetMove);
@@ -130,7 +119,7 @@ void changecanvas::closeCustomizationCanvases(const std::string& whichcanvas) {
     closeColorIcPanel();
     if (pet && petShopTransform) {
         Vec3 to = petShopTransform->worldPosition();
-        track(pet, moveTo(*pet, {to.x, to.y, 0}, kPetMove));
+        moveTo(*pet, {to.x, to.y, 0}, kPetMove);
     }
     if (clothes) slide(clothcustomizations, home_.tray + trayClosed, kPetMove);
     if (canvasWait_) stopSequence(canvasWait_);
@@ -143,7 +132,7 @@ void changecanvas::closeCustomizationCanvases(const std::string& whichcanvas) {
         // The rooms stay: the main screen stands in the bedroom.
         roomnum = 0;
         openCustomizationPanels(bedroompanel);
-        if (background) track(background, moveXTo(*background, 0, kQuick));
+        if (background) moveXTo(*background, 0, kQuick);
     }
     loadSavedLook();
 }
@@ -231,7 +220,7 @@ void changecanvas::showRoom(int room) {
     static GameObject* changecanvas::*const panels[] = {&changecanvas::bedroompanel, &changecanvas::bathroompanel,
                                                         &changecanvas::kitchenpanel, &changecanvas::chestroompanel};
     roomnum = room;
-    if (background) track(background, moveXTo(*background, -kRoomSpacing * static_cast<float>(room), kQuick));
+    if (background) moveXTo(*background, -kRoomSpacing * static_cast<float>(room), kQuick);
     closeCustomizationPanels(this->*panels[room]);
 }
 

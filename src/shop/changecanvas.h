@@ -142,10 +142,6 @@ private:
     engine::SequenceId colorHide_ = 0;
     engine::SequenceId coinRefresh_ = 0;
     engine::SequenceId canvasWait_ = 0;
-    // The running move of each object (panels, tray, pet, rooms): a new move of an object stops
-    // the one it has, so two never pull it both ways.
-    std::vector<std::pair<engine::GameObject*, engine::TweenId>> moves_;
-    void track(engine::GameObject* o, engine::TweenId id);
 };
 
 }  // namespace pimbo::shop
