@@ -102,6 +102,9 @@ struct WaitUntil {
 // frame, exactly as nextFrame() does; write nextFrame() when that is what is meant.
 inline WaitSeconds wait(float seconds) { return {seconds}; }
 inline WaitNextFrame nextFrame() { return {}; }
+// With g++ 12, a condition written in place that owns something (a lambda capturing a shared_ptr
+// by copy) is destroyed twice at the end of the co_await, a compiler fault: capture pointers or
+// references, or make the condition a named local first and pass it with std::move.
 template <class Predicate>
 WaitUntil<std::decay_t<Predicate>> waitUntil(Predicate&& predicate) {
     return {std::forward<Predicate>(predicate)};
