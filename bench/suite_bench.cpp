@@ -25,7 +25,7 @@ void settle(pimbo::testing::TestGame& t, const std::string& name) {
     scenes::registerScenes(t.engine());
     t.engine().loadScene(name);
     t.frames(2);
-    if (name == "game1") {
+    if (name.rfind("game", 0) == 0 && name != "gamesscene") {
         t.engine().input().pointerDown({270, 700});
         t.frames(1);
         t.engine().input().pointerUp({270, 700});
@@ -51,6 +51,8 @@ void sceneRender(benchmark::State& state, const char* name) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - from).count());
     }
     state.counters["textures"] = static_cast<double>(t.engine().renderer()->cachedTextures());
+    state.counters["draws"] = static_cast<double>(t.engine().renderer()->drawsInFrame());
+    state.counters["from_still"] = static_cast<double>(t.engine().renderer()->drawsFromStill());
 }
 
 #define SCENE_BENCH(label, scene)                                                                      \
@@ -61,6 +63,11 @@ SCENE_BENCH(home, "homescene");
 SCENE_BENCH(hub, "gamesscene");
 SCENE_BENCH(shop, "shopscene");
 SCENE_BENCH(game1, "game1");
+SCENE_BENCH(game2, "game2");
+SCENE_BENCH(game3, "game3");
+SCENE_BENCH(game4, "game4");
+SCENE_BENCH(game5, "game5");
+SCENE_BENCH(game6, "game6");
 SCENE_BENCH(demo, "demo");
 
 games::game1* game1Of(engine::Scene& scene) {

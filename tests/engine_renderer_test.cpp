@@ -1,6 +1,7 @@
 // The software drawing of sprites: a tint baked into its own texture looks as the renderer's own
 // colour modulation did, a sprite off the screen is neither rasterised nor drawn, and a scene
-// change gives back the pictures only the old scene showed.
+// change gives back the pictures only the old scene showed; a frame is drawn only where it
+// changed, with the pixels of the whole frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "engine/renderer.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui_builder.h"
+#include "scenes/scenes.h"
 #include "support/test_game.h"
 #include "support/ui_layout.h"
 
@@ -170,5 +172,83 @@ TEST(FramePacing, QuietSceneSlowsAndAFastMoveOrTheFingerBringsTheFullRateBack) {
     EXPECT_TRUE(e.quietFrames());
 }
 
+// A frame is drawn only where it differs from the last when the renderer keeps its pixels, and
+// over a still picture of its unchanged start when it does not. Either way it has the pixels of the
+// same frame drawn whole: the breathing, swaying, tinted pet at home, frame after frame.
+struct RedrawCase {
+    const char* name;
+    bool retained;
+};
+
+class PartialRedraw : public ::testing::TestWithParam<RedrawCase> {};
+
+TEST_P(PartialRedraw, HasThePixelsOfTheFrameDrawnWhole) {
+    testing::TestGame t(testing::TestGameOptions{.render = true});
+    scenes::registerScenes(t.engine());
+    t.engine().renderEachFrame = false;
+    t.engine().loadScene("homescene");
+    Renderer& r = *t.engine().renderer();
+    r.setRetained(GetParam().retained);
+    t.frames(30);
+    t.engine().render();
+    int partial = 0, compared = 0;
+    for (int i = 0; i < 40; ++i) {
+        t.frames(1);
+        t.engine().render();
+        if (r.frameUnchanged()) continue;
+        partial += GetParam().retained ? !r.damage().empty() : r.drawsFromStill() > 0;
+        const testing::Frame drawn = testing::readFrame(r);
+        r.invalidate();
+        t.engine().render();
+        ASSERT_FALSE(r.frameUnchanged());
+        ASSERT_TRUE(r.damage().empty());
+        const testing::Frame whole = testing::readFrame(r);
+        int differing = 0, largest = 0;
+        for (size_t k = 0; k < whole.rgba.size(); ++k) {
+            const int d = std::abs(static_cast<int>(drawn.rgba[k]) - static_cast<int>(whole.rgba[k]));
+            differing += d > 0;
+            largest = std::max(largest, d);
+        }
+        EXPECT_EQ(differing, 0) << "frame " << i << ": largest step " << largest;
+        ++compared;
+    }
+    EXPECT_GE(compared, 20) << "the pet breathes: most frames change";
+    EXPECT_GE(partial, compared / 2) << "most of them drawn in part";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, PartialRedraw,
+                         ::testing::Values(RedrawCase{"keepsItsPixels", true}, RedrawCase{"startsBlank", false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Nothing changed: nothing is drawn. A label whose text changed is drawn again, and one the
+// same again is not.
+TEST(Renderer, AFrameLikeTheLastIsNotDrawnAndANewTextIs) {
+    testing::TestGame t(testing::TestGameOptions{.render = true});
+    Text* text = nullptr;
+    t.engine().renderEachFrame = false;
+    t.load("s", [&](Scene& s) {
+        spriteObject(s, "coin", "coin", {0, 0, 0});
+        GameObject& c = canvas(s, "ui", 1);
+        text = &label(uiAt(s, "score", c, {0.5f, 0.8f}, {0, 0}, {300, 80}), "12", 40);
+    });
+    Renderer& r = *t.engine().renderer();
+    t.engine().render();
+    EXPECT_FALSE(r.frameUnchanged());
+    t.engine().render();
+    EXPECT_TRUE(r.frameUnchanged());
+    const testing::Frame before = testing::readFrame(r);
+    for (const char* next : {"13", "14", "15"}) {
+        text->text = next;
+        t.engine().render();
+        EXPECT_FALSE(r.frameUnchanged()) << next;
+        t.engine().render();
+        EXPECT_TRUE(r.frameUnchanged()) << next;
+    }
+    text->text = "12";
+    t.engine().render();
+    EXPECT_EQ(testing::readFrame(r).rgba, before.rgba);
+}
+
 }  // namespace
 }  // namespace pimbo
+

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pimbo::platform {
 class FakeClock;
@@ -25,6 +26,16 @@ public:
     // Feeds this frame's device events to the input; sets `quit` when the player closes the game.
     virtual void pumpEvents(Input& input, bool& quit) = 0;
     virtual void present() = 0;
+    // Shows only these parts (output pixels) of the frame, where the rest is as last shown.
+    virtual void presentParts(const std::vector<SDL_Rect>&) { present(); }
+    // Whether the renderer's pixels stay from one frame to the next, so a frame need only be
+    // drawn where it changed.
+    virtual bool keepsFrames() const { return false; }
+    // The pixel format frames are drawn in, when the backend knows it.
+    virtual Uint32 pixelFormat() const { return SDL_PIXELFORMAT_UNKNOWN; }
+    // Whether what was presented is gone (uncovered, resized, the device reset) and the next
+    // frame must be drawn whole; asking clears it.
+    virtual bool takeRedraw() { return false; }
 };
 
 // Frames of exactly 1/60 s with no device; draws on an offscreen surface when `render` is set.

@@ -37,6 +37,8 @@ public:
         if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) quit = true;
     }
     void present() override {}
+    bool keepsFrames() const override { return true; }
+    Uint32 pixelFormat() const override { return surface_ ? surface_->format->format : SDL_PIXELFORMAT_UNKNOWN; }
 
 private:
     static constexpr double kFrame = 1.0 / 60.0;

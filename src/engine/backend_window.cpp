@@ -2,7 +2,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/backend.h"
 #include "engine/camera.h"
@@ -11,6 +15,26 @@
 namespace pimbo::engine {
 
 namespace {
+
+// Whether the machine has a graphics device to draw with. Without one, GL is a software
+// rasteriser pretending to be a GPU: it loads a compiler, runs shaders on every pixel of every
+// frame on a pool of threads, and keeps nothing between frames. SDL's own 2D software renderer
+// draws this game in a fraction of the memory and time, into the window's own pixels, where a
+// frame need only redraw what changed.
+bool hasGraphicsDevice() {
+    if (const char* s = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); s && *s && std::strcmp(s, "0") != 0) return false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return std::filesystem::exists("/dev/nvidiactl", ec);
+}
+
+// SDL_RENDER_DRIVER, when the player sets it, chooses; otherwise the device does.
+bool drawInSoftware() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && *driver) return std::strcmp(driver, "software") == 0;
+    return !hasGraphicsDevice();
+}
 
 class WindowBackend : public Backend {
 public:
@@ -36,9 +60,18 @@ public:
                 SDL_FreeSurface(icon);
             }
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        vsync_ = renderer_ != nullptr;
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        software_ = drawInSoftware();
+        if (software_) {
+            // The window's pixels are the renderer's own, not a texture of a GL context.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        } else {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            vsync_ = renderer_ != nullptr;
+        }
+        if (!renderer_) {
+            software_ = true;
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) {
             error = SDL_GetError();
             return false;
@@ -67,8 +100,9 @@ public:
     }
     double nextFrame() override {
         Uint64 freq = SDL_GetPerformanceFrequency();
-        if (!vsync_) {
-            // Without vsync, a 60 Hz cap keeps the loop from spinning.
+        if (!vsync_ || !std::exchange(presented_, false)) {
+            // Without vsync, or after a frame that had nothing new to show, a 60 Hz cap keeps the
+            // loop from spinning.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - last_) / freq;
             if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }
@@ -95,7 +129,33 @@ public:
             input.setTilt((keys[SDL_SCANCODE_RIGHT] ? 1.0f : 0.0f) - (keys[SDL_SCANCODE_LEFT] ? 1.0f : 0.0f));
         }
     }
-    void present() override { SDL_RenderPresent(renderer_); }
+    void present() override {
+        SDL_RenderPresent(renderer_);
+        presented_ = true;
+    }
+    void presentParts(const std::vector<SDL_Rect>& parts) override {
+        if (!software_) return present();
+        SDL_RenderFlush(renderer_);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        std::vector<SDL_Rect>& within = parts_;
+        within.clear();
+        for (SDL_Rect r : parts) {
+            const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+            const int x1 = std::min(w, r.x + r.w), y1 = std::min(h, r.y + r.h);
+            if (x1 > x0 && y1 > y0) within.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+        if (!within.empty() && SDL_UpdateWindowSurfaceRects(window_, within.data(), static_cast<int>(within.size())) != 0)
+            SDL_RenderPresent(renderer_);
+        presented_ = true;
+    }
+    bool keepsFrames() const override { return software_; }
+    Uint32 pixelFormat() const override {
+        if (!software_) return SDL_PIXELFORMAT_UNKNOWN;
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        return s ? s->format->format : SDL_PIXELFORMAT_UNKNOWN;
+    }
+    bool takeRedraw() override { return std::exchange(redraw_, false); }
 
 private:
     // A finger's place on the logical screen (SDL gives it as a fraction of the window).
@@ -171,7 +231,11 @@ private:
                     case SDL_WINDOWEVENT_FOCUS_LOST: input.setFocus(false); break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED: asleep_ = false; break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        asleep_ = false;
+                        redraw_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         asleep_ = false;
                         input.setFocus(true);
@@ -179,6 +243,8 @@ private:
                     default: break;
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
             default: break;
         }
     }
@@ -187,7 +253,11 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Sensor* accelerometer_ = nullptr;
     bool vsync_ = false;
+    bool software_ = false;
+    std::vector<SDL_Rect> parts_;
     bool asleep_ = false;
+    bool redraw_ = false;
+    bool presented_ = false;
     SDL_FingerID finger_ = -1;
     Uint64 last_ = 0;
 };

@@ -18,7 +18,11 @@ namespace pimbo::engine {
 
 Engine::Engine(Services services, Backend& backend)
     : services_(services), backend_(backend), physics_(std::make_unique<PhysicsWorld>()) {
-    if (SDL_Renderer* r = backend_.renderer()) renderer_ = std::make_unique<Renderer>(r, backend_.pixelScale());
+    if (SDL_Renderer* r = backend_.renderer()) {
+        renderer_ = std::make_unique<Renderer>(r, backend_.pixelScale());
+        renderer_->setRetained(backend_.keepsFrames());
+        renderer_->setOutputFormat(backend_.pixelFormat());
+    }
     persistent_ = std::make_unique<Scene>(*this, "persistent");
 }
 
@@ -152,14 +156,20 @@ std::vector<Scene*> Engine::liveScenes() const {
 }
 
 namespace {
-constexpr double kQuietFrame = 1.0 / 30.0;
-constexpr float kFastPixelsPerSecond = 90.0f;  // slower than this on the screen is ambient
-constexpr double kBusyLinger = 0.5;            // seconds at full rate after the last fast move
+constexpr double kQuietFrame = 1.0 / 30.0;      // something drifts across the screen
+constexpr double kStillFrame = 1.0 / 15.0;      // only breathing and blinking
+constexpr float kFastPixelsPerSecond = 90.0f;   // slower than this on the screen is ambient
+constexpr float kDriftPixelsPerSecond = 12.0f;  // slower than this is a breath: a fifth of a pixel a frame
+constexpr double kBusyLinger = 0.5;             // seconds at a faster rate after the last faster move
 
 double secondsNow() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 }  // namespace
+
+double Engine::quietPeriod() const {
+    return time_.unscaledTime - lastDrift_ > kBusyLinger ? kStillFrame : kQuietFrame;
+}
 
 void Engine::paceQuietFrames() {
     const double now = secondsNow();
@@ -167,9 +177,9 @@ void Engine::paceQuietFrames() {
         quietDeadline_ = now;
         return;
     }
-    // Sleeps (never spins) to the next 30th of a second after the last quiet frame; a frame that
-    // came late starts the count again from now, so late frames do not hurry the next ones.
-    quietDeadline_ += kQuietFrame;
+    // Sleeps (never spins) to the next 30th (or 15th) of a second after the last quiet frame; a
+    // frame that came late starts the count again from now, so late frames do not hurry the next.
+    quietDeadline_ += quietPeriod();
     if (quietDeadline_ < now) quietDeadline_ = now;
     std::this_thread::sleep_for(std::chrono::duration<double>(quietDeadline_ - now));
 }
@@ -222,9 +232,11 @@ void Engine::runFrame() {
     if (renderEachFrame) render();
     if (!backend_.headless() && renderer_) {
         // Fast on the screen: more than a few pixels a frame at 60 Hz.
-        const bool fast = renderer_->particlesShown() || renderer_->largestMove() > kFastPixelsPerSecond * std::max(dt, 1e-3f);
+        const float move = renderer_->largestMove() / std::max(dt, 1e-3f);
+        const bool fast = renderer_->particlesShown() || move > kFastPixelsPerSecond;
+        if (move > kDriftPixelsPerSecond) lastDrift_ = time_.unscaledTime;
         if (fast || input_.primaryHeld() || input_.primaryPressed() || !pendingScene_.empty() || asyncLoad_)
-            lastBusy_ = time_.unscaledTime;
+            lastBusy_ = lastDrift_ = time_.unscaledTime;
         quiet_ = time_.unscaledTime - lastBusy_ > kBusyLinger;
     }
 }
@@ -232,10 +244,14 @@ void Engine::runFrame() {
 void Engine::render() {
     if (!renderer_) return;
     renderer_->setPixelScale(backend_.pixelScale());
+    if (backend_.takeRedraw()) renderer_->invalidate();
     std::vector<const Scene*> scenes{persistent_.get()};
     if (active_) scenes.push_back(active_.get());
     renderer_->drawFrame(scenes);
-    backend_.present();
+    // A frame exactly like the one on the screen is neither drawn nor presented.
+    if (renderer_->frameUnchanged()) return;
+    if (renderer_->damage().empty()) backend_.present();
+    else backend_.presentParts(renderer_->damage());
 }
 
 void Engine::runFrames(int frames) {

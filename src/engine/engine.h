@@ -127,8 +127,9 @@ public:
     // Tells every component that the game is closing (before the process ends).
     void notifyApplicationQuit();
 
-    // In a window: whether frames come at the quiet scene's rate.
+    // In a window: whether frames come at the quiet scene's rate, and how far apart they are then.
     bool quietFrames() const { return quiet_; }
+    double quietPeriod() const;
     bool renderEachFrame = true;  // headless runs may draw only when a screenshot is asked for
     void render();
 
@@ -169,10 +170,12 @@ private:
     bool quit_ = false;
     bool quitNotified_ = false;
     double physicsAccumulator_ = 0;
-    // The window's frame rate: 60 Hz while something moves fast or the finger is down, 30 Hz in a
-    // quiet scene, its frames kept exactly a 30th of a second apart.
+    // The window's frame rate: 60 Hz while something moves fast or the finger is down; in a quiet
+    // scene 30 Hz while something drifts, 15 Hz while nothing moves more than a breath; the quiet
+    // frames kept exactly that far apart.
     void paceQuietFrames();
     double lastBusy_ = -1e9;
+    double lastDrift_ = -1e9;
     bool quiet_ = false;
     double quietDeadline_ = 0;
 

@@ -23,10 +23,24 @@ Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 
 bool isWhite(const Color& c) { return (byte(c.r) & byte(c.g) & byte(c.b) & byte(c.a)) == 255; }
 
 // A sprite is rasterised at the whole-pixel size it is drawn, so it is copied unscaled, for its
-// first few sizes; past those (a sprite that grows and shrinks, as the breathing pet's layers do)
-// sizes are rounded up to half-octave steps of its own size and scaled, so it is rasterised a
-// handful of times, not every frame.
+// first few sizes. Past those (a sprite that grows and shrinks, as the breathing pet's layers do)
+// sizes are rounded to steps of 2 % of its own size, each copied unscaled while the drawn size is
+// within a step's half of it: a scaled copy costs the software renderer ten times a plain one.
+// A sprite that has gone through many steps (one that pops in from nothing) rounds up to
+// half-octave steps and is scaled, so it is rasterised a handful of times, not every frame.
 constexpr int kExactSizesPerSprite = 4;
+constexpr int kFineSizesPerSprite = 10;
+constexpr float kFineStep = 0.02f;
+
+Vec2 fineStep(Vec2 natural, Vec2 wanted) {
+    // Each side on its own: a breathing layer is squashed as often as it is scaled.
+    auto side = [](float n, float w) {
+        if (n <= 0) return std::max(1.0f, std::round(w));
+        const float k = std::round(std::log(std::max(w / n, 1e-3f)) / std::log1p(kFineStep));
+        return std::max(1.0f, std::round(n * std::pow(1.0f + kFineStep, k)));
+    };
+    return {side(natural.x, wanted.x), side(natural.y, wanted.y)};
+}
 
 Vec2 exactSize(Vec2 wanted) {
     return {std::max(1.0f, std::round(wanted.x)), std::max(1.0f, std::round(wanted.y))};
@@ -44,10 +58,19 @@ Vec2 sizeStep(Vec2 natural, Vec2 wanted) {
 Renderer::Renderer(SDL_Renderer* renderer, float pixelScale) : renderer_(renderer), pixelScale_(pixelScale) {
     if (!TTF_WasInit()) TTF_Init();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) bakeTints_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
-    white_ = SDL_CreateTextureFromSurface(renderer_, s);
+    white_ = makeTexture(s);
     SDL_FreeSurface(s);
+}
+
+SDL_Texture* Renderer::makeTexture(SDL_Surface* surface) {
+    static uintptr_t serial = 0;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (t) SDL_SetTextureUserData(t, reinterpret_cast<void*>(++serial));
+    return t;
 }
 
 Renderer::~Renderer() {
@@ -60,12 +83,14 @@ Renderer::~Renderer() {
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (white_) SDL_DestroyTexture(white_);
+    if (still_.texture) SDL_DestroyTexture(still_.texture);
 }
 
 namespace {
 // The smallest rectangle of a 32-bit surface that holds every pixel with some alpha, with a pixel
 // of margin so filtering keeps soft edges; the whole surface when there is little to gain.
-SDL_Rect opaqueBounds(SDL_Surface* s) {
+SDL_Rect opaqueBounds(SDL_Surface* s, bool& empty) {
+    empty = false;
     SDL_Rect whole{0, 0, s->w, s->h};
     if (s->format->BytesPerPixel != 4 || !s->format->Amask) return whole;
     int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
@@ -82,7 +107,10 @@ SDL_Rect opaqueBounds(SDL_Surface* s) {
             }
     }
     SDL_UnlockSurface(s);
-    if (x1 < 0) return {0, 0, 1, 1};  // an empty picture: keep one pixel
+    if (x1 < 0) {
+        empty = true;  // an empty picture (a layer a look leaves bare): keep one pixel, draw nothing
+        return {0, 0, 1, 1};
+    }
     x0 = std::max(0, x0 - 1);
     y0 = std::max(0, y0 - 1);
     x1 = std::min(s->w - 1, x1 + 1);
@@ -126,7 +154,15 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
             return it->second;
         }
     Vec2 size = exact;
-    if (exactSizes_[&sprite] >= kExactSizesPerSprite) {
+    if (exactSizes_[&sprite] >= kExactSizesPerSprite && fineSizes_[&sprite] < kFineSizesPerSprite) {
+        size = fineStep(sprite.pixelSize, pixels);
+        if (auto it = textures_.find({&sprite, static_cast<int>(size.x), static_cast<int>(size.y)});
+            it != textures_.end()) {
+            it->second.lastUsed = frame_;
+            return it->second;
+        }
+        ++fineSizes_[&sprite];
+    } else if (exactSizes_[&sprite] >= kExactSizesPerSprite) {
         size = sizeStep(sprite.pixelSize, pixels);
         if (auto it = textures_.find({&sprite, static_cast<int>(size.x), static_cast<int>(size.y)});
             it != textures_.end()) {
@@ -143,13 +179,13 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
     st.rasterW = std::get<1>(key);
     st.rasterH = std::get<2>(key);
     if (SDL_Surface* surface = rasterise(sprite, st.rasterW, st.rasterH)) {
-        st.keep = opaqueBounds(surface);
+        st.keep = opaqueBounds(surface, st.empty);
         st.crop = {static_cast<float>(st.keep.x) / surface->w, static_cast<float>(st.keep.y) / surface->h,
                    static_cast<float>(st.keep.w) / surface->w, static_cast<float>(st.keep.h) / surface->h};
         SDL_Surface* part = keptPart(surface, st.keep);
-        st.texture = SDL_CreateTextureFromSurface(renderer_, part);
+        st.texture = makeTexture(part);
         if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
-        if (tinted) st.pixels = part;
+        if (tinted && bakeTints_) st.pixels = part;
         else SDL_FreeSurface(part);
     }
     if (!st.texture) platform::log("could not draw sprite " + sprite.name);
@@ -158,7 +194,7 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
 
 SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
     const Uint8 r = byte(color.r), g = byte(color.g), b = byte(color.b), a = byte(color.a);
-    if ((r & g & b & a) == 255 || color.a <= 0.002f || !st.sprite) return st.texture;
+    if (!bakeTints_ || (r & g & b & a) == 255 || color.a <= 0.002f || !st.sprite) return st.texture;
     if (!st.pixels)
         if (SDL_Surface* surface = rasterise(*st.sprite, st.rasterW, st.rasterH)) st.pixels = keptPart(surface, st.keep);
     if (!st.pixels || st.pixels->format->BytesPerPixel != 4) return st.texture;
@@ -190,7 +226,7 @@ SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
         }
     }
     SDL_UnlockSurface(src);
-    tint.texture = SDL_CreateTextureFromSurface(renderer_, baked);
+    tint.texture = makeTexture(baked);
     SDL_FreeSurface(baked);
     if (!tint.texture) return st.texture;
     SDL_SetTextureBlendMode(tint.texture, SDL_BLENDMODE_BLEND);
@@ -239,6 +275,7 @@ void Renderer::dropUnusedTextures() {
         const Sprite* sprite = std::get<0>(it->first);
         it = textures_.erase(it);
         if (auto n = exactSizes_.find(sprite); n != exactSizes_.end() && --n->second <= 0) exactSizes_.erase(n);
+        if (auto n = fineSizes_.find(sprite); n != fineSizes_.end() && --n->second <= 0) fineSizes_.erase(n);
     }
 }
 
@@ -256,6 +293,7 @@ void Renderer::dropUnusedTints() {
 
 void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float angle, bool flipX, bool flipY,
                           const Color& color) {
+    if (st.empty) return;
     // The cropped part's centre, from the picture's centre, in screen pixels (y down), mirrored with
     // the picture and turned with it.
     float ox = (st.crop.x + st.crop.w / 2 - 0.5f) * size.x;
@@ -270,9 +308,11 @@ void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float
     // rectangle's size, and a pixel less would make it a scaled copy).
     Vec2 part{size.x * st.crop.w, size.y * st.crop.h};
     int tw = 0, th = 0;
-    if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 &&
-        std::fabs(static_cast<float>(tw) - part.x * pixelScale_) <= 1.0f &&
-        std::fabs(static_cast<float>(th) - part.y * pixelScale_) <= 1.0f)
+    auto near = [&](int have, float want) {
+        return std::fabs(static_cast<float>(have) - want) <= std::max(1.0f, kFineStep / 2 * want);
+    };
+    if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 && near(tw, part.x * pixelScale_) &&
+        near(th, part.y * pixelScale_))
         part = Vec2{static_cast<float>(tw), static_cast<float>(th)} / pixelScale_;
     drawTexture(tex, c, part, angle, flipX, flipY, left);
 }
@@ -291,34 +331,271 @@ TTF_Font* Renderer::font(bool bold, int pixelSize) {
 void Renderer::drawTexture(SDL_Texture* tex, Vec2 c, Vec2 size, float angle, bool flipX, bool flipY,
                            const Color& color, const SDL_FRect* srcFraction) {
     if (!tex || color.a <= 0.002f) return;
-    SDL_SetTextureColorMod(tex, byte(color.r), byte(color.g), byte(color.b));
-    SDL_SetTextureAlphaMod(tex, byte(color.a));
-    SDL_FRect dst{c.x - size.x / 2, c.y - size.y / 2, size.x, size.y};
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_Rect src;
-    const SDL_Rect* srcp = nullptr;
+    DrawCall call{};
+    call.texture = tex;
+    call.serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    call.dst = {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y};
+    call.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    call.angle = angle;
+    call.r = byte(color.r);
+    call.g = byte(color.g);
+    call.b = byte(color.b);
+    call.a = byte(color.a);
     if (srcFraction) {
         int tw = 0, th = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-        src = {static_cast<int>(srcFraction->x * tw), static_cast<int>(srcFraction->y * th),
-               std::max(1, static_cast<int>(srcFraction->w * tw)), std::max(1, static_cast<int>(srcFraction->h * th))};
-        srcp = &src;
+        call.src = {static_cast<int>(srcFraction->x * tw), static_cast<int>(srcFraction->y * th),
+                    std::max(1, static_cast<int>(srcFraction->w * tw)), std::max(1, static_cast<int>(srcFraction->h * th))};
+        call.hasSrc = true;
     }
-    SDL_RenderCopyExF(renderer_, tex, srcp, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    calls_.push_back(call);
+}
+
+bool Renderer::DrawCall::operator==(const DrawCall& o) const {
+    // A texture without a stamp is never taken for the same picture.
+    return serial != 0 && texture == o.texture && serial == o.serial && dst.x == o.dst.x && dst.y == o.dst.y &&
+           dst.w == o.dst.w && dst.h == o.dst.h && hasSrc == o.hasSrc &&
+           (!hasSrc || (src.x == o.src.x && src.y == o.src.y && src.w == o.src.w && src.h == o.src.h)) &&
+           angle == o.angle && flip == o.flip && r == o.r && g == o.g && b == o.b && a == o.a;
+}
+
+void Renderer::issue(const DrawCall& call) {
+    SDL_SetTextureColorMod(call.texture, call.r, call.g, call.b);
+    SDL_SetTextureAlphaMod(call.texture, call.a);
+    SDL_RenderCopyExF(renderer_, call.texture, call.hasSrc ? &call.src : nullptr, &call.dst, call.angle, nullptr,
+                      static_cast<SDL_RendererFlip>(call.flip));
+}
+
+void Renderer::invalidate() {
+    lastValid_ = false;
+    dropStill();
+}
+
+void Renderer::dropStill() {
+    if (still_.texture) SDL_DestroyTexture(still_.texture);
+    still_ = Still{};
+}
+
+namespace {
+bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// A still picture pays for itself when it saves this many draws a frame.
+constexpr size_t kStillAtLeast = 8;
+}  // namespace
+
+bool Renderer::makeStill(size_t count, float scale) {
+    // The picture covers the logical screen at the output's pixel size, and is drawn into with
+    // the same scale the screen is, so its pixels are the ones the screen would have had.
+    const int w = static_cast<int>(std::ceil(kScreenWidth * scale)), h = static_cast<int>(std::ceil(kScreenHeight * scale));
+    if (!still_.texture || still_.w != w || still_.h != h) {
+        dropStill();
+        Uint32 format = outputFormat_;
+        SDL_RendererInfo info;
+        if (format == SDL_PIXELFORMAT_UNKNOWN && SDL_GetRendererInfo(renderer_, &info) == 0 && info.num_texture_formats > 0)
+            format = info.texture_formats[0];
+        still_.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!still_.texture) return false;
+        // Copied pixel for pixel over the whole screen: nothing to blend with, nothing to filter.
+        SDL_SetTextureBlendMode(still_.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(still_.texture, SDL_ScaleModeNearest);
+        still_.w = w;
+        still_.h = h;
+    }
+    if (SDL_SetRenderTarget(renderer_, still_.texture) != 0) {
+        dropStill();
+        return false;
+    }
+    SDL_RenderSetScale(renderer_, scale, scale);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
+    SDL_RenderClear(renderer_);
+    for (size_t i = 0; i < count; ++i) issue(calls_[i]);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    still_.scale = scale;
+    still_.clear = clear_;
+    still_.calls.assign(calls_.begin(), calls_.begin() + static_cast<long>(count));
+    return true;
+}
+
+namespace {
+// The screen-aligned box a draw can touch: its rectangle turned about its centre, and a pixel
+// more on each side for filtering and rounding.
+SDL_FRect reach(const SDL_FRect& r, float angleDegrees) {
+    const float a = angleDegrees * kDegToRad, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    const float hw = (r.w * c + r.h * s) / 2 + 1.5f, hh = (r.w * s + r.h * c) / 2 + 1.5f;
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    return {cx - hw, cy - hh, 2 * hw, 2 * hh};
+}
+
+SDL_FRect unite(const SDL_FRect& a, const SDL_FRect& b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+bool meet(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+float area(const SDL_FRect& r) { return r.w * r.h; }
+
+// At most this many separate places are redrawn; more are merged, the pair that grows least first.
+constexpr size_t kDamagePlaces = 4;
+// Past this share of the screen, the frame is drawn whole.
+constexpr float kDamageWhole = 0.6f;
+}  // namespace
+
+std::vector<SDL_FRect> Renderer::changedPlaces() const {
+    std::vector<SDL_FRect> places;
+    auto add = [&](const DrawCall& c) {
+        SDL_FRect r = reach(c.dst, c.angle);
+        for (SDL_FRect& p : places)
+            if (meet(p, r)) {
+                p = unite(p, r);
+                return;
+            }
+        places.push_back(r);
+    };
+    const size_t n = std::max(calls_.size(), lastCalls_.size());
+    for (size_t i = 0; i < n; ++i) {
+        const bool now = i < calls_.size(), before = i < lastCalls_.size();
+        if (now && before && calls_[i] == lastCalls_[i]) continue;
+        if (now) add(calls_[i]);
+        if (before) add(lastCalls_[i]);
+    }
+    // Places that grew into each other become one; then the nearest pairs merge down to the limit.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < places.size() && !merged; ++i)
+            for (size_t j = i + 1; j < places.size() && !merged; ++j)
+                if (meet(places[i], places[j])) {
+                    places[i] = unite(places[i], places[j]);
+                    places.erase(places.begin() + static_cast<long>(j));
+                    merged = true;
+                }
+    }
+    while (places.size() > kDamagePlaces) {
+        size_t bi = 0, bj = 1;
+        float best = -1;
+        for (size_t i = 0; i < places.size(); ++i)
+            for (size_t j = i + 1; j < places.size(); ++j) {
+                float grow = area(unite(places[i], places[j])) - area(places[i]) - area(places[j]);
+                if (best < 0 || grow < best) best = grow, bi = i, bj = j;
+            }
+        places[bi] = unite(places[bi], places[bj]);
+        places.erase(places.begin() + static_cast<long>(bj));
+    }
+    return places;
+}
+
+bool Renderer::drawChangedPlaces(size_t from) {
+    std::vector<SDL_FRect> places = changedPlaces();
+    float covered = 0;
+    for (const SDL_FRect& p : places) covered += area(p);
+    if (covered > kDamageWhole * kScreenWidth * kScreenHeight) return false;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const float offX = (static_cast<float>(ow) - kScreenWidth * sx) / 2, offY = (static_cast<float>(oh) - kScreenHeight * sy) / 2;
+    for (const SDL_FRect& p : places) {
+        // Whole logical pixels, within the screen.
+        const int x0 = std::max(0, static_cast<int>(std::floor(p.x))), y0 = std::max(0, static_cast<int>(std::floor(p.y)));
+        const int x1 = std::min(static_cast<int>(kScreenWidth), static_cast<int>(std::ceil(p.x + p.w)));
+        const int y1 = std::min(static_cast<int>(kScreenHeight), static_cast<int>(std::ceil(p.y + p.h)));
+        if (x1 <= x0 || y1 <= y0) continue;
+        const SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
+        const SDL_FRect box{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(clip.w), static_cast<float>(clip.h)};
+        SDL_RenderSetClipRect(renderer_, &clip);
+        if (from > 0) {
+            SDL_FRect whole{0, 0, still_.w / sx, still_.h / sy};
+            SDL_RenderCopyF(renderer_, still_.texture, nullptr, &whole);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
+            SDL_RenderFillRect(renderer_, &clip);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        for (size_t i = from; i < calls_.size(); ++i)
+            if (meet(reach(calls_[i].dst, calls_[i].angle), box)) issue(calls_[i]);
+        // In output pixels, a pixel wider for the scale's rounding.
+        damage_.push_back({static_cast<int>(std::floor(offX + x0 * sx)) - 1, static_cast<int>(std::floor(offY + y0 * sy)) - 1,
+                           static_cast<int>(std::ceil(clip.w * sx)) + 3, static_cast<int>(std::ceil(clip.h * sy)) + 3});
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return true;
+}
+
+void Renderer::flush() {
+    float scale = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &scale, &sy);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ow != outputW_ || oh != outputH_) invalidate();
+    outputW_ = ow;
+    outputH_ = oh;
+    if (still_.texture && still_.scale != scale) dropStill();
+    const bool continues = lastValid_ && sameColor(clear_, lastClear_);
+    unchanged_ = continues && calls_ == lastCalls_;
+    damage_.clear();
+    fromStill_ = 0;
+    if (unchanged_) {
+        calls_.clear();
+        return;
+    }
+    if (!(retained_ && continues && drawChangedPlaces(stillStart(continues, scale)))) {
+        damage_.clear();
+        drawWhole(continues, scale);
+    }
+    lastCalls_.swap(calls_);
+    calls_.clear();
+    lastClear_ = clear_;
+    lastValid_ = true;
+}
+
+size_t Renderer::stillStart(bool continues, float scale) {
+    // How much of this frame begins as the still picture does, and as the last frame did.
+    auto prefix = [&](const std::vector<DrawCall>& other) {
+        size_t n = std::min(calls_.size(), other.size()), i = 0;
+        while (i < n && calls_[i] == other[i]) ++i;
+        return i;
+    };
+    size_t from = 0;
+    if (still_.texture && sameColor(clear_, still_.clear) && prefix(still_.calls) == still_.calls.size())
+        from = still_.calls.size();
+    const size_t steady = continues ? prefix(lastCalls_) : 0;
+    // A longer steady start than the picture holds (or one where the picture no longer fits)
+    // makes a new picture.
+    if (steady >= kStillAtLeast && steady >= from + kStillAtLeast && makeStill(steady, scale)) from = steady;
+    else if (from == 0 && still_.texture && steady < kStillAtLeast) dropStill();
+    fromStill_ = from;
+    return from;
+}
+
+void Renderer::drawWhole(bool continues, float scale) {
+    // A window that keeps its pixels draws a whole frame only after a change of most of it: a
+    // still picture would not pay for itself.
+    const size_t from = retained_ ? 0 : stillStart(continues, scale);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
+    SDL_RenderClear(renderer_);
+    if (from > 0) {
+        SDL_FRect whole{0, 0, still_.w / scale, still_.h / scale};
+        SDL_RenderCopyF(renderer_, still_.texture, nullptr, &whole);
+    }
+    for (size_t i = from; i < calls_.size(); ++i) issue(calls_[i]);
+    fromStill_ = from;
 }
 
 void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
     if (scenes.empty()) return;
     const Camera& camera = scenes.back()->camera;
-    SDL_SetRenderDrawColor(renderer_, byte(camera.background.r), byte(camera.background.g),
-                           byte(camera.background.b), 255);
-    SDL_RenderClear(renderer_);
+    clear_ = {byte(camera.background.r), byte(camera.background.g), byte(camera.background.b), 255};
+    calls_.clear();
     ++frame_;
     rasteriseOffScreen();
     largestMove_ = 0;
     particlesShown_ = false;
     drawWorld(scenes, camera);
     drawUi(scenes);
+    flush();
     if (frame_ % 60 == 0)
         std::erase_if(lastCenters_, [&](const auto& kv) { return frame_ - kv.second.second > 60; });
     if (frame_ % 60 == 0) dropUnusedTints();
@@ -467,7 +744,7 @@ SDL_Texture* Renderer::textTexture(Text& text, Vec2 boxPixels, int& w, int& h) {
             SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.text.c_str(), SDL_Color{255, 255, 255, 255},
                                                             static_cast<Uint32>(wrap));
             if (s) {
-                cached->tex = SDL_CreateTextureFromSurface(renderer_, s);
+                cached->tex = makeTexture(s);
                 cached->w = s->w;
                 cached->h = s->h;
                 SDL_FreeSurface(s);
@@ -483,6 +760,12 @@ SDL_Texture* Renderer::textTexture(Text& text, Vec2 boxPixels, int& w, int& h) {
 }
 
 bool Renderer::saveScreenshot(const std::filesystem::path& file) {
+    if (unchanged_) {
+        // Nothing was drawn for the last frame; a presented buffer may hold nothing of it.
+        SDL_SetRenderDrawColor(renderer_, lastClear_.r, lastClear_.g, lastClear_.b, 255);
+        SDL_RenderClear(renderer_);
+        for (const DrawCall& call : lastCalls_) issue(call);
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

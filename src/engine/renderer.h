@@ -3,6 +3,11 @@
 // Sprites are rasterised from SVG at the size they are drawn and cached, and a tinted sprite's
 // colour is baked into a texture of its own (the software renderer's tinted blits are slow);
 // labels are rendered only when their text changes.
+//
+// A frame is first written down as a list of draws, then drawn. A frame that is exactly the last
+// one is not drawn at all (and not presented). The longest start of a frame that the last frame
+// drew alike (the room behind a breathing pet) is kept as one still picture, and later frames that
+// begin the same way copy it and draw only the rest.
 #include <SDL.h>
 
 #include <filesystem>
@@ -37,6 +42,7 @@ struct SpriteTexture {
     int rasterW = 0, rasterH = 0;  // the size the whole picture was rasterised at
     SDL_Rect keep{0, 0, 0, 0};     // the part of it kept
     uint64_t lastUsed = 0;         // the frame that last drew or prepared it
+    bool empty = false;            // not one pixel of it shows
 };
 
 class Renderer {
@@ -50,6 +56,23 @@ public:
     // Draws the scenes in the given order (the first one's camera is used) and leaves the frame
     // in the renderer for presenting or reading back.
     void drawFrame(const std::vector<const Scene*>& scenes);
+    // Whether the last drawFrame was exactly the frame before it, so nothing was drawn and there
+    // is nothing new to present.
+    bool frameUnchanged() const { return unchanged_; }
+    // What the screen shows is gone (the window was uncovered, resized, its device reset): the
+    // next frame is drawn whole.
+    void invalidate();
+    // Whether what is drawn stays from one frame to the next (a window's own surface, an offscreen
+    // one): then a frame is drawn only where it differs from the last, and the still picture is
+    // not needed.
+    void setRetained(bool retained) { retained_ = retained; }
+    // The screen's pixel format, for the still picture to blend exactly as the screen does.
+    void setOutputFormat(Uint32 format) { outputFormat_ = format; }
+    // Where the last frame was drawn, in output pixels; empty when it was drawn whole.
+    const std::vector<SDL_Rect>& damage() const { return damage_; }
+    // Of the last drawn frame, how many draws came from the still picture of its unchanged start.
+    size_t drawsFromStill() const { return fromStill_; }
+    size_t drawsInFrame() const { return lastCalls_.size(); }
     bool saveScreenshot(const std::filesystem::path& file);
 
     // The texture of a sprite drawn at about this pixel size; rasterised on first use.
@@ -87,6 +110,46 @@ private:
     // colour is first drawn and kept while it is drawn; `color` becomes what is left to modulate.
     SDL_Texture* tinted(const SpriteTexture& st, Color& color);
     void dropUnusedTints();
+    // A texture of the surface, stamped with a number no other texture of this renderer gets, so
+    // a frame's draws can be compared with the last frame's even when SDL reuses an address.
+    SDL_Texture* makeTexture(SDL_Surface* surface);
+
+    struct DrawCall {
+        SDL_Texture* texture;
+        uintptr_t serial;
+        SDL_FRect dst;
+        SDL_Rect src;
+        bool hasSrc;
+        float angle;
+        int flip;
+        Uint8 r, g, b, a;
+        bool operator==(const DrawCall& o) const;
+    };
+    struct Still {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        float scale = 1;
+        SDL_Color clear{};
+        std::vector<DrawCall> calls;  // the start of a frame it holds
+    };
+    void flush();
+    void drawWhole(bool continues, float scale);
+    std::vector<SDL_FRect> changedPlaces() const;
+    bool drawChangedPlaces(size_t from);
+    size_t stillStart(bool continues, float scale);
+    bool retained_ = false;
+    Uint32 outputFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    std::vector<SDL_Rect> damage_;
+    int outputW_ = 0, outputH_ = 0;
+    void issue(const DrawCall& call);
+    bool makeStill(size_t count, float scale);
+    void dropStill();
+    std::vector<DrawCall> calls_, lastCalls_;
+    SDL_Color clear_{}, lastClear_{};
+    Still still_;
+    bool unchanged_ = false, lastValid_ = false;
+    size_t fromStill_ = 0;
+    bool bakeTints_ = true;  // the software renderer's tinted blits are slow; elsewhere a tint is free
 
     struct WorldItem {
         SpriteRenderer* sr;
@@ -107,6 +170,7 @@ private:
     float pixelScale_;
     std::map<std::tuple<const Sprite*, int, int>, SpriteTexture> textures_;
     std::map<const Sprite*, int> exactSizes_;  // how many sizes of a sprite were rasterised as drawn
+    std::map<const Sprite*, int> fineSizes_;   // and how many in steps of 2 %
     struct Tint {
         SDL_Texture* texture = nullptr;
         uint64_t lastDrawn = 0;
