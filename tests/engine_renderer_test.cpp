@@ -152,11 +152,18 @@ TEST(FramePacing, QuietSceneSlowsAndAFastMoveOrTheFingerBringsTheFullRateBack) {
     e.loadScene("s");
     e.runFrames(45);
     EXPECT_TRUE(e.quietFrames()) << "nothing moves";
+    EXPECT_DOUBLE_EQ(e.quietPeriod(), 1.0 / 15.0);
     for (int i = 0; i < 10; ++i) {
-        ball->transform.position.x += 0.002f;  // a fifth of a pixel a frame: breathing
+        ball->transform.position.x += 0.001f;  // a tenth of a pixel a frame: a breath
+        e.runFrame();
+    }
+    EXPECT_DOUBLE_EQ(e.quietPeriod(), 1.0 / 15.0) << "a breath";
+    for (int i = 0; i < 10; ++i) {
+        ball->transform.position.x += 0.005f;  // half a pixel a frame: a drift
         e.runFrame();
     }
     EXPECT_TRUE(e.quietFrames()) << "a slow drift is ambient";
+    EXPECT_DOUBLE_EQ(e.quietPeriod(), 1.0 / 30.0) << "but more than a breath";
     ball->transform.position.x += 0.1f;  // ten pixels in a frame
     e.runFrame();
     EXPECT_FALSE(e.quietFrames()) << "a fast move";
@@ -249,6 +256,17 @@ TEST(Renderer, AFrameLikeTheLastIsNotDrawnAndANewTextIs) {
     EXPECT_EQ(testing::readFrame(r).rgba, before.rgba);
 }
 
+// At home the pet only breathes, sways and blinks: the window's quiet rate, 15 Hz.
+TEST(FramePacing, HomeWithOnlyThePetBreathingRunsAtTheStillRate) {
+    testing::TestGame t;
+    windowlike window;
+    Engine e(t.engine().services(), window);
+    scenes::registerScenes(e);
+    e.loadScene("homescene");
+    e.runFrames(40);
+    EXPECT_TRUE(e.quietFrames());
+    EXPECT_DOUBLE_EQ(e.quietPeriod(), 1.0 / 15.0);
+}
+
 }  // namespace
 }  // namespace pimbo
-

@@ -4,7 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 #include "engine/component.h"
 #include "engine/game_object.h"
@@ -153,6 +156,9 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
             it->second.lastUsed = frame_;
             return it->second;
         }
+    if (collecting_)
+        for (const Pending& p : pending_)
+            if (p.sprite == &sprite && std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1) return placeholder_;
     Vec2 size = exact;
     if (exactSizes_[&sprite] >= kExactSizesPerSprite && fineSizes_[&sprite] < kFineSizesPerSprite) {
         size = fineStep(sprite.pixelSize, pixels);
@@ -172,24 +178,59 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
     } else {
         ++exactSizes_[&sprite];
     }
-    auto key = std::make_tuple(&sprite, static_cast<int>(size.x), static_cast<int>(size.y));
+    if (collecting_) {
+        pending_.push_back({&sprite, static_cast<int>(size.x), static_cast<int>(size.y), tinted, {}});
+        return placeholder_;
+    }
+    return install(sprite, static_cast<int>(size.x), static_cast<int>(size.y), tinted,
+                   rasteriseKept(sprite, static_cast<int>(size.x), static_cast<int>(size.y)));
+}
+
+Renderer::Raster Renderer::rasteriseKept(const Sprite& sprite, int w, int h) {
+    Raster r;
+    if (SDL_Surface* surface = rasterise(sprite, w, h)) {
+        r.keep = opaqueBounds(surface, r.empty);
+        r.crop = {static_cast<float>(r.keep.x) / surface->w, static_cast<float>(r.keep.y) / surface->h,
+                  static_cast<float>(r.keep.w) / surface->w, static_cast<float>(r.keep.h) / surface->h};
+        r.part = keptPart(surface, r.keep);
+    }
+    return r;
+}
+
+const SpriteTexture& Renderer::install(const Sprite& sprite, int w, int h, bool tinted, Raster r) {
     SpriteTexture st;
     st.lastUsed = frame_;
     st.sprite = &sprite;
-    st.rasterW = std::get<1>(key);
-    st.rasterH = std::get<2>(key);
-    if (SDL_Surface* surface = rasterise(sprite, st.rasterW, st.rasterH)) {
-        st.keep = opaqueBounds(surface, st.empty);
-        st.crop = {static_cast<float>(st.keep.x) / surface->w, static_cast<float>(st.keep.y) / surface->h,
-                   static_cast<float>(st.keep.w) / surface->w, static_cast<float>(st.keep.h) / surface->h};
-        SDL_Surface* part = keptPart(surface, st.keep);
-        st.texture = makeTexture(part);
+    st.rasterW = w;
+    st.rasterH = h;
+    st.keep = r.keep;
+    st.crop = r.crop;
+    st.empty = r.empty;
+    if (r.part) {
+        st.texture = makeTexture(r.part);
         if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
-        if (tinted && bakeTints_) st.pixels = part;
-        else SDL_FreeSurface(part);
+        if (tinted && bakeTints_) st.pixels = r.part;
+        else SDL_FreeSurface(r.part);
     }
     if (!st.texture) platform::log("could not draw sprite " + sprite.name);
-    return textures_[key] = st;
+    return textures_[std::make_tuple(&sprite, w, h)] = st;
+}
+
+void Renderer::rasterisePending() {
+    // Rasterising is most of a first frame's time, and each picture is its own work: a few
+    // threads share it. Textures are made here, on the thread that draws.
+    std::vector<Pending>& work = pending_;
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i; (i = next++) < work.size();) work[i].raster = rasteriseKept(*work[i].sprite, work[i].w, work[i].h);
+    };
+    const unsigned helpers = std::min<unsigned>(std::thread::hardware_concurrency(), 4);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < helpers && i < work.size(); ++i) threads.emplace_back(run);
+    run();
+    for (std::thread& t : threads) t.join();
+    for (Pending& p : work) install(*p.sprite, p.w, p.h, p.tinted, p.raster);
+    work.clear();
 }
 
 SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
@@ -591,6 +632,16 @@ void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
     calls_.clear();
     ++frame_;
     rasteriseOffScreen();
+    if (std::exchange(prefetch_, false)) {
+        // A scene's first frame: a pass that only lists the pictures it lacks, rasterised together.
+        collecting_ = true;
+        drawWorld(scenes, camera);
+        drawUi(scenes);
+        collecting_ = false;
+        calls_.clear();
+        offScreen_.clear();
+        rasterisePending();
+    }
     largestMove_ = 0;
     particlesShown_ = false;
     drawWorld(scenes, camera);

@@ -83,7 +83,10 @@ public:
     size_t cachedTextures() const { return textures_.size(); }
     // After the next frame, gives back every sprite texture that frame did not draw (a scene
     // change: what the scene left behind). Drawn again, a sprite is rasterised again.
-    void dropUnusedAfterNextFrame() { dropUnused_ = true; }
+    void dropUnusedAfterNextFrame() {
+        dropUnused_ = true;
+        prefetch_ = true;
+    }
     // How far, in logical pixels, the picture that moved most moved between the last two drawn
     // frames; and whether particles were flying. What sets the frame rate of a quiet scene.
     float largestMove() const { return largestMove_; }
@@ -133,6 +136,26 @@ private:
         std::vector<DrawCall> calls;  // the start of a frame it holds
     };
     void flush();
+    // What a rasterised picture keeps; made on any thread.
+    struct Raster {
+        SDL_Surface* part = nullptr;
+        SDL_Rect keep{0, 0, 0, 0};
+        SDL_FRect crop{0, 0, 1, 1};
+        bool empty = false;
+    };
+    static Raster rasteriseKept(const Sprite& sprite, int w, int h);
+    const SpriteTexture& install(const Sprite& sprite, int w, int h, bool tinted, Raster r);
+    // A scene's first frame lists what it lacks first and rasterises it all at once.
+    struct Pending {
+        const Sprite* sprite;
+        int w, h;
+        bool tinted;
+        Raster raster;
+    };
+    void rasterisePending();
+    std::vector<Pending> pending_;
+    bool prefetch_ = true, collecting_ = false;
+    SpriteTexture placeholder_;
     void drawWhole(bool continues, float scale);
     std::vector<SDL_FRect> changedPlaces() const;
     bool drawChangedPlaces(size_t from);
