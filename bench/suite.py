@@ -20,23 +20,23 @@ BARE = os.path.join(BUILD, "pimbo_bare_sdl")
 BENCH = os.path.join(BUILD, "pimbo_bench")
 START_RUNS = 5
 IDLE_SETTLE_S = 3.0   # start-up and the first frames, not counted
-IDLE_WINDOW_S = 8.0   # the idle window measured
+IDLE_WINDOW_S = 20.0  # the idle window measured
 
 
-def run_to_exit(cmd):
+def run_to_exit(cmd, env=None):
     """Wall seconds from spawn to exit, and the peak resident memory in MiB."""
     start = time.perf_counter()
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     _, status, usage = os.wait4(p.pid, 0)
     wall = time.perf_counter() - start
     p.returncode = os.waitstatus_to_exitcode(status)
     return wall, usage.ru_maxrss / 1024.0, p.returncode
 
 
-def start_figures(cmd):
+def start_figures(cmd, env=None):
     walls, peaks = [], []
     for _ in range(START_RUNS):
-        wall, peak, rc = run_to_exit(cmd)
+        wall, peak, rc = run_to_exit(cmd, env)
         if rc != 0:
             return None, None
         walls.append(wall)
@@ -53,9 +53,9 @@ def cpu_ticks(pid):
     return ticks(f"/proc/{pid}/stat"), ticks(f"/proc/{pid}/task/{pid}/stat")
 
 
-def idle_cpu(cmd):
+def idle_cpu(cmd, env=None):
     """Percent of one core over the idle window: the whole process, and its main thread."""
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     try:
         time.sleep(IDLE_SETTLE_S)
         if p.poll() is not None:
@@ -116,10 +116,25 @@ def main():
                 f"{main_ / max(bare_main, 0.1):.2f}x", "<= 1.5x")
             row(f"home idle, whole process ({IDLE_WINDOW_S:.0f} s)", f"{all_:.1f} %", f"{bare_all:.1f} %",
                 f"{all_ / max(bare_all, 0.1):.2f}x", "<= 1.5x")
+        # The game picks SDL's 2D software renderer where there is no graphics device; the same
+        # figures with GL forced, for a machine where GL is the only way.
+        gl = dict(os.environ, SDL_RENDER_DRIVER="opengl")
+        gl_wall, gl_peak = start_figures(game + ["--quit-after-first-frame"], gl)
+        if gl_wall is not None and bare_wall is not None:
+            row("GL forced: start to first frame", f"{gl_wall:.3f} s", f"{bare_wall:.3f} s",
+                f"{gl_wall / bare_wall:.2f}x")
+            row("GL forced: peak memory at start", f"{gl_peak:.0f} MiB", f"{bare_peak:.0f} MiB",
+                f"{gl_peak / bare_peak:.2f}x")
+        gl_all, gl_main = idle_cpu(game, gl)
+        if gl_all is not None and bare_all is not None:
+            row("GL forced: home idle, main thread", f"{gl_main:.1f} %", f"{bare_main:.1f} %",
+                f"{gl_main / max(bare_main, 0.1):.2f}x")
+            row("GL forced: home idle, whole process", f"{gl_all:.1f} %", f"{bare_all:.1f} %",
+                f"{gl_all / max(bare_all, 0.1):.2f}x")
 
     b = in_process()
-    for label, scene in [("home", "home"), ("hub", "hub"), ("shop", "shop"), ("game 1, playing", "game1"),
-                         ("demo", "demo")]:
+    for label, scene in [("home", "home"), ("hub", "hub"), ("shop", "shop")] + \
+            [(f"game {n}, playing", f"game{n}") for n in range(1, 7)] + [("demo", "demo")]:
         u, r = b.get(f"sceneUpdate/{scene}"), b.get(f"sceneRender/{scene}/manual_time")
         if u:
             row(f"{label}: update per frame", f"{us(u):.0f} us")

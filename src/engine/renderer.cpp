@@ -86,6 +86,7 @@ Renderer::~Renderer() {
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (white_) SDL_DestroyTexture(white_);
+    for (auto& [key, t] : turned_) SDL_DestroyTexture(t.texture);
     if (still_.texture) SDL_DestroyTexture(still_.texture);
 }
 
@@ -377,7 +378,11 @@ void Renderer::drawTexture(SDL_Texture* tex, Vec2 c, Vec2 size, float angle, boo
     call.serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
     call.dst = {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y};
     call.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    call.angle = angle;
+    // The software renderer turns a picture anew for every angle it is drawn at: there angles
+    // come in steps too small to see (a quarter degree moves the end of a 100-pixel arm by less
+    // than half a pixel), so a swaying layer is turned a few times and the turns kept.
+    call.angle = bakeTints_ ? std::round(angle / kTurnStep) * kTurnStep : angle;
+    if (call.angle == 0) call.angle = 0;  // not a negative zero
     call.r = byte(color.r);
     call.g = byte(color.g);
     call.b = byte(color.b);
@@ -401,10 +406,89 @@ bool Renderer::DrawCall::operator==(const DrawCall& o) const {
 }
 
 void Renderer::issue(const DrawCall& call) {
+    if (SDL_Texture* turned = bakeTints_ && call.angle != 0 && !call.hasSrc ? turnedTexture(call) : nullptr) {
+        // The picture turned once, kept, and copied upright where it would have been drawn turned.
+        int w = 0, h = 0;
+        SDL_QueryTexture(turned, nullptr, nullptr, &w, &h);
+        const float s = renderScale_;
+        const SDL_FRect dst{call.dst.x + call.dst.w / 2 - w / (2 * s), call.dst.y + call.dst.h / 2 - h / (2 * s), w / s, h / s};
+        SDL_SetTextureColorMod(turned, call.r, call.g, call.b);
+        SDL_SetTextureAlphaMod(turned, call.a);
+        SDL_RenderCopyF(renderer_, turned, nullptr, &dst);
+        return;
+    }
     SDL_SetTextureColorMod(call.texture, call.r, call.g, call.b);
     SDL_SetTextureAlphaMod(call.texture, call.a);
     SDL_RenderCopyExF(renderer_, call.texture, call.hasSrc ? &call.src : nullptr, &call.dst, call.angle, nullptr,
                       static_cast<SDL_RendererFlip>(call.flip));
+}
+
+namespace {
+constexpr long kTurnedPixels = 2L * 1024 * 1024;  // what the turned copies may hold, at most (8 MiB)
+constexpr Uint64 kTurnedKeepMs = 8000;            // a turn not drawn for this long is given back
+}  // namespace
+
+SDL_Texture* Renderer::turnedTexture(const DrawCall& call) {
+    // Only a picture copied at its own size: a scaled one would be kept at every size it passes.
+    int w = 0, h = 0;
+    SDL_QueryTexture(call.texture, nullptr, nullptr, &w, &h);
+    if (std::fabs(call.dst.w * renderScale_ - static_cast<float>(w)) > 0.5f ||
+        std::fabs(call.dst.h * renderScale_ - static_cast<float>(h)) > 0.5f || static_cast<long>(w) * h > 512L * 512L)
+        return nullptr;
+    const TurnKey key{call.serial, static_cast<int>(std::lround(call.angle / kTurnStep)), call.flip};
+    const Uint64 now = SDL_GetTicks64();
+    if (auto it = turned_.find(key); it != turned_.end()) {
+        it->second.lastDrawn = now;
+        return it->second.texture;
+    }
+    const float a = static_cast<float>(key.step) * kTurnStep * kDegToRad, c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+    const int tw = static_cast<int>(std::ceil(w * c + h * sn)) + 2, th = static_cast<int>(std::ceil(w * sn + h * c)) + 2;
+    // Room for it: the turns drawn longest ago go first.
+    while (!turned_.empty() && turnedPixels_ + static_cast<long>(tw) * th > kTurnedPixels) {
+        auto oldest = std::min_element(turned_.begin(), turned_.end(),
+                                       [](const auto& x, const auto& y) { return x.second.lastDrawn < y.second.lastDrawn; });
+        turnedPixels_ -= oldest->second.pixels;
+        SDL_DestroyTexture(oldest->second.texture);
+        turned_.erase(oldest);
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip;
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_SetRenderTarget(renderer_, texture);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // Copied in, alpha and all, without colour: the draw's own colour comes when it is drawn.
+    SDL_BlendMode mode;
+    SDL_GetTextureBlendMode(call.texture, &mode);
+    SDL_SetTextureBlendMode(call.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(call.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(call.texture, 255);
+    const SDL_FRect inner{(tw - w) / 2.0f, (th - h) / 2.0f, static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderCopyExF(renderer_, call.texture, nullptr, &inner, static_cast<double>(key.step) * kTurnStep, nullptr,
+                      static_cast<SDL_RendererFlip>(call.flip));
+    SDL_SetTextureBlendMode(call.texture, mode);
+    SDL_SetRenderTarget(renderer_, previous);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    turned_[key] = {texture, now, static_cast<long>(tw) * th};
+    turnedPixels_ += static_cast<long>(tw) * th;
+    return texture;
+}
+
+void Renderer::dropUnusedTurns() {
+    const Uint64 now = SDL_GetTicks64();
+    for (auto it = turned_.begin(); it != turned_.end();) {
+        if (now - it->second.lastDrawn > kTurnedKeepMs) {
+            turnedPixels_ -= it->second.pixels;
+            SDL_DestroyTexture(it->second.texture);
+            it = turned_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Renderer::invalidate() {
@@ -568,6 +652,7 @@ bool Renderer::drawChangedPlaces(size_t from) {
 void Renderer::flush() {
     float scale = 1, sy = 1;
     SDL_RenderGetScale(renderer_, &scale, &sy);
+    renderScale_ = scale;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     if (ow != outputW_ || oh != outputH_) invalidate();
@@ -650,6 +735,7 @@ void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
     if (frame_ % 60 == 0)
         std::erase_if(lastCenters_, [&](const auto& kv) { return frame_ - kv.second.second > 60; });
     if (frame_ % 60 == 0) dropUnusedTints();
+    if (frame_ % 60 == 0) dropUnusedTurns();
     if (dropUnused_) dropUnusedTextures();
 }
 

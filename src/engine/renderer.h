@@ -10,6 +10,7 @@
 // begin the same way copy it and draw only the rest.
 #include <SDL.h>
 
+#include <compare>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -136,6 +137,23 @@ private:
         std::vector<DrawCall> calls;  // the start of a frame it holds
     };
     void flush();
+    // Turned copies of pictures, for the software renderer, which would turn a picture anew each draw.
+    static constexpr float kTurnStep = 0.25f;  // degrees
+    struct TurnKey {
+        uintptr_t serial;
+        int step, flip;
+        auto operator<=>(const TurnKey&) const = default;
+    };
+    struct Turned {
+        SDL_Texture* texture = nullptr;
+        Uint64 lastDrawn = 0;  // ms
+        long pixels = 0;
+    };
+    std::map<TurnKey, Turned> turned_;
+    long turnedPixels_ = 0;
+    float renderScale_ = 1;
+    SDL_Texture* turnedTexture(const DrawCall& call);
+    void dropUnusedTurns();
     // What a rasterised picture keeps; made on any thread.
     struct Raster {
         SDL_Surface* part = nullptr;
