@@ -38,7 +38,7 @@ public:
     }
     void present() override {}
     bool keepsFrames() const override { return true; }
-    Uint32 pixelFormat() const override { return surface_ ? surface_->format->format : SDL_PIXELFORMAT_UNKNOWN; }
+    Uint32 pixelFormat() const override { return surface_ ? surface_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN); }
 
 private:
     static constexpr double kFrame = 1.0 / 60.0;

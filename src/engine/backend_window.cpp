@@ -153,7 +153,7 @@ public:
     Uint32 pixelFormat() const override {
         if (!software_) return SDL_PIXELFORMAT_UNKNOWN;
         SDL_Surface* s = SDL_GetWindowSurface(window_);
-        return s ? s->format->format : SDL_PIXELFORMAT_UNKNOWN;
+        return s ? s->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
     }
     bool takeRedraw() override { return std::exchange(redraw_, false); }
 
