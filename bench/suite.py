@@ -90,6 +90,54 @@ def us(b):
     return t * {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
 
 
+# ---------------------------------------------------------------- start with a sound device
+# The game's start with a sound device against its own start without one. There may be no sound card
+# here, so SDL's disk driver stands in for one: it opens like a card and its audio thread takes the
+# samples at the real rate (written to /dev/null). The run without asks for a driver SDL does not
+# have, so no device opens and the game records what would sound instead.
+SOUND_RUNS = 7
+WITH_DEVICE = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": os.devnull}
+WITHOUT_DEVICE = {"SDL_AUDIODRIVER": "none"}
+
+
+def sound_device_start(game):
+    """(wall with, wall without, peak MiB with, peak MiB without): medians over SOUND_RUNS each,
+    the two kinds of run taken in turn so a slow spell of the machine weighs on both; None when a
+    run fails."""
+    def once(extra):
+        env = dict(os.environ, **extra)
+        start = time.perf_counter()
+        p = subprocess.Popen(game + ["--quit-after-first-frame"], env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(p.pid, 0)
+        wall = time.perf_counter() - start
+        return wall, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
+
+    once(WITH_DEVICE)  # warms the file cache for both
+    runs = {"with": ([], []), "without": ([], [])}
+    for _ in range(SOUND_RUNS):
+        for kind, extra in (("with", WITH_DEVICE), ("without", WITHOUT_DEVICE)):
+            wall, peak, rc = once(extra)
+            if rc != 0:
+                return None
+            runs[kind][0].append(wall)
+            runs[kind][1].append(peak)
+    med = statistics.median
+    return med(runs["with"][0]), med(runs["without"][0]), med(runs["with"][1]), med(runs["without"][1])
+
+
+def sound_device_rows(row, game):
+    figures = sound_device_start(game)
+    if figures is None:
+        row("start to first frame with a sound device", "no window here", goal="<= 1.1x without")
+        return
+    wall, wall_without, peak, peak_without = figures
+    row(f"start to first frame with a sound device (median of {SOUND_RUNS})", f"{wall:.3f} s",
+        f"{wall_without:.3f} s without", f"{wall / wall_without:.2f}x", "<= 1.1x")
+    row("peak memory at start with a sound device", f"{peak:.0f} MiB", f"{peak_without:.0f} MiB without",
+        f"{peak / peak_without:.2f}x")
+
+
 def main():
     rows = []
 
@@ -131,6 +179,7 @@ def main():
                 f"{gl_main / max(bare_main, 0.1):.2f}x")
             row("GL forced: home idle, whole process", f"{gl_all:.1f} %", f"{bare_all:.1f} %",
                 f"{gl_all / max(bare_all, 0.1):.2f}x")
+        sound_device_rows(row, game)
 
     b = in_process()
     for label, scene in [("home", "home"), ("hub", "hub"), ("shop", "shop")] + \

@@ -1,29 +1,35 @@
 // How the sounds sit together: every clip's level on the loudness scale, voices free of aliasing,
-// the mix's ramps on every stop, cut and pause, the limiter keeping any mix under full scale, and
-// the samples written in the device's own format.
+// the mix's ramps on every stop, cut and pause, voices whose clips are still being made, the worker
+// that makes them, the limiter keeping any mix under full scale, and the samples the device's thread
+// takes in its own format.
 #include <gtest/gtest.h>
 
 #include <SDL_audio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio.h"
 #include "engine/audio/loudness.h"
 #include "engine/audio/synth.h"
 #include "engine/audio_bus.h"
-#include "engine/audio_mixer.h"
+#include "engine/audio_device.h"
 #include "engine/engine.h"
 #include "games/game1/game1.h"
 #include "support/minigame_visit.h"
+#include "support/temp_dir.h"
 #include "support/test_game.h"
 
 namespace pimbo {
@@ -263,6 +269,7 @@ TEST(MixRamps, VolumeStepsAndBusVolumesGlideInsteadOfJumping) {
 // A source given a new clip while its old one plays: the old fades out under the new one's start.
 TEST(MixRamps, ANewClipOnASourceCutsTheOldOneWithAShortFade) {
     BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    mix.waitUntilReady();
     testing::TestGame t({.audio = &mix});
     AudioSource* src = nullptr;
     t.load("s", [&](Scene& s) { src = &s.create("snore").add<AudioSource>("sleepSound"); });
@@ -281,10 +288,258 @@ TEST(MixRamps, ANewClipOnASourceCutsTheOldOneWithAShortFade) {
     EXPECT_LE(std::abs(b.front() - a.back()), usual * 1.5f + 1e-3f);
 }
 
+// ---------------------------------------------------------------- clips still being made
+
+// An effect-like clip: it starts from silence and swells, so where in it the mix is shows.
+std::shared_ptr<const MixClip> swell(bool music) {
+    auto c = std::make_shared<MixClip>();
+    c->music = music;
+    c->samples.resize(48000);
+    for (size_t i = 0; i < c->samples.size(); ++i) c->samples[i] = 0.4f * std::min(1.0f, float(i) / 4800.0f);
+    return c;
+}
+
+// The largest difference between the mix and `clip` from its first sample, at `gain`.
+float offFromStart(const std::vector<float>& mix, const MixClip& clip, float gain) {
+    float off = 0.0f;
+    for (size_t i = 0; i < mix.size() && i < clip.samples.size(); ++i)
+        off = std::max(off, std::abs(mix[i] - clip.samples[i] * gain));
+    return off;
+}
+
+bool silent(const std::vector<float>& s) {
+    return std::all_of(s.begin(), s.end(), [](float x) { return x == 0.0f; });
+}
+
+struct LateCase {
+    const char* label;
+    bool music, loop;
+    double late;  // seconds between the play and the clip's arrival
+    bool plays;
+};
+
+class LateClips : public ::testing::TestWithParam<LateCase> {};
+
+// A voice whose clip is still being made is silent, then starts from the clip's beginning; a
+// one-shot effect too late is dropped, music and loops wait for as long as it takes.
+TEST_P(LateClips, StartFromTheirBeginningOrAreDroppedWhenTooLateForAnEffect) {
+    const LateCase& c = GetParam();
+    AudioBus bus(48000);
+    auto slot = std::make_shared<ClipSlot>(c.music);
+    const VoiceId v = bus.play(slot, 0.8f, c.loop);
+    ASSERT_NE(v, 0);
+    EXPECT_TRUE(bus.isPlaying(v)) << "a voice waiting for its clip is still playing";
+    EXPECT_TRUE(silent(renderFor(bus, c.late)));
+    EXPECT_EQ(bus.isPlaying(v), c.plays);
+    const auto clip = c.music ? steady(true) : swell(false);
+    slot->fill(clip);
+    const std::vector<float> after = renderFor(bus, 0.2);
+    if (!c.plays) {
+        EXPECT_TRUE(silent(after)) << "a dropped effect sounded after all";
+        EXPECT_EQ(bus.voiceCount(), 0u);
+        return;
+    }
+    EXPECT_TRUE(bus.isPlaying(v));
+    const float level = 0.8f * AudioBus::kBusGain;
+    if (c.music) {
+        // A loop that does not begin at silence comes in over the short ramp, then plays at its level.
+        EXPECT_LT(largestStep(0.0f, after), 0.5f * level * 0.01f) << "starts with a jump";
+        EXPECT_NEAR(after.back(), 0.5f * level, 1e-4);
+    } else {
+        EXPECT_LT(offFromStart(after, *clip, level), 1e-5f) << "not the clip from its start, at its volume";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateClips,
+                         ::testing::Values(LateCase{"EffectALittleLate", false, false, 0.05, true},
+                                           LateCase{"EffectTooLate", false, false, 0.15, false},
+                                           LateCase{"LoopingEffectLate", false, true, 1.0, true},
+                                           LateCase{"MusicLate", true, true, 1.0, true}),
+                         [](const ::testing::TestParamInfo<LateCase>& i) { return std::string(i.param.label); });
+
+// What a source does to its voice while the clip is on its way holds once it arrives.
+TEST(LateClips, KeepThePauseStopAndVolumeTheyWereGivenMeanwhile) {
+    AudioBus bus(48000);
+    auto slot = std::make_shared<ClipSlot>(false);
+    const VoiceId paused = bus.play(slot, 1.0f, false), stopped = bus.play(slot, 1.0f, false),
+                  quiet = bus.play(slot, 1.0f, false);
+    auto held = std::make_shared<ClipSlot>(false);
+    const VoiceId heldLong = bus.play(held, 1.0f, false);
+    bus.pause(paused);
+    bus.pause(heldLong);
+    bus.stop(stopped);
+    bus.setVolume(quiet, 0.25f);
+    EXPECT_FALSE(bus.isPlaying(paused));
+    EXPECT_FALSE(bus.isPlaying(stopped));
+    EXPECT_EQ(bus.voiceCount(), 3u) << "a voice stopped before its clip came lingers";
+    EXPECT_TRUE(silent(renderFor(bus, 0.05)));
+
+    const auto clip = swell(false);
+    slot->fill(clip);
+    EXPECT_LT(offFromStart(renderFor(bus, 0.2), *clip, 0.25f * AudioBus::kBusGain), 1e-5f)
+        << "only the quiet voice should sound, at its own volume";
+    bus.stop(quiet);
+    renderFor(bus, 0.05);  // its fade
+    EXPECT_TRUE(silent(renderFor(bus, 0.5))) << "the paused voices sound";
+
+    // Paused, a voice is not late: both play from their clips' starts when resumed.
+    held->fill(clip);
+    bus.resume(paused);
+    bus.resume(heldLong);
+    EXPECT_TRUE(bus.isPlaying(paused));
+    EXPECT_TRUE(bus.isPlaying(heldLong));
+    const std::vector<float> back = renderFor(bus, 0.2);
+    EXPECT_NEAR(back.back(), 2.0f * clip->samples[back.size() - 1] * AudioBus::kBusGain, 1e-4);
+}
+
+TEST(LateClips, AClipThatCouldNotBeMadeEndsItsVoices) {
+    AudioBus bus(48000);
+    auto slot = std::make_shared<ClipSlot>(true);
+    const VoiceId v = bus.play(slot, 1.0f, true);
+    slot->fill(nullptr);
+    EXPECT_TRUE(silent(renderFor(bus, 0.05)));
+    EXPECT_FALSE(bus.isPlaying(v));
+    EXPECT_EQ(bus.voiceCount(), 0u);
+    EXPECT_EQ(bus.play(slot, 1.0f, true), 0) << "a failed clip still gives voices";
+}
+
+// Polls until the worker has made `clip`; the test's time limit catches a clip that never comes.
+void waitFor(const BusAudio& mix, const std::string& clip) {
+    while (!mix.ready(clip)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(BusAudioWorker, MakesMusicOnlyWhenAskedAndInTheOrderAsked) {
+    BusAudio mix(book(), 22050, 1.0f, 1.0f);
+    EXPECT_TRUE(mix.hasClip("game3Music"));
+    EXPECT_FALSE(mix.hasClip("noSuchMusic"));
+    EXPECT_EQ(mix.play("m", "noSuchMusic", 1.0f, true), 0);
+    const std::vector<std::string> asked = {"game3Music", "game1Music", "game6Music"};
+    for (const auto& name : asked) EXPECT_TRUE(mix.isPlaying(mix.play("m", name, 0.5f, true))) << name;
+    waitFor(mix, asked.back());
+    for (const auto& name : asked) EXPECT_TRUE(mix.ready(name)) << name << " was passed by one asked for after it";
+    for (const auto& name : book().names()) {
+        if (isMusic(name) && std::find(asked.begin(), asked.end(), name) == asked.end()) {
+            EXPECT_FALSE(mix.ready(name)) << name << " was made though nobody asked for it";
+        }
+    }
+    mix.waitUntilReady();
+    for (const auto& name : book().names()) EXPECT_TRUE(mix.ready(name)) << name;
+}
+
+// The largest step between neighbouring samples of a music loop's first `frames`, at `gain`.
+float ownLargestStep(const std::string& music, int rate, size_t frames, float gain) {
+    const auto own = BusAudio::toMixClip(book().render(music, rate), true);
+    float step = 0.0f;
+    for (size_t i = 1; i < frames && i < own->samples.size(); ++i)
+        step = std::max(step, std::abs(own->samples[i] - own->samples[i - 1]) * gain);
+    return step;
+}
+
+// The home music asked for before it is made: silent, then the loop from its start, coming in
+// without a step larger than the music's own.
+TEST(BusAudioWorker, MusicPlayedBeforeItIsMadeComesInFromItsStartWithoutAClick) {
+    const int rate = 22050;
+    BusAudio mix(book(), rate, 1.0f, 1.0f);
+    const VoiceId v = mix.play("music", "homeMusic", kHomeMusicVolume, true);
+    std::vector<float> heard;
+    std::vector<float> block(256);
+    while (!mix.ready("homeMusic")) {  // the device asks on, whatever the worker is doing
+        mix.render(block.data(), block.size());
+        heard.insert(heard.end(), block.begin(), block.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    block.resize(rate);
+    mix.render(block.data(), block.size());
+    heard.insert(heard.end(), block.begin(), block.end());
+    EXPECT_TRUE(mix.isPlaying(v));
+
+    const auto start = std::find_if(heard.begin(), heard.end(), [](float x) { return x != 0.0f; });
+    ASSERT_NE(start, heard.end()) << "the music never came in";
+    const std::vector<float> music(start, heard.end());
+    const float level = kHomeMusicVolume * AudioBus::kBusGain;
+    EXPECT_LE(largestStep(0.0f, music), ownLargestStep("homeMusic", rate, music.size(), level) * 1.01f);
+    // Past the ramp, exactly the loop from its first sample.
+    const auto own = BusAudio::toMixClip(book().render("homeMusic", rate), true);
+    const size_t ramp = static_cast<size_t>(AudioBus::kRampSeconds * rate) + 1;
+    float off = 0.0f;
+    for (size_t i = ramp; i < music.size(); ++i) off = std::max(off, std::abs(music[i] - own->samples[i] * level));
+    EXPECT_LT(off, 1e-4f) << "not the loop from its start";
+}
+
+// Quitting while the worker is in the middle of the longest loop: it gives up and joins.
+TEST(BusAudioWorker, GoesAwayCleanlyWhileAClipIsBeingMade) {
+    for (int round = 0; round < 3; ++round) {
+        BusAudio mix(book(), 44100, 1.0f, 1.0f);
+        mix.play("music", "homeMusic", 1.0f, true);
+        mix.play("fx", "coinSound", 1.0f, false);
+        std::vector<float> out(512);
+        mix.render(out.data(), out.size());
+    }
+}
+
+// ---------------------------------------------------------------- the sound device
+
+// Sets an environment variable for the scope, as SDL reads its drivers' settings from there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// SDL's disk driver stands in for a sound card: its thread takes the mix at the real rate and
+// writes it to a file, which is then what a listener would have heard.
+TEST(DeviceAudio, ItsThreadTakesTheMixInTheFormatTheDeviceGave) {
+    testing::TempDir dir;
+    const std::string file = (dir.path() / "heard.raw").string();
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), out("SDL_DISKAUDIOFILE", file);
+    {
+        auto audio = DeviceAudio::open(book(), 1.0f, 1.0f);
+        ASSERT_NE(audio, nullptr);
+        const DeviceFormat& f = audio->device();
+        EXPECT_EQ(f.rate, 44100);
+        EXPECT_EQ(f.channels, 2);
+        EXPECT_EQ(f.format, AUDIO_S16SYS);
+        audio->play("music", "homeMusic", kHomeMusicVolume, true);
+        waitFor(*audio, "homeMusic");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<int16_t> raw;
+    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);) raw.push_back(x);
+    ASSERT_GT(raw.size(), 2u * 44100 / 10) << "the device took less than 0.1 s of sound";
+    std::vector<float> left;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+        ASSERT_EQ(raw[i], raw[i + 1]) << "the channels differ at frame " << i / 2;
+        left.push_back(raw[i] / 32767.0f);
+    }
+    const auto start = std::find_if(left.begin(), left.end(), [](float x) { return x != 0.0f; });
+    ASSERT_NE(start, left.end()) << "the device heard only silence";
+    const std::vector<float> music(start, left.end());
+    ASSERT_GT(music.size(), 44100u / 10) << "the music came in too late to hear";
+    const float level = kHomeMusicVolume * AudioBus::kBusGain;
+    EXPECT_LE(largestStep(0.0f, music), ownLargestStep("homeMusic", 44100, music.size(), level) * 1.01f + 2.0f / 32767);
+}
+
+TEST(DeviceAudio, IsNotThereWhenNoDeviceOpens) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "none");
+    EXPECT_EQ(DeviceAudio::open(book(), 1.0f, 1.0f), nullptr);
+}
+
 // ---------------------------------------------------------------- the limiter
 
 TEST(Mix, TheLoudestEffectsTogetherOverMusicNeverClip) {
     BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    mix.waitUntilReady();
     // The loudest effects by their peaks, and the ones game 1 plays on top of each other.
     std::vector<std::pair<double, std::string>> byPeak;
     for (const auto& name : book().names())
@@ -321,6 +576,7 @@ TEST(Mix, TheLoudestEffectsTogetherOverMusicNeverClip) {
 
 TEST(Mix, ASingleEffectPassesTheLimiterUntouched) {
     BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    mix.waitUntilReady();
     for (const auto& name : book().names()) {
         if (isMusic(name)) continue;
         mix.play("fx", name, 1.0f, false);
@@ -335,6 +591,7 @@ TEST(Mix, ASingleEffectPassesTheLimiterUntouched) {
 // tick-tock of the last seconds, the lost round, the skip to the end panel and its sounds.
 TEST(Mix, ARoundOfGame1HasNoClippedSample) {
     BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    mix.waitUntilReady();
     testing::MiniGameVisit v(testing::game1Scene(), {.audio = &mix});
     auto& game = v.controller<games::game1>();
     std::vector<float> frame(44100 / 60);

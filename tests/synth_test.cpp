@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <stop_token>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -120,6 +121,11 @@ TEST_P(EveryClip, RendersCleanAndRepeatably) {
     const Pcm half = book().render(name, 22050);
     EXPECT_EQ(half.sampleRate, 22050);
     EXPECT_NEAR(double(half.samples.size()), p.samples.size() / 2.0, 1.0);
+
+    // The length told from the recipe alone is the rendered one, at any rate.
+    const Pcm low = book().render(name, 8000);
+    for (const Pcm* at : {&p, &half, &low})
+        EXPECT_NEAR(book().seconds(name) * at->sampleRate, double(at->samples.size()), 1.0) << at->sampleRate << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(Book, EveryClip, ::testing::ValuesIn(bookNames()),
@@ -245,7 +251,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "both a clip and a music"}),
     [](const ::testing::TestParamInfo<BadRecipe>& i) { return i.param.label; });
 
+TEST(SoundBook, ARenderAskedToStopGivesUpAndLeavesTheBookAsItWas) {
+    std::stop_source stop;
+    stop.request_stop();
+    const Pcm given = book().render("homeMusic", 44100, stop.get_token());
+    EXPECT_TRUE(given.samples.empty());
+    EXPECT_EQ(book().render("sleepSound", 44100, std::stop_source().get_token()).samples, book().render("sleepSound").samples);
+}
+
 TEST(SoundBook, RenderRejectsUnknownNamesAndSampleRates) {
+    EXPECT_THROW(book().seconds("noSuchSound"), std::runtime_error);
+    EXPECT_THROW(SoundBook().seconds("coinSound"), std::runtime_error);
     EXPECT_THROW(book().render("noSuchSound"), std::runtime_error);
     EXPECT_THROW(book().render("coinSound", 0), std::runtime_error);
     EXPECT_THROW(SoundBook().render("coinSound"), std::runtime_error);

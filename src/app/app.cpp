@@ -16,7 +16,7 @@
 #include "app/options.h"
 #include "engine/audio/synth.h"
 #include "engine/audio/wav.h"
-#include "engine/audio_mixer.h"
+#include "engine/audio_device.h"
 #include "engine/audio_recorder.h"
 #include "engine/engine.h"
 #include "engine/renderer.h"
@@ -180,7 +180,7 @@ int badArgument(const std::string& what) {
     return 2;
 }
 
-// Every clip and music loop as DIR/NAME.wav, at the rate the mixer asks the device for.
+// Every clip and music loop as DIR/NAME.wav, at the rate the sound device is asked for.
 int renderSounds(const audio::SoundBook& book, const std::string& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -328,22 +328,12 @@ int run(const std::vector<std::string>& args) {
     }
 
     std::unique_ptr<engine::AudioSystem> audio;
-    if (!options.headless) audio = engine::MixerAudio::open(book, settings.musicGain(), settings.effectsGain());
+    if (!options.headless) audio = engine::DeviceAudio::open(book, settings.musicGain(), settings.effectsGain());
     engine::Engine* enginePtr = nullptr;
     if (!audio) {
-        // No device: record what would sound. A clip's length is worked out once, at a low rate.
-        auto lengths = std::make_shared<std::map<std::string, double>>();
+        // No device: record what would sound, each clip for the length its recipe gives.
         audio = std::make_unique<engine::AudioRecorder>(
-            [&book, lengths](const std::string& clip) {
-                if (auto it = lengths->find(clip); it != lengths->end()) return it->second;
-                double s = 0;
-                if (book.has(clip)) {
-                    audio::Pcm pcm = book.render(clip, 8000);
-                    s = static_cast<double>(pcm.samples.size()) / pcm.sampleRate / pcm.channels;
-                }
-                (*lengths)[clip] = s;
-                return s;
-            },
+            [&book](const std::string& clip) { return book.has(clip) ? book.seconds(clip) : 0.0; },
             [&enginePtr] { return enginePtr ? enginePtr->time().unscaledTime : 0.0; });
         audio->setGains(settings.musicGain(), settings.effectsGain());
     }

@@ -1,11 +1,25 @@
 #include "engine/audio_bus.h"
 
-#include <utility>
-
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <utility>
+
+#include "platform/log.h"
 
 namespace pimbo::engine {
+
+std::shared_ptr<const ClipSlot> ClipSlot::holding(std::shared_ptr<const MixClip> clip) {
+    auto slot = std::make_shared<ClipSlot>(clip && clip->music);
+    slot->fill(std::move(clip));
+    return slot;
+}
+
+void ClipSlot::fill(std::shared_ptr<const MixClip> clip) {
+    if (arrived()) return;
+    clip_ = std::move(clip);
+    arrived_.store(true, std::memory_order_release);
+}
 
 AudioBus::AudioBus(int sampleRate)
     : rate_(sampleRate), release_(1.0 - std::exp(-1.0 / (0.08 * sampleRate))) {}
@@ -19,7 +33,7 @@ void AudioBus::setBusVolumes(float music, float effects) {
 }
 
 float AudioBus::target(const Voice& v) const {
-    return std::clamp(v.volume, 0.0f, 1.0f) * kBusGain * (v.clip->music ? musicVolume_ : effectsVolume_);
+    return std::clamp(v.volume, 0.0f, 1.0f) * kBusGain * (v.music ? musicVolume_ : effectsVolume_);
 }
 
 void AudioBus::rampTo(Voice& v, float to, double seconds) {
@@ -30,17 +44,49 @@ void AudioBus::rampTo(Voice& v, float to, double seconds) {
 
 VoiceId AudioBus::play(std::shared_ptr<const MixClip> clip, float volume, bool loop) {
     if (!clip || clip->samples.empty()) return 0;
+    return play(ClipSlot::holding(std::move(clip)), volume, loop);
+}
+
+VoiceId AudioBus::play(std::shared_ptr<const ClipSlot> slot, float volume, bool loop) {
+    if (!slot || (slot->arrived() && (!slot->clip() || slot->clip()->samples.empty()))) return 0;
     std::lock_guard lock(mutex_);
     Voice v;
-    v.clip = std::move(clip);
+    v.music = slot->music();
     v.loop = loop;
     v.volume = volume;
-    // The clip itself starts from silence, so its first sample plays at its level at once.
-    v.level = target(v);
-    v.step = 0.0f;
+    if (const MixClip* c = slot->clip()) start(v, c);
+    v.slot = std::move(slot);
     VoiceId id = next_++;
     voices_.emplace(id, std::move(v));
     return id;
+}
+
+void AudioBus::start(Voice& v, const MixClip* clip) {
+    v.clip = clip;
+    v.pos = 0;
+    const float to = v.state == State::Playing ? target(v) : 0.0f;
+    if (std::abs(clip->samples.front()) < 1e-4f) {
+        // The clip itself starts from silence, so its first sample plays at its level at once.
+        v.level = to;
+        v.step = 0.0f;
+    } else {
+        v.level = 0.0f;
+        rampTo(v, to, kRampSeconds);
+    }
+}
+
+bool AudioBus::await(Voice& v, size_t frames) {
+    if (v.slot->arrived()) {
+        const MixClip* c = v.slot->clip();
+        if (!c || c->samples.empty()) return false;
+        start(v, c);
+        return true;
+    }
+    if (v.state == State::Pausing) v.state = State::Paused;
+    if (v.state != State::Playing) return true;
+    v.waited += frames;
+    const bool oneShotEffect = !v.music && !v.loop;
+    return !(oneShotEffect && static_cast<double>(v.waited) > kLateEffectSeconds * rate_);
 }
 
 void AudioBus::pause(VoiceId id) {
@@ -66,12 +112,12 @@ void AudioBus::stop(VoiceId id) {
     auto it = voices_.find(id);
     if (it == voices_.end()) return;
     Voice& v = it->second;
-    if (v.state == State::Paused) {
+    if (v.state == State::Paused || !v.clip) {  // silent already
         voices_.erase(it);
         return;
     }
     v.state = State::Stopping;
-    rampTo(v, 0.0f, v.clip->music ? kMusicStopSeconds : kRampSeconds);
+    rampTo(v, 0.0f, v.music ? kMusicStopSeconds : kRampSeconds);
 }
 
 bool AudioBus::isPlaying(VoiceId id) const {
@@ -103,6 +149,17 @@ void AudioBus::render(float* out, size_t frames) {
     std::fill(out, out + frames, 0.0f);
     for (auto it = voices_.begin(); it != voices_.end();) {
         Voice& v = it->second;
+        if (!v.clip) {
+            // Still being made: silent until it arrives, then it starts with this block.
+            if (!await(v, frames)) {
+                it = voices_.erase(it);
+                continue;
+            }
+            if (!v.clip) {
+                ++it;
+                continue;
+            }
+        }
         if (v.state == State::Paused) {
             ++it;
             continue;
@@ -169,39 +226,85 @@ std::shared_ptr<MixClip> BusAudio::toMixClip(const audio::Pcm& pcm, bool music) 
 }
 
 BusAudio::BusAudio(const audio::SoundBook& book, int sampleRate, float musicVolume, float effectsVolume)
-    : bus_(sampleRate) {
+    : bus_(sampleRate), book_(book) {
     bus_.setBusVolumes(musicVolume, effectsVolume);
-    for (const std::string& name : book.names()) {
-        if (isMusicName(name)) {
-            musicNames_.push_back(name);
-            continue;
-        }
-        clips_[name] = toMixClip(book.render(name, sampleRate), false);
+    for (const std::string& name : book_.names()) {
+        const bool music = isMusicName(name);
+        slots_[name].slot = std::make_shared<ClipSlot>(music);
+        if (!music) unasked_.push_back(name);
     }
-    pendingMusic_ = std::async(std::launch::async, [book, names = musicNames_, sampleRate] {
-        std::map<std::string, std::shared_ptr<const MixClip>> out;
-        for (const auto& name : names) out[name] = toMixClip(book.render(name, sampleRate), true);
-        return out;
-    });
+    missing_ = slots_.size();
+    worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
 }
 
 BusAudio::~BusAudio() {
-    if (pendingMusic_.valid()) pendingMusic_.wait();
+    worker_.request_stop();
+    worker_.join();
 }
 
-std::shared_ptr<const MixClip> BusAudio::clip(const std::string& name) {
-    if (clips_.find(name) == clips_.end() && pendingMusic_.valid())
-        for (auto& [n, c] : pendingMusic_.get()) clips_[n] = c;
-    auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : it->second;
+void BusAudio::ask(const std::string& name, Entry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    asked_.push_back(name);
+    wake_.notify_one();
 }
 
-bool BusAudio::hasClip(const std::string& name) const {
-    return clips_.count(name) > 0 || std::find(musicNames_.begin(), musicNames_.end(), name) != musicNames_.end();
+void BusAudio::work(std::stop_token stop) {
+    for (;;) {
+        std::string name;
+        std::shared_ptr<ClipSlot> slot;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, stop, [this] { return !asked_.empty() || !unasked_.empty(); });
+            if (stop.stop_requested()) return;
+            if (!asked_.empty()) {
+                name = std::move(asked_.front());
+                asked_.pop_front();
+            } else {
+                name = std::move(unasked_.front());
+                unasked_.pop_front();
+                Entry& e = slots_.at(name);
+                if (e.queued) continue;  // asked for meanwhile, and made or being made
+                e.queued = true;
+            }
+            slot = slots_.at(name).slot;
+        }
+        std::shared_ptr<const MixClip> clip;
+        try {
+            audio::Pcm pcm = book_.render(name, bus_.sampleRate(), stop);
+            if (stop.stop_requested()) return;
+            clip = toMixClip(pcm, slot->music());
+        } catch (const std::exception& e) {
+            platform::log(std::string("no sound for ") + name + ": " + e.what());
+        }
+        slot->fill(std::move(clip));
+        {
+            std::lock_guard lock(mutex_);
+            --missing_;
+        }
+        made_.notify_all();
+    }
 }
 
 VoiceId BusAudio::play(const std::string&, const std::string& name, float volume, bool loop) {
-    return bus_.play(clip(name), volume, loop);
+    auto it = slots_.find(name);
+    if (it == slots_.end()) return 0;
+    if (!it->second.slot->arrived()) {
+        std::lock_guard lock(mutex_);
+        ask(name, it->second);
+    }
+    return bus_.play(it->second.slot, volume, loop);
+}
+
+void BusAudio::waitUntilReady() {
+    std::unique_lock lock(mutex_);
+    for (auto& [name, e] : slots_) ask(name, e);
+    made_.wait(lock, [this] { return missing_ == 0; });
+}
+
+bool BusAudio::ready(const std::string& name) const {
+    auto it = slots_.find(name);
+    return it != slots_.end() && it->second.slot->arrived();
 }
 
 std::vector<VoiceId> AudioBus::playingVoices() const {

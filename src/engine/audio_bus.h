@@ -1,17 +1,23 @@
 #pragma once
 // The game's mix, without a device: voices of mono clips summed on a music bus and an effects bus,
 // with headroom, then a soft limiter, so that no mix of clips ever reaches full scale. Every start
-// of a sound is already silent (the clips begin at zero); every stop, pause, cut and volume step is
-// a short ramp instead of a jump, and music stops over half a second.
+// of a sound is silent: a clip that begins at zero plays at its level at once, one that does not (a
+// music loop whose notes ring over its seam) comes in over the short ramp. Every stop, pause, cut
+// and volume step is a short ramp instead of a jump, and music stops over half a second.
 //
-// `BusAudio` is the audio system on top of it: it renders the sound book's clips at the mix's rate
-// and is what the window build's mixer (audio_mixer.h) feeds to the device; tests drive it offline.
+// `BusAudio` is the audio system on top of it: it has the sound book's clips synthesised at the
+// mix's rate on a worker thread, as they are asked for, and is what the window build's device
+// (audio_device.h) is fed from; tests drive it offline.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <future>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio.h"
@@ -22,6 +28,24 @@ namespace pimbo::engine {
 struct MixClip {
     std::vector<float> samples;  // mono, -1..1, at the bus's rate
     bool music = false;
+};
+
+// A clip on its way from the synthesiser: filled once (from any thread), read by the mix after
+// arrived() says it is there. An empty fill means the clip could not be made.
+class ClipSlot {
+public:
+    explicit ClipSlot(bool music) : music_(music) {}
+    static std::shared_ptr<const ClipSlot> holding(std::shared_ptr<const MixClip> clip);
+
+    bool music() const { return music_; }
+    void fill(std::shared_ptr<const MixClip> clip);
+    bool arrived() const { return arrived_.load(std::memory_order_acquire); }
+    const MixClip* clip() const { return arrived() ? clip_.get() : nullptr; }
+
+private:
+    bool music_;
+    std::shared_ptr<const MixClip> clip_;  // written once, before arrived_
+    std::atomic<bool> arrived_{false};
 };
 
 struct MixStats {
@@ -38,12 +62,20 @@ public:
     static constexpr float kCeiling = 0.891f;         // -1 dBFS: nothing comes out louder
     static constexpr double kRampSeconds = 0.01;      // stops, cuts, pauses and volume steps
     static constexpr double kMusicStopSeconds = 0.5;  // music stopping (a scene change, the end of a game)
+    // A one-shot effect whose clip has not arrived this long after it started is dropped: a click or
+    // a hit heard that late no longer belongs to what made it, and is worse than none. Music and
+    // looping clips wait as long as it takes and come in over the short ramp.
+    static constexpr double kLateEffectSeconds = 0.1;
 
     explicit AudioBus(int sampleRate);
     int sampleRate() const { return rate_; }
     void setBusVolumes(float music, float effects);
 
     VoiceId play(std::shared_ptr<const MixClip> clip, float volume, bool loop);
+    // A voice of a clip that may still be on its way: until it arrives the voice is silent but keeps
+    // its volume, loop, pause and stop like any other (it counts as playing); then the clip starts
+    // from its beginning.
+    VoiceId play(std::shared_ptr<const ClipSlot> slot, float volume, bool loop);
     void pause(VoiceId v);
     void resume(VoiceId v);
     void stop(VoiceId v);
@@ -59,7 +91,10 @@ public:
 private:
     enum class State { Playing, Pausing, Paused, Stopping };
     struct Voice {
-        std::shared_ptr<const MixClip> clip;
+        std::shared_ptr<const ClipSlot> slot;
+        const MixClip* clip = nullptr;  // the slot's, once it has arrived
+        bool music = false;
+        size_t waited = 0;  // samples played while the clip had not arrived
         size_t pos = 0;
         bool loop = false;
         State state = State::Playing;
@@ -69,6 +104,9 @@ private:
     };
     float target(const Voice& v) const;
     void rampTo(Voice& v, float to, double seconds);
+    void start(Voice& v, const MixClip* clip);
+    // Attaches a clip that has arrived; false when the voice is to go (no clip came, or too late).
+    bool await(Voice& v, size_t frames);
 
     mutable std::mutex mutex_;
     int rate_;
@@ -80,11 +118,16 @@ private:
     MixStats stats_;
 };
 
-// The audio system that plays through an AudioBus: effects are rendered when it is made, music
-// loops on a worker thread meanwhile (the first play of one waits for it if needed).
+// The audio system that plays through an AudioBus. No clip is made when it is built: a worker
+// thread synthesises each one the first time it is played, in the order they are asked for (the
+// first scene's music first), so no frame ever waits for the synthesiser. Between those it renders
+// the effects nobody asked for yet, one at a time and only while nothing else is asked, so that an
+// effect is seldom late; music loops, the long ones, are made only when asked for. A voice whose
+// clip is still being made is silent until it arrives (see AudioBus::play and kLateEffectSeconds).
 class BusAudio : public AudioSystem {
 public:
     BusAudio(const audio::SoundBook& book, int sampleRate, float musicVolume, float effectsVolume);
+    // Stops the worker, giving up a clip half made, and joins it.
     ~BusAudio() override;
 
     VoiceId play(const std::string& source, const std::string& clip, float volume, bool loop) override;
@@ -93,11 +136,16 @@ public:
     void stop(VoiceId v) override { bus_.stop(v); }
     bool isPlaying(VoiceId v) const override { return bus_.isPlaying(v); }
     void setVolume(VoiceId v, float volume) override { bus_.setVolume(v, volume); }
-    bool hasClip(const std::string& clip) const override;
+    bool hasClip(const std::string& clip) const override { return slots_.count(clip) > 0; }
     void setGains(float music, float effects) override { bus_.setBusVolumes(music, effects); }
     // Every voice playing holds still; wake() lets exactly those play on.
     void suspend() override;
     void wake() override;
+
+    // For tests and tools, never for a frame: has every clip of the book made (music included) and
+    // returns once all are there.
+    void waitUntilReady();
+    bool ready(const std::string& clip) const;
 
     AudioBus& bus() { return bus_; }
     void render(float* out, size_t frames) { bus_.render(out, frames); }
@@ -105,14 +153,25 @@ public:
     static std::shared_ptr<MixClip> toMixClip(const audio::Pcm& pcm, bool music);
 
 private:
-    std::shared_ptr<const MixClip> clip(const std::string& name);
+    struct Entry {
+        std::shared_ptr<ClipSlot> slot;
+        bool queued = false;  // asked for, or taken by the worker (under mutex_)
+    };
+    void work(std::stop_token stop);
+    void ask(const std::string& name, Entry& e);  // under mutex_
 
     AudioBus bus_;
-    std::map<std::string, std::shared_ptr<const MixClip>> clips_;
-    std::vector<std::string> musicNames_;
-    std::future<std::map<std::string, std::shared_ptr<const MixClip>>> pendingMusic_;
+    audio::SoundBook book_;
+    std::map<std::string, Entry> slots_;  // every clip of the book; the map itself never changes
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;   // the worker waits for something to make
+    std::condition_variable made_;       // waitUntilReady() waits for the last clip
+    std::deque<std::string> asked_;       // asked for and not yet started, first asked first
+    std::deque<std::string> unasked_;     // the effects to make when nothing is asked
+    size_t missing_ = 0;                  // clips not made yet
     std::vector<VoiceId> held_;  // what suspend() paused, for wake() to let play on
     bool suspended_ = false;
+    std::jthread worker_;  // last: it starts once everything above is in place
 };
 
 }  // namespace pimbo::engine

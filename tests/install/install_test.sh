@@ -69,7 +69,7 @@ deb)
   cpack --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.txt" 2>&1 || { cat "$tmp/cpack.txt"; fail cpack; }
   deb="$(ls "$tmp"/pkg/pimbo_*.deb)"
   depends="$(dpkg-deb -f "$deb" Depends)"
-  for pkg in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libbox2d2 libcurl4 \
+  for pkg in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libbox2d2 libcurl4 \
              libfontconfig1 fonts-dejavu-core; do
     names_of <<<"$depends" | grep -qxF "$pkg" || fail "the package does not depend on $pkg: $depends"
   done

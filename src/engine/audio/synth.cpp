@@ -843,17 +843,35 @@ std::vector<std::string> SoundBook::names() const {
 
 bool SoundBook::has(std::string_view name) const { return book_ && book_->recipes.find(name) != book_->recipes.end(); }
 
-Pcm SoundBook::render(std::string_view name, int sampleRate) const {
+namespace {
+const Recipe& findRecipe(const detail::Book* book, std::string_view name) {
+    if (!book) throw std::runtime_error("sound book: no sound named \"" + std::string(name) + "\" (the book is empty)");
+    auto it = book->recipes.find(name);
+    if (it == book->recipes.end()) throw std::runtime_error("sound book: no sound named \"" + std::string(name) + "\"");
+    return it->second;
+}
+}  // namespace
+
+double SoundBook::seconds(std::string_view name) const { return findRecipe(book_.get(), name).length; }
+
+Pcm SoundBook::render(std::string_view name, int sampleRate) const { return render(name, sampleRate, {}); }
+
+Pcm SoundBook::render(std::string_view name, int sampleRate, std::stop_token stop) const {
     if (sampleRate < 8000 || sampleRate > 192000)
         throw std::runtime_error("sound book: sample rate " + std::to_string(sampleRate) + " is outside 8000..192000");
-    if (!book_) throw std::runtime_error("sound book: no sound named \"" + std::string(name) + "\" (the book is empty)");
-    auto it = book_->recipes.find(name);
-    if (it == book_->recipes.end()) throw std::runtime_error("sound book: no sound named \"" + std::string(name) + "\"");
-    const Recipe& r = it->second;
+    const Recipe& r = findRecipe(book_.get(), name);
+    Pcm pcm;
+    pcm.sampleRate = sampleRate;
+    pcm.channels = 1;
+    pcm.loop = r.loop;
 
     const size_t size = std::max<size_t>(1, static_cast<size_t>(std::lround(r.length * sampleRate)));
     std::vector<float> y(size, 0.0f);
-    for (const Note& n : r.notes) renderNote(n, r.timbres[n.timbre], sampleRate, y, r.loop);
+    for (const Note& n : r.notes) {
+        if (stop.stop_requested()) return pcm;
+        renderNote(n, r.timbres[n.timbre], sampleRate, y, r.loop);
+    }
+    if (stop.stop_requested()) return pcm;
 
     if (hasPost(r.post)) {
         if (r.loop) {
@@ -868,6 +886,7 @@ Pcm SoundBook::render(std::string_view name, int sampleRate) const {
         } else {
             applyPost(r.post, sampleRate, y);
         }
+        if (stop.stop_requested()) return pcm;
     }
     if (!r.loop) {
         // Short safety fades so that the very first and last samples are silent.
@@ -891,10 +910,6 @@ Pcm SoundBook::render(std::string_view name, int sampleRate) const {
     const double toCeiling = std::pow(10.0, r.post.ceilingDb / 20.0) / peak;
     const double gain = std::min(toLoudness, toCeiling) * 32767.0;
 
-    Pcm pcm;
-    pcm.sampleRate = sampleRate;
-    pcm.channels = 1;
-    pcm.loop = r.loop;
     pcm.samples.resize(size);
     for (size_t i = 0; i < size; ++i) {
         const double v = std::clamp(y[i] * gain, -32767.0, 32767.0);

@@ -33,6 +33,7 @@
 // Randomness (noise, "vary") is seeded from the clip name, so a name always renders the same samples.
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,11 @@ public:
     // Deterministic: same name -> same samples. Throws std::runtime_error for an unknown name or a
     // sample rate outside 8000..192000.
     Pcm render(std::string_view name, int sampleRate = 44100) const;
+    // The same, given up between notes once `stop` is asked: then the Pcm has no samples.
+    Pcm render(std::string_view name, int sampleRate, std::stop_token stop) const;
+    // A clip's length in seconds, from its recipe alone: render(name, rate) has this times the rate
+    // samples (rounded, at least one). Throws std::runtime_error for an unknown name.
+    double seconds(std::string_view name) const;
 
 private:
     std::shared_ptr<const detail::Book> book_;

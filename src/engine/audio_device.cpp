@@ -1,7 +1,6 @@
-#include "engine/audio_mixer.h"
+#include "engine/audio_device.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,43 +49,60 @@ bool writeDeviceSamples(const float* mono, size_t frames, const DeviceFormat& f,
     return true;
 }
 
-std::unique_ptr<MixerAudio> MixerAudio::open(const audio::SoundBook& book, float musicVolume, float effectsVolume) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        platform::log(std::string("no sound: ") + Mix_GetError());
+std::unique_ptr<DeviceAudio> DeviceAudio::open(const audio::SoundBook& book, float musicVolume, float effectsVolume) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        platform::log(std::string("no sound: ") + SDL_GetError());
         return nullptr;
     }
-    // The device may have given another rate or channel count than asked for.
-    DeviceFormat device;
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    if (!Mix_QuerySpec(&rate, &format, &channels) || rate < 8000 || rate > 192000 || channels < 1) {
-        platform::log("no sound: the device reports no usable format");
-        Mix_CloseAudio();
+    auto link = std::make_unique<Link>();
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    want.callback = &DeviceAudio::fill;
+    want.userdata = link.get();
+    // The device may give another rate, channel count, sample format or buffer size than asked for;
+    // the mix is made for what it gives. It starts paused: nothing calls back until it is started.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    if (id == 0) {
+        platform::log(std::string("no sound: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    device.rate = rate;
-    device.format = format;
-    device.channels = channels;
+    auto fail = [&](const char* why) {
+        platform::log(std::string("no sound: ") + why);
+        SDL_CloseAudioDevice(id);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    };
+    if (have.freq < 8000 || have.freq > 192000 || have.channels < 1) return fail("the device reports no usable format");
+    const DeviceFormat device{have.freq, have.format, have.channels};
     uint8_t probe[64];
     const float silence = 0.0f;
-    if (!writeDeviceSamples(&silence, 1, device, probe)) {
-        platform::log("no sound: the device's sample format is not supported");
-        Mix_CloseAudio();
-        return nullptr;
-    }
-    std::unique_ptr<MixerAudio> audio(new MixerAudio(book, device, musicVolume, effectsVolume));
-    Mix_HookMusic(&MixerAudio::fill, audio.get());
+    if (have.channels > 8 || !writeDeviceSamples(&silence, 1, device, probe))
+        return fail("the device's sample format is not supported");
+    Link* reach = link.get();
+    std::unique_ptr<DeviceAudio> audio(new DeviceAudio(book, device, id, std::move(link), musicVolume, effectsVolume));
+    SDL_LockAudioDevice(id);
+    reach->audio = audio.get();
+    SDL_UnlockAudioDevice(id);
+    SDL_PauseAudioDevice(id, 0);
     return audio;
 }
 
-MixerAudio::~MixerAudio() {
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
+DeviceAudio::DeviceAudio(const audio::SoundBook& book, const DeviceFormat& device, uint32_t id, std::unique_ptr<Link> link,
+                         float musicVolume, float effectsVolume)
+    : BusAudio(book, device.rate, musicVolume, effectsVolume), device_(device), id_(id), link_(std::move(link)) {}
+
+DeviceAudio::~DeviceAudio() {
+    SDL_CloseAudioDevice(id_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void MixerAudio::fill(void* self, uint8_t* stream, int bytes) {
-    auto* a = static_cast<MixerAudio*>(self);
+void DeviceAudio::fill(void* link, uint8_t* stream, int bytes) {
+    // Set before the device was started, and a paused device does not call back.
+    DeviceAudio* a = static_cast<Link*>(link)->audio;
     const DeviceFormat& d = a->device_;
     const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(d.format) / 8) * std::max(1, d.channels);
     const size_t frames = static_cast<size_t>(bytes) / frameBytes;
