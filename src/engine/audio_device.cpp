@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/log.h"
 
@@ -49,7 +50,28 @@ bool writeDeviceSamples(const float* mono, size_t frames, const DeviceFormat& f,
     return true;
 }
 
+namespace {
+// Whether the machine may have anywhere to play sound: a sound server's socket, a sound card, or a
+// driver the player named. Without any, SDL's audio start only probes (and its ALSA backend leaves
+// a watching thread that holds up the game's exit by up to a tenth of a second).
+bool maySound() {
+    for (const char* named : {"SDL_AUDIODRIVER", "SDL_AUDIO_DRIVER", "PULSE_SERVER"})
+        if (const char* v = SDL_getenv(named); v && *v) return true;
+    std::error_code ec;
+    if (const char* run = SDL_getenv("XDG_RUNTIME_DIR"); run && *run)
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(std::filesystem::path(run) / socket, ec)) return true;
+    for (const char* device : {"/dev/snd", "/dev/dsp"})
+        if (std::filesystem::exists(device, ec)) return true;
+    return false;
+}
+}  // namespace
+
 std::unique_ptr<DeviceAudio> DeviceAudio::open(const audio::SoundBook& book, float musicVolume, float effectsVolume) {
+    if (!maySound()) {
+        platform::log("no sound: this machine has no sound device");
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         platform::log(std::string("no sound: ") + SDL_GetError());
         return nullptr;
