@@ -355,6 +355,20 @@ TEST(GoodCommandLine, WritesItsPictureAndRunsItsScript) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(GoodCommandLine, ATuningValueOutOfItsRangeRunsOnItsDefaultWithOneLine) {
+    CommandLine cl;
+    std::ofstream(cl.dir.path() / "zero.json") << R"({"game1": {"spawntime": 0}})";
+    std::ofstream(cl.dir.path() / "game1.pimbo") << "scene game1\nframes 2\ntapat 270 620\nwait 2\n";
+    testing::PimboRun r = cl.run({"--headless", "--save-dir", "{dir}/save", "--tuning", "{dir}/zero.json", "--script",
+                                  "{dir}/game1.pimbo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = r.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "tuning: game1.spawntime 0 is outside its range (above 0, at most 60); the default 1.0 is kept"),
+              1)
+        << r.out;
+}
+
 struct Split {
     std::string line;
     std::vector<std::string> words;

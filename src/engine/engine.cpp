@@ -11,7 +11,9 @@
 #include "engine/renderer.h"
 #include "engine/sprite_renderer.h"
 #include "engine/sprites.h"
+#include "engine/tuning.h"
 #include "engine/ui.h"
+#include "platform/log.h"
 #include "platform/main_thread_queue.h"
 
 namespace pimbo::engine {
@@ -20,6 +22,9 @@ Engine::Engine(Services services, Backend& backend)
     : services_(services), backend_(backend), physics_(std::make_unique<PhysicsWorld>()) {
     if (SDL_Renderer* r = backend_.renderer()) renderer_ = std::make_unique<Renderer>(r, backend_.pixelScale());
     persistent_ = std::make_unique<Scene>(*this, "persistent");
+    // What the tuning had to put back within its ranges, once, as the game starts.
+    if (services_.tuning)
+        for (const std::string& note : services_.tuning->notes()) platform::log(note);
 }
 
 Engine::~Engine() {
