@@ -76,7 +76,7 @@ const RangeCase kOutOfRange[] = {
     {"game1BombsNegative", "game1", "bombspawntime", "-22", "game1", "above 0, at most 600"},
     {"game1SkyFadeZero", "game1", "duration", "0", "game1", "above 0, at most 600"},
     {"game2SpawnZero", "game2", "timeBetweenSpawn", "0", "game2", "above 0, at most 60"},
-    {"game2FlapNegative", "game2", "velocity", "-7.5", "game2", "above 0, at most 100"},
+    {"game2FlapNegative", "game2", "velocity", "-7.5", "game2", "0 to 100"},
     {"game2PetNoSize", "game2", "petWidth", "0", "game2", "above 0, at most 10"},
     {"game3BatchHuge", "game3platformcontroller", "batch", "1000000000", "game3", "1 to 1000"},
     {"game3RefillHuge", "game3platformcontroller", "refillAtOrBelow", "10000000", "game3", "0 to 1000"},

@@ -32,7 +32,7 @@ constexpr TuningRange kRanges[] = {
     {"game2", "petWidth", 0, 10, true},
     {"game2", "petHeight", 0, 10, true},
     {"game2", "gravityScale", 0, 100},
-    {"game2", "velocity", 0, 100, true},
+    {"game2", "velocity", 0, 100},
     {"game2", "obsSpeed", 0, 100, true},
     {"game2", "gap", 0, 20, true},
     {"game2", "pillarWidth", 0, 20, true},
@@ -61,8 +61,9 @@ constexpr TuningRange kRanges[] = {
 
     {"game3platformcontroller", "ranYMin", 0, 50, true},
     {"game3platformcontroller", "ranYMax", 0, 50, true},
-    {"game3platformcontroller", "cloudUpTo", 0, 100},
-    {"game3platformcontroller", "movingUpTo", 0, 100},
+    // Out of a draw of 0 … 99: up to -1 is none of that kind.
+    {"game3platformcontroller", "cloudUpTo", -1, 100},
+    {"game3platformcontroller", "movingUpTo", -1, 100},
     {"game3platformcontroller", "tiltSpeed", 0, 1000},
     {"game3platformcontroller", "maxPetX", 0, 100},
     {"game3platformcontroller", "batch", 1, 1000},
