@@ -265,7 +265,7 @@ TEST(Automation, QuitEndsTheScriptThere) {
 // ---- The command line ----
 
 // Runs the program with `args`, where "{dir}" stands for a scratch folder that holds a few files:
-// "script.pimbo", "notjson.json", "unknownfield.json", "wrongkind.json" and "plain.txt".
+// "script.pimbo", "notjson.json", "unknownfield.json" and "wrongkind.json".
 struct CommandLine {
     testing::TempDir dir;
     CommandLine() {
@@ -273,7 +273,6 @@ struct CommandLine {
         std::ofstream(dir.path() / "notjson.json") << "{homescript: 5";
         std::ofstream(dir.path() / "unknownfield.json") << R"({"homescript": {"howMinutesPerHunger": 5}})";
         std::ofstream(dir.path() / "wrongkind.json") << R"({"homescript": {"howMinutesPer1Hunger": "ten"}})";
-        std::ofstream(dir.path() / "plain.txt") << "not a folder\n";
     }
     testing::PimboRun run(std::vector<std::string> args) {
         for (auto& a : args)
@@ -342,7 +341,6 @@ INSTANTIATE_TEST_SUITE_P(
                 A{"\"howMinutesPerHunger\"", "howMinutesPer1Hunger", "howMinutesPer1Energy"}},
         BadArgs{"tuning wrong kind", A{"--tuning", "{dir}/wrongkind.json", "--screenshot", kShot},
                 A{"homescript.howMinutesPer1Hunger must be a number", "\"ten\""}},
-        BadArgs{"save folder is a file", A{"--save-dir", "{dir}/plain.txt", "--screenshot", kShot}, A{"--save-dir", "plain.txt"}},
         BadArgs{"two things at once", A{"--script", "{dir}/script.pimbo", "--screenshot", kShot},
                 A{"--script and --screenshot", "--contact-sheet", "--list-objects"}}),
     testing::caseName<BadArgs>);
@@ -355,6 +353,20 @@ TEST(GoodCommandLine, WritesItsPictureAndRunsItsScript) {
     EXPECT_TRUE(std::filesystem::exists(cl.dir.path() / "shot.png"));
     r = cl.run({"--headless", "--save-dir", "{dir}/save", "--script", "{dir}/script.pimbo"});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(GoodCommandLine, ATuningValueOutOfItsRangeRunsOnItsDefaultWithOneLine) {
+    CommandLine cl;
+    std::ofstream(cl.dir.path() / "zero.json") << R"({"game1": {"spawntime": 0}})";
+    std::ofstream(cl.dir.path() / "game1.pimbo") << "scene game1\nframes 2\ntapat 270 620\nwait 2\n";
+    testing::PimboRun r = cl.run({"--headless", "--save-dir", "{dir}/save", "--tuning", "{dir}/zero.json", "--script",
+                                  "{dir}/game1.pimbo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = r.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "tuning: game1.spawntime 0 is outside its range (above 0, at most 60); the default 1.0 is kept"),
+              1)
+        << r.out;
 }
 
 struct Split {

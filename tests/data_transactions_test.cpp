@@ -1,7 +1,7 @@
 // A change that spans several save files lands whole or not at all. The game is killed at every
 // step a crash can fall between (a file flushed, a file renamed into place, the journal written or
-// removed) of buying food, opening a chest, buying in the shop and ending a mini-game; the next
-// start must find every record as it was before the change, or every record as it is after it.
+// removed) of buying food, opening a chest and buying a look in the shop; the next start must find
+// every record as it was before the change, or every record as it is after it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "data/datas.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "home/homescript.h"
@@ -115,6 +116,19 @@ void toChestRoom(testing::TestGame& t) {
     }
 }
 
+// The shop's hat panel with coins enough, hat 1 (unlocked, not bought) pressed: the pet wears it and
+// the buy button offers it.
+void toAnUnboughtHat(testing::TestGame& t) {
+    data::datas& keeper = *data::datas::of(*t.engine().activeScene());
+    keeper.infos.moneyinfo = 1000;
+    keeper.saveInfosToJson();
+    t.press("clothesButton");
+    t.seconds(1);
+    t.press("hatpanelTab");
+    t.seconds(1.2);
+    t.press("hat1");
+}
+
 const Change kChanges[] = {
     {"buyingFood", "homescene", [](testing::TestGame&) {},
      [](testing::TestGame& t) { t.engine().find("homeobject")->get<home::homescript>()->BuyingFood(4); }},
@@ -123,6 +137,8 @@ const Change kChanges[] = {
          engine::GameObject* chest = t.engine().find("stChest");
          t.touchAt(t.engine().activeScene()->camera.worldToScreen(chest->worldPosition()));
      }},
+    // The coins, the item's state and the look that wears it.
+    {"buyingALook", "shopscene", toAnUnboughtHat, [](testing::TestGame& t) { t.press("clothesbuynowButton"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Saves, Transactions, ::testing::ValuesIn(kChanges), testing::caseName<Change>);

@@ -401,6 +401,9 @@ INSTANTIATE_TEST_SUITE_P(
                      false, true},
         BadBoardCase{"aHeadUnderTheClock",
                      R"({"game4": {"layouts": [[[0,0]],[[0,0]],[[0,0]],[[0,4.2]],[[0,0]],[[0,0]],[[0,0]]]}})",
+                     kLayouts, false, true},
+        BadBoardCase{"aHeadPastWhatAFloatHolds",
+                     R"({"game4": {"layouts": [[[0,0]],[[0,0]],[[0,0]],[[1e300,0]],[[0,0]],[[0,0]],[[0,0]]]}})",
                      kLayouts, false, true}),
     testing::caseName<BadBoardCase>);
 

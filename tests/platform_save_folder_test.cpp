@@ -106,6 +106,22 @@ TEST(SaveFolder, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"infos.json", "taken"}));
 }
 
+TEST(SaveFolder, ItsProblemIsTheFirstFailureAndNothingWhileSavesLand) {
+    TempDir tmp;
+    SaveFolder folder(tmp.path() / "save");
+    ASSERT_TRUE(folder.writeText("/infos.json", "1"));
+    EXPECT_EQ(folder.problem(), std::nullopt);
+    EXPECT_EQ(namesIn(folder.dir()), std::vector<std::string>{"infos.json"}) << "the check at opening leaves nothing";
+
+    ASSERT_TRUE(fs::create_directory(tmp.path() / "save" / "taken"));
+    EXPECT_FALSE(folder.writeText("/taken", "new"));
+    EXPECT_EQ(folder.problem(), "Is a directory");
+    fs::remove_all(tmp.path() / "save");
+    EXPECT_FALSE(folder.writeText("/infos.json", "2"));
+    EXPECT_EQ(folder.problem(), "Is a directory") << "the first problem stays";
+    EXPECT_EQ(SaveFolder(tmp.path() / "save").problem(), std::nullopt) << "made again, it works";
+}
+
 // A writer killed at any moment leaves the complete old or the complete new file, never a torn or
 // empty one; readers during the writes see the same.
 TEST(SaveFolder, WriteKilledAtAnyMomentLeavesOldOrNewWhole) {

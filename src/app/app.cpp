@@ -264,10 +264,9 @@ int run(const std::vector<std::string>& args) {
     fs::path saveDir = options.saveDir ? fs::path(*options.saveDir)
                        : scratch      ? scratch->path()
                                       : platform::SaveFolder::defaultDir();
+    // A folder that cannot be written (read-only, not a folder, not to be made) does not stop the
+    // game: it plays on with what it holds in memory, and tells the player once on the screen.
     platform::SaveFolder saveFolder(saveDir, clock);
-    if (options.saveDir && !saveFolder.usable())
-        return badArgument("cannot use --save-dir " + inQuotes(*options.saveDir) +
-                           ": it is not a folder, and none can be made there");
 
     if (!options.headless && !haveDisplay()) {
         std::cerr << "pimbo: no display here. Run it on a desktop, under `xvfb-run ./build/release/pimbo`, "

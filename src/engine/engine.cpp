@@ -11,7 +11,9 @@
 #include "engine/renderer.h"
 #include "engine/sprite_renderer.h"
 #include "engine/sprites.h"
+#include "engine/tuning.h"
 #include "engine/ui.h"
+#include "platform/log.h"
 #include "platform/main_thread_queue.h"
 
 namespace pimbo::engine {
@@ -24,6 +26,9 @@ Engine::Engine(Services services, Backend& backend)
         renderer_->setOutputFormat(backend_.pixelFormat());
     }
     persistent_ = std::make_unique<Scene>(*this, "persistent");
+    // What the tuning had to put back within its ranges, once, as the game starts.
+    if (services_.tuning)
+        for (const std::string& note : services_.tuning->notes()) platform::log(note);
 }
 
 Engine::~Engine() {

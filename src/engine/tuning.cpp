@@ -1,9 +1,123 @@
 #include "engine/tuning.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/json_text.h"
+
 namespace pimbo::engine {
 
+namespace {
+
+constexpr double kYearOfMinutes = 525600;
+
+// A clock, a period or a size that is divided by or repeats: above 0. A delay or a tween's length:
+// 0 (the next frame) or more. Counts that loop: small. The upper ends keep a game playable and
+// its loops short, far past any value a designer would try.
+constexpr TuningRange kRanges[] = {
+    {"homescript", "howMinutesPer1Hunger", 1, kYearOfMinutes},
+    {"homescript", "howMinutesPer1Energy", 1, kYearOfMinutes},
+    {"dragdropsoap", "timeGoingBed", 0, 60, true},
+    {"dragdropsoap", "lerpTime", 0, 1000, true},
+
+    {"game1", "timertime", 0, 3600, true},
+    {"game1", "spawntime", 0, 60, true},
+    {"game1", "bombspawntime", 0, 600, true},
+    {"game1", "extratimespawntime", 0, 600, true},
+    {"game1", "duration", 0, 600, true},
+
+    {"game2", "petScale", 0, 10, true},
+    {"game2", "petWidth", 0, 10, true},
+    {"game2", "petHeight", 0, 10, true},
+    {"game2", "gravityScale", 0, 100},
+    {"game2", "velocity", 0, 100},
+    {"game2", "obsSpeed", 0, 100, true},
+    {"game2", "gap", 0, 20, true},
+    {"game2", "pillarWidth", 0, 20, true},
+    {"game2", "gapZoneWidth", 0, 20, true},
+    {"game2", "timeBetweenSpawn", 0, 60, true},
+    {"game2", "obsLifetime", 0, 600},
+    {"game2", "cloudMinSpeed", 0, 100},
+    {"game2", "cloudMaxSpeed", 0, 100},
+
+    {"game5", "jumpDelay", 0, 60},
+    {"game5", "jumpTime", 0, 60},
+    {"game5", "destroyerDelay", 0, 60},
+    {"game5", "destroyerTime", 0, 60},
+    {"game5", "viewTime", 0, 60},
+    {"game5", "breakDelay", 0, 60},
+    {"game5", "explosionLasts", 0, 60},
+    {"game5", "hardFrom", 0, 1e9},
+    {"game5", "topUpRows", 0, 200},
+    {"game5", "petScale", 0, 10, true},
+    {"game5", "petDensity", 0, 1000, true},
+
+    {"game4", "timertime", 0, 3600, true},
+    {"game4", "headScale", 0, 10, true},
+    {"game4", "popScale", 0, 10, true},
+    {"game4", "popSeconds", 0, 60},
+
+    {"game3platformcontroller", "ranYMin", 0, 50, true},
+    {"game3platformcontroller", "ranYMax", 0, 50, true},
+    // Out of a draw of 0 … 99: up to -1 is none of that kind.
+    {"game3platformcontroller", "cloudUpTo", -1, 100},
+    {"game3platformcontroller", "movingUpTo", -1, 100},
+    {"game3platformcontroller", "tiltSpeed", 0, 1000},
+    {"game3platformcontroller", "maxPetX", 0, 100},
+    {"game3platformcontroller", "batch", 1, 1000},
+    {"game3platformcontroller", "refillAtOrBelow", 0, 1000},
+    {"game3charactercontroller", "petScale", 0, 10, true},
+    {"game3charactercontroller", "bounceHeight", 0, 100, true},
+    {"game3charactercontroller", "comboSeconds", 0, 600},
+    {"game3platform", "width", 0, 20, true},
+    {"game3platform", "height", 0, 20, true},
+    {"game3platform", "movingSpeedMin", 0, 100},
+    {"game3platform", "movingSpeedMax", 0, 100},
+    {"game3platform", "slideLimit", 0, 100},
+    {"game3destroyer", "width", 0, 1000, true},
+    {"game3sky", "colorStep", 0, 1e6, true},
+
+    {"game6", "timertime", 0, 3600, true},
+    {"game6", "fallTime", 0, 60},
+    {"game6", "pressLock", 0, 60},
+    {"game6", "missPenalty", 0, 3600},
+    {"game6", "maxDeals", 0, 1000},
+    {"game6", "headSize", 0, 10, true},
+};
+
+constexpr TuningRange kAnyNumber{"", "", -kAnyTuningNumberLimit, kAnyTuningNumberLimit};
+
+const TuningRange& rangeOf(std::string_view component, std::string_view field) {
+    for (const TuningRange& r : kRanges)
+        if (r.component == component && r.field == field) return r;
+    return kAnyNumber;
+}
+
+bool within(const nlohmann::json& v, const TuningRange& r) {
+    const double d = v.get<double>();
+    return std::isfinite(d) && (r.aboveMin ? d > r.min : d >= r.min) && d <= r.max;
+}
+
+std::string numberText(double d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", d);
+    return text;
+}
+
+std::string rangeText(const TuningRange& r) {
+    return r.aboveMin ? "above " + numberText(r.min) + ", at most " + numberText(r.max)
+                      : numberText(r.min) + " to " + numberText(r.max);
+}
+
+}  // namespace
+
+std::span<const TuningRange> tuningRanges() { return kRanges; }
+
 Tuning Tuning::fromTexts(std::string_view builtin, std::string_view override) {
-    nlohmann::json table = builtin.empty() ? nlohmann::json::object() : nlohmann::json::parse(builtin);
+    const nlohmann::json shipped = builtin.empty() ? nlohmann::json::object() : nlohmann::json::parse(builtin);
+    nlohmann::json table = shipped;
     if (!override.empty()) {
         nlohmann::json over = nlohmann::json::parse(override);
         for (auto& [component, fields] : over.items()) {
@@ -11,7 +125,36 @@ Tuning Tuning::fromTexts(std::string_view builtin, std::string_view override) {
             for (auto& [field, v] : fields.items()) table[component][field] = v;
         }
     }
-    return Tuning(std::move(table));
+
+    std::vector<std::string> notes;
+    if (table.is_object())
+        for (auto& [component, fields] : table.items()) {
+            if (!fields.is_object()) continue;
+            for (auto it = fields.begin(); it != fields.end();) {
+                const TuningRange& range = rangeOf(component, it.key());
+                if (!it->is_number() || within(*it, range)) {
+                    ++it;
+                    continue;
+                }
+                std::string note = "tuning: " + component + "." + it.key() + " " + platform::excerptOf(*it, 24) +
+                                   " is outside its range (" + rangeText(range) + "); ";
+                const nlohmann::json* builtIn = nullptr;
+                if (auto c = shipped.find(component); c != shipped.end() && c->is_object())
+                    if (auto f = c->find(it.key()); f != c->end() && f->is_number() && within(*f, range)) builtIn = &*f;
+                if (builtIn) {
+                    *it = *builtIn;
+                    note += "the default " + builtIn->dump() + " is kept";
+                    ++it;
+                } else {
+                    it = fields.erase(it);
+                    note += "the game's own default is used";
+                }
+                notes.push_back(std::move(note));
+            }
+        }
+    Tuning tuning(std::move(table));
+    tuning.notes_ = std::move(notes);
+    return tuning;
 }
 
 const nlohmann::json* Tuning::value(std::string_view component, std::string_view field) const {
@@ -23,12 +166,16 @@ const nlohmann::json* Tuning::value(std::string_view component, std::string_view
 
 float Tuning::number(std::string_view component, std::string_view field, float fallback) const {
     const auto* v = value(component, field);
-    return v && v->is_number() ? v->get<float>() : fallback;
+    if (!v || !v->is_number()) return fallback;
+    const double d = v->get<double>();
+    return std::isfinite(d) && std::fabs(d) <= FLT_MAX ? static_cast<float>(d) : fallback;
 }
 
 int Tuning::integer(std::string_view component, std::string_view field, int fallback) const {
     const auto* v = value(component, field);
-    return v && v->is_number() ? static_cast<int>(v->get<double>()) : fallback;
+    if (!v || !v->is_number()) return fallback;
+    const double d = v->get<double>();
+    return d >= INT_MIN && d <= INT_MAX ? static_cast<int>(d) : fallback;
 }
 
 std::string Tuning::text(std::string_view component, std::string_view field, std::string_view fallback) const {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -104,6 +105,40 @@ std::string cleanReason(std::string_view reason) {
     return out.empty() ? "aside" : out;
 }
 
+// The system's text for an error, cut to a few dozen characters at a word's end.
+std::string systemText(int error) {
+    constexpr size_t kLimit = 40;
+    std::string text = error != 0 ? std::strerror(error) : "unknown error";
+    if (text.size() <= kLimit) return text;
+    size_t cut = text.rfind(' ', kLimit - 3);
+    if (cut == std::string::npos || cut == 0) cut = kLimit - 3;
+    return text.substr(0, cut) + "...";
+}
+
+// A failed write's error, as the player reads it.
+std::string reasonFor(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case EROFS: return "the folder is read-only";
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case ENOENT: return "the folder is gone";
+        default: return systemText(error);
+    }
+}
+
+// Why there is no folder at `dir`, which create_directories answered with `made`.
+std::string whyNoFolder(const fs::path& dir, std::error_code made) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && ::stat(dir.c_str(), &st) != 0) return "the folder is a broken link";
+        return S_ISREG(st.st_mode) ? "the save folder is a file" : "the save folder is not a folder";
+    }
+    if (!made) return "the folder cannot be made";
+    return "the folder cannot be made (" + systemText(made.value()) + ")";
+}
+
 fs::path fromEnvironment(const char* variable, const char* fallbackUnderHome) {
     const char* value = std::getenv(variable);
     if (value && value[0] == '/') return fs::path(value) / "pimbo";
@@ -127,11 +162,34 @@ SaveFolder::SaveFolder(fs::path dir, const Clock& clock) : clock_(&clock) {
     if (!text_.empty()) dir_ = text_;
 
     fs::create_directories(dir_, ec);
+    const std::error_code made = ec;
     usable_ = fs::is_directory(dir_, ec);
     if (usable_) {
         removeStaleTemporaries();
+        checkWritable();
         replayJournal();
+    } else {
+        problem_ = whyNoFolder(dir_, made);
     }
+}
+
+void SaveFolder::checkWritable() {
+    // A folder that is there may still refuse new files (read-only, or not ours): one empty
+    // temporary, made and removed at once, finds out before the player's first change is lost.
+    const fs::path probe = dir_ / (".write-check" + std::string(kTempMark) + std::to_string(::getpid()) + "-" +
+                                   runMark() + "-" + std::to_string(temporaryCounter.fetch_add(1)));
+    const int fd = openRetrying(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+        failed(errno);
+        return;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
+bool SaveFolder::failed(int error) {
+    if (!problem_) problem_ = reasonFor(error);
+    return false;
 }
 
 namespace {
@@ -250,10 +308,10 @@ bool SaveFolder::writeNow(std::string_view name, std::string_view text) {
         std::error_code ec;
         if (!fs::is_symlink(target, ec)) break;
         fs::path next = fs::read_symlink(target, ec);
-        if (ec) return false;
+        if (ec) return failed(ec.value());
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    if (fs::is_symlink(target)) return false;  // a loop of links
+    if (fs::is_symlink(target)) return failed(ELOOP);  // a loop of links
     const fs::path folder = target.parent_path();
     const std::string base = target.filename().native();
 
@@ -263,16 +321,17 @@ bool SaveFolder::writeNow(std::string_view name, std::string_view text) {
         temporary = folder / ("." + base + std::string(kTempMark) + std::to_string(::getpid()) + "-" + runMark() +
                               "-" + std::to_string(temporaryCounter.fetch_add(1)));
         fd = openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return failed(errno);
     }
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    if (fd < 0) return failed(EEXIST);
+    int error = 0;
+    if (!writeAll(fd, text) || ::fsync(fd) != 0) error = errno ? errno : EIO;
+    if (::close(fd) != 0 && error == 0) error = errno ? errno : EIO;
     step(std::string("flushed ") + std::string(name));
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno ? errno : EIO;
+    if (error != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return failed(error);
     }
     step(std::string("renamed ") + std::string(name));
     syncFolder(folder);  // the rename is done; a failed folder flush cannot be undone

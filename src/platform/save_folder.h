@@ -30,6 +30,16 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     bool usable() const { return usable_; }  // false when the folder could not be made
 
+    // Why saving fails here, in a few plain words ("the folder is read-only", "the disk is full",
+    // else the system's own text, cut short): the first failure of this folder's life, found as
+    // it opens (the folder cannot be made, or a file cannot be created in it) or at a failed
+    // write. Nothing while every save lands.
+    const std::optional<std::string>& problem() const { return problem_; }
+    // The player is told of the problem once: whoever tells marks it told, and hands it back
+    // (false) when it went from the screen before it could be read.
+    bool problemTold() const { return problemTold_; }
+    void setProblemTold(bool told) { problemTold_ = told; }
+
     bool exists(std::string_view name) const;
     std::optional<std::string> readText(std::string_view name) const;
 
@@ -63,6 +73,8 @@ private:
     friend class SaveBatch;
     std::optional<std::filesystem::path> fileFor(std::string_view name) const;
     void removeStaleTemporaries() const;
+    void checkWritable();
+    bool failed(int error);  // keeps the first problem; always false, for `return failed(errno);`
     bool writeNow(std::string_view name, std::string_view text);
     bool commitBatch();
     void replayJournal();
@@ -74,6 +86,8 @@ private:
     std::string text_;
     const Clock* clock_;
     bool usable_ = false;
+    std::optional<std::string> problem_;
+    bool problemTold_ = false;
 };
 
 // Writes that must land together, or not at all: buying food (the food count and the coins), a

@@ -91,7 +91,6 @@ void authorGame6Scene(Scene& scene) {
     auto& game = managerObject.add<games::game6manager>();
     game.database = scene.find("database");
     game.timertime = tuning.number("game6", "timertime", 15.0f);
-    if (game.timertime <= 0) game.timertime = 15.0f;
     game.fallTime = tuning.number("game6", "fallTime", 0.25f);
     game.dropHeight = tuning.number("game6", "dropHeight", 5.0f);
     game.pressLock = tuning.number("game6", "pressLock", 0.3f);

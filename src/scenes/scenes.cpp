@@ -11,6 +11,7 @@
 #include "scenes/home_scene.h"
 #include "scenes/hub_scene.h"
 #include "scenes/shop_scene.h"
+#include "services/save_problem_notice.h"
 
 namespace pimbo::scenes {
 
@@ -32,7 +33,12 @@ constexpr Registered kScenes[] = {
 }  // namespace
 
 void registerScenes(engine::Engine& engine) {
-    for (const Registered& s : kScenes) engine.registerScene(s.name, s.author);
+    // Every scene can tell the player that saving fails, whichever one is up when it first does.
+    for (const Registered& s : kScenes)
+        engine.registerScene(s.name, [author = s.author](engine::Scene& scene) {
+            author(scene);
+            services::addSaveProblemNotice(scene);
+        });
 }
 
 std::vector<std::string> sceneNames() {

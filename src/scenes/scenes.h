@@ -9,6 +9,7 @@ class Engine;
 
 namespace pimbo::scenes {
 
+// Each with the notice that tells the player when progress cannot be saved.
 void registerScenes(engine::Engine& engine);
 // The names registerScenes gives, in the order it registers them (for command-line checks,
 // before there is an engine).

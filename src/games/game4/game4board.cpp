@@ -64,9 +64,10 @@ std::vector<std::vector<Vec2>> readLayouts(const nlohmann::json* list, const Gam
         std::vector<Vec2>& heads = layouts.emplace_back();
         for (const auto& at : entry) {
             if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number()) return {};
-            Vec2 p{at[0].get<float>(), at[1].get<float>()};
-            if (!(p.x >= area.minX && p.x <= area.maxX && p.y >= area.minY && p.y <= area.maxY)) return {};
-            heads.push_back(p);
+            // Checked as read, before a float has to hold it: 1e300 is off the board, not infinity.
+            const double x = at[0].get<double>(), y = at[1].get<double>();
+            if (!(x >= area.minX && x <= area.maxX && y >= area.minY && y <= area.maxY)) return {};
+            heads.push_back({static_cast<float>(x), static_cast<float>(y)});
         }
     }
     if (layouts.size() < builtInGame4Board().layouts.size()) return {};
