@@ -12,7 +12,7 @@ import sys
 import tempfile
 import zlib
 
-SCENES = ["homescene", "gamesscene", "shopscene", "game1", "demo", "demo2"]
+SCENES = ["homescene", "gamesscene", "shopscene", "game1", "game2", "game3", "game4", "game5", "game6", "demo", "demo2"]
 FRAMES = 90
 
 

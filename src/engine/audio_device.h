@@ -23,11 +23,12 @@ bool writeDeviceSamples(const float* mono, size_t frames, const DeviceFormat& f,
 
 class DeviceAudio : public BusAudio {
 public:
-    // Frames per device buffer asked for: under 6 ms at 44.1 kHz, so that with the buffer playing and
-    // the one being filled a sound is heard within the frame that started it, and closing the device
-    // (SDL lets its last two buffers play out first) takes a few milliseconds. A device that cannot
-    // go that low gives a larger buffer, and the mix fills whatever it asks for.
-    static constexpr int kBufferFrames = 256;
+    // Frames per device buffer asked for: under 12 ms at 44.1 kHz, so a sound is heard within a
+    // frame or so of the one that started it, closing the device (SDL lets its last two buffers play
+    // out first) takes a couple of dozen milliseconds, and a busy desktop still has room not to
+    // crackle (half of that crackles sooner under load). A device that cannot go that low gives a
+    // larger buffer, and the mix fills whatever it asks for.
+    static constexpr int kBufferFrames = 512;
 
     // Returns null when no audio device can be opened.
     static std::unique_ptr<DeviceAudio> open(const audio::SoundBook& book, float musicVolume, float effectsVolume);

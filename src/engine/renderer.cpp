@@ -161,8 +161,10 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
         for (const Pending& p : pending_)
             if (p.sprite == &sprite && std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1) return placeholder_;
     Vec2 size = exact;
+    bool fine = false;
     if (exactSizes_[&sprite] >= kExactSizesPerSprite && fineSizes_[&sprite] < kFineSizesPerSprite) {
         size = fineStep(sprite.pixelSize, pixels);
+        fine = true;
         if (auto it = textures_.find({&sprite, static_cast<int>(size.x), static_cast<int>(size.y)});
             it != textures_.end()) {
             it->second.lastUsed = frame_;
@@ -180,10 +182,10 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
         ++exactSizes_[&sprite];
     }
     if (collecting_) {
-        pending_.push_back({&sprite, static_cast<int>(size.x), static_cast<int>(size.y), tinted, {}});
+        pending_.push_back({&sprite, static_cast<int>(size.x), static_cast<int>(size.y), tinted, fine, {}});
         return placeholder_;
     }
-    return install(sprite, static_cast<int>(size.x), static_cast<int>(size.y), tinted,
+    return install(sprite, static_cast<int>(size.x), static_cast<int>(size.y), tinted, fine,
                    rasteriseKept(sprite, static_cast<int>(size.x), static_cast<int>(size.y)));
 }
 
@@ -198,8 +200,9 @@ Renderer::Raster Renderer::rasteriseKept(const Sprite& sprite, int w, int h) {
     return r;
 }
 
-const SpriteTexture& Renderer::install(const Sprite& sprite, int w, int h, bool tinted, Raster r) {
+const SpriteTexture& Renderer::install(const Sprite& sprite, int w, int h, bool tinted, bool fine, Raster r) {
     SpriteTexture st;
+    st.fine = fine;
     st.lastUsed = frame_;
     st.sprite = &sprite;
     st.rasterW = w;
@@ -230,7 +233,7 @@ void Renderer::rasterisePending() {
     for (unsigned i = 1; i < helpers && i < work.size(); ++i) threads.emplace_back(run);
     run();
     for (std::thread& t : threads) t.join();
-    for (Pending& p : work) install(*p.sprite, p.w, p.h, p.tinted, p.raster);
+    for (Pending& p : work) install(*p.sprite, p.w, p.h, p.tinted, p.fine, p.raster);
     work.clear();
 }
 
@@ -351,7 +354,7 @@ void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float
     Vec2 part{size.x * st.crop.w, size.y * st.crop.h};
     int tw = 0, th = 0;
     auto near = [&](int have, float want) {
-        return std::fabs(static_cast<float>(have) - want) <= std::max(1.0f, kFineStep / 2 * want);
+        return std::fabs(static_cast<float>(have) - want) <= (st.fine ? std::max(1.0f, kFineStep / 2 * want) : 1.0f);
     };
     if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 && near(tw, part.x * pixelScale_) &&
         near(th, part.y * pixelScale_))

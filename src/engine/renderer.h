@@ -44,6 +44,7 @@ struct SpriteTexture {
     SDL_Rect keep{0, 0, 0, 0};     // the part of it kept
     uint64_t lastUsed = 0;         // the frame that last drew or prepared it
     bool empty = false;            // not one pixel of it shows
+    bool fine = false;             // one of the 2 % steps of a sprite drawn at many sizes
 };
 
 class Renderer {
@@ -162,12 +163,12 @@ private:
         bool empty = false;
     };
     static Raster rasteriseKept(const Sprite& sprite, int w, int h);
-    const SpriteTexture& install(const Sprite& sprite, int w, int h, bool tinted, Raster r);
+    const SpriteTexture& install(const Sprite& sprite, int w, int h, bool tinted, bool fine, Raster r);
     // A scene's first frame lists what it lacks first and rasterises it all at once.
     struct Pending {
         const Sprite* sprite;
         int w, h;
-        bool tinted;
+        bool tinted, fine;
         Raster raster;
     };
     void rasterisePending();
