@@ -24,12 +24,19 @@ IDLE_WINDOW_S = 20.0  # the idle window measured
 
 
 def run_to_exit(cmd, env=None):
-    """Wall seconds from spawn to exit, and the peak resident memory in MiB."""
+    """Wall seconds from spawn to the first frame on the screen (the program says so on stdout;
+    its quitting is not start-up), and the peak resident memory in MiB, read at its exit."""
     start = time.perf_counter()
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    wall = None
+    for line in p.stdout:
+        if line.strip() == b"first frame shown" and wall is None:
+            wall = time.perf_counter() - start
     _, status, usage = os.wait4(p.pid, 0)
-    wall = time.perf_counter() - start
     p.returncode = os.waitstatus_to_exitcode(status)
+    if wall is None:
+        p.returncode = p.returncode or 1
+        wall = time.perf_counter() - start
     return wall, usage.ru_maxrss / 1024.0, p.returncode
 
 
@@ -105,13 +112,8 @@ def sound_device_start(game):
     the two kinds of run taken in turn so a slow spell of the machine weighs on both; None when a
     run fails."""
     def once(extra):
-        env = dict(os.environ, **extra)
-        start = time.perf_counter()
-        p = subprocess.Popen(game + ["--quit-after-first-frame"], env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(p.pid, 0)
-        wall = time.perf_counter() - start
-        return wall, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
+        wall, peak, rc = run_to_exit(game + ["--quit-after-first-frame"], dict(os.environ, **extra))
+        return wall, peak, rc
 
     once(WITH_DEVICE)  # warms the file cache for both
     runs = {"with": ([], []), "without": ([], [])}

@@ -3,6 +3,7 @@
 // every frame (waiting for vsync, or sleeping to 60 Hz without it, as the game's window does) for some seconds.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(frame & 0xff), 120, 200, 255);
         SDL_RenderClear(renderer);
         SDL_RenderPresent(renderer);
+        if (frame == 0) std::puts("first frame shown"), std::fflush(stdout);
         ++frame;
         double now = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
         if (now >= seconds) break;

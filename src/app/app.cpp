@@ -399,7 +399,11 @@ int run(const std::vector<std::string>& args) {
             }
         } else {
             engine.loadScene(options.scene.value_or(firstScene));
-            if (options.quitAfterFirstFrame) engine.runFrame();
+            if (options.quitAfterFirstFrame) {
+                engine.runFrame();
+                // The moment the frame is on the screen, for start-up timing (quitting comes after).
+                std::cout << "first frame shown" << std::endl;
+            }
             else
                 while (!engine.quitRequested()) engine.runFrame();
             engine.notifyApplicationQuit();

@@ -169,7 +169,8 @@ usage: pimbo [options]
   --list-objects           print every scene's named objects and button actions
   --version                print the version
   --help                   print this help
-  --quit-after-first-frame play until the first frame is shown, then quit (start-up timing)
+  --quit-after-first-frame play until the first frame is shown, say so on stdout, then quit
+                           (start-up timing)
 )";
 }
 

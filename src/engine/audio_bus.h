@@ -152,6 +152,11 @@ public:
 
     static std::shared_ptr<MixClip> toMixClip(const audio::Pcm& pcm, bool music);
 
+protected:
+    // Asks the worker to stop without waiting for it, so a closing device and the worker's last
+    // clip wind down together; the destructor joins it.
+    void stopWorking() { worker_.request_stop(); }
+
 private:
     struct Entry {
         std::shared_ptr<ClipSlot> slot;

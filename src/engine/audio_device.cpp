@@ -118,6 +118,7 @@ DeviceAudio::DeviceAudio(const audio::SoundBook& book, const DeviceFormat& devic
     : BusAudio(book, device.rate, musicVolume, effectsVolume), device_(device), id_(id), link_(std::move(link)) {}
 
 DeviceAudio::~DeviceAudio() {
+    stopWorking();
     SDL_CloseAudioDevice(id_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
