@@ -271,7 +271,7 @@ TEST_F(NotificationsTest, BannerShowsADueNotificationForItsTimeThenHides) {
     EXPECT_TRUE(service->pending().empty());
 
     t.seconds(1.0);  // slid in, resting on screen
-    EXPECT_FLOAT_EQ(object("notificationBanner").rect->anchoredPosition.y, banner.shownY);
+    EXPECT_FLOAT_EQ(object("notificationBanner").rect->anchoredPosition.y, banner.slide.shownY);
     t.seconds(services::NotificationBanner::kShowSeconds);
     EXPECT_FALSE(bannerShown());
 }

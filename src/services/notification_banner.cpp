@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/ease.h"
 #include "engine/engine.h"
 #include "engine/sprites.h"
 #include "engine/ui.h"
@@ -13,7 +12,6 @@ namespace pimbo::services {
 using namespace engine;
 
 namespace {
-const Color kInk = Color::rgb8(59, 43, 63);  // #3b2b3f, the game's dark plum
 constexpr int kBannerSortOrder = 50;
 }  // namespace
 
@@ -31,24 +29,15 @@ void NotificationBanner::update() {
         check();
     }
     if (!showing()) return;
-
-    shownFor_ += dt;
-    const float t = shownFor_;
-    if (t >= kShowSeconds) {
-        shownFor_ = -1;
-        if (card) card->setActive(false);
-        if (!queue_.empty()) {
-            present(queue_.front());
-            queue_.pop_front();
-        }
+    if (auto y = slide.advance(dt)) {
+        place(*y);
         return;
     }
-    if (t < kSlideSeconds)
-        place(hiddenY + (shownY - hiddenY) * applyEase(Ease::OutQuad, t / kSlideSeconds));
-    else if (t < kShowSeconds - kSlideSeconds)
-        place(shownY);
-    else
-        place(shownY + (hiddenY - shownY) * applyEase(Ease::InQuad, (t - (kShowSeconds - kSlideSeconds)) / kSlideSeconds));
+    if (card) card->setActive(false);
+    if (!queue_.empty()) {
+        present(queue_.front());
+        queue_.pop_front();
+    }
 }
 
 void NotificationBanner::onDestroy() {
@@ -58,14 +47,7 @@ void NotificationBanner::onDestroy() {
     queue_.clear();
 }
 
-void NotificationBanner::dismiss() {
-    if (!showing()) return;
-    // Slide out from where the card is: the way out mirrors the way in, so (total − t) matches it.
-    if (shownFor_ < kSlideSeconds)
-        shownFor_ = kShowSeconds - shownFor_;
-    else
-        shownFor_ = std::max(shownFor_, kShowSeconds - kSlideSeconds);
-}
+void NotificationBanner::dismiss() { slide.dismiss(); }
 
 void NotificationBanner::check() {
     auto* service = engine().service<platform::LocalNotifications>();
@@ -85,8 +67,8 @@ void NotificationBanner::present(const platform::Notification& n) {
         icon->sprite = sprites && sprites->has(n.smallIcon) ? sprites->get(n.smallIcon) : nullptr;
         icon->color = icon->sprite ? Color::white() : Color::clear();
     }
-    shownFor_ = 0;
-    place(hiddenY);
+    slide.begin();
+    place(slide.place());
     if (card) card->setActive(true);
     if (auto* desktop = engine().service<platform::DesktopNotifier>()) desktop->show(n);
 }
@@ -101,7 +83,7 @@ NotificationBanner& addNotificationBanner(Scene& scene) {
     auto& banner = layer.add<NotificationBanner>();
 
     // The notice card's body is its upper 256 of 300 px (a speech tail below): centre things on it.
-    GameObject& card = uiAt(scene, "notificationBanner", layer, {0.5f, 1}, {0, banner.hiddenY}, {860, 300});
+    GameObject& card = uiAt(scene, "notificationBanner", layer, {0.5f, 1}, {0, banner.slide.hiddenY}, {860, 300});
     engine::image(card, "notice");
     PIMBO_BUTTON(card, NotificationBanner, banner, dismiss);
     GameObject& icon = uiAt(scene, "notificationBannerIcon", card, {0.5f, 0.5f}, {-300, 18}, {150, 150});
@@ -110,10 +92,10 @@ NotificationBanner& addNotificationBanner(Scene& scene) {
     iconImage.raycastTarget = false;
 
     auto& title = engine::label(uiAt(scene, "notificationBannerTitle", card, {0.5f, 0.5f}, {92, 62}, {590, 100}), "",
-                                42, kInk);
+                                42, kNoticeInk);
     title.align = TextAlign::Left;
     auto& text = engine::label(uiAt(scene, "notificationBannerText", card, {0.5f, 0.5f}, {92, -40}, {590, 80}), "",
-                               34, kInk);
+                               34, kNoticeInk);
     text.align = TextAlign::Left;
     text.bold = false;
 

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "engine/component.h"
+#include "services/card_slide.h"
 #include "platform/local_notifications.h"
 
 namespace pimbo::engine {
@@ -27,8 +28,7 @@ public:
     engine::Image* icon = nullptr;
     engine::Text* title = nullptr;
     engine::Text* text = nullptr;
-    float shownY = -190;  // anchored y of the card on screen, and above the top edge
-    float hiddenY = 170;
+    CardSlide slide{.showSeconds = kShowSeconds, .slideSeconds = kSlideSeconds, .shownY = -190, .hiddenY = 170};
 
     void start() override;
     void update() override;
@@ -37,7 +37,7 @@ public:
 
     // A tap on the card: it slides away at once.
     void dismiss();
-    bool showing() const { return shownFor_ >= 0; }
+    bool showing() const { return slide.showing(); }
     size_t waiting() const { return queue_.size(); }
 
 private:
@@ -47,7 +47,6 @@ private:
 
     std::deque<platform::Notification> queue_;
     float sinceCheck_ = 0;
-    float shownFor_ = -1;  // unscaled seconds since the card began to slide in; < 0 when none shows
 };
 
 // Authors the banner's canvas (sort order 50) with "notificationBanner", "notificationBannerIcon",

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/camera.h"
-#include "engine/ease.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "engine/ui_builder.h"
@@ -15,7 +14,6 @@ namespace pimbo::services {
 using namespace engine;
 
 namespace {
-const Color kInk = Color::rgb8(59, 43, 63);  // #3b2b3f, the game's dark plum
 constexpr int kNoticeSortOrder = 60;
 }  // namespace
 
@@ -33,45 +31,26 @@ void SaveProblemNotice::update() {
         return;
     }
 
-    // Unscaled time: a paused mini-game (time scale 0) must not hold the notice on the screen.
-    shownFor_ += engine().time().unscaledDeltaTime;
     const Input& input = engine().input();
     if (input.primaryPressed() && card && uiContains(*card, screenToReference(input.primaryPosition()))) dismiss();
-    const float t = shownFor_;
-    if (t >= kShowSeconds) {
-        shownFor_ = -1;
-        if (card) card->setActive(false);
-        return;
-    }
-    if (t < kSlideSeconds)
-        place(hiddenY + (shownY - hiddenY) * applyEase(Ease::OutQuad, t / kSlideSeconds));
-    else if (t < kShowSeconds - kSlideSeconds)
-        place(shownY);
-    else
-        place(shownY + (hiddenY - shownY) * applyEase(Ease::InQuad, (t - (kShowSeconds - kSlideSeconds)) / kSlideSeconds));
+    if (auto y = slide.advance(engine().time().unscaledDeltaTime)) place(*y);
+    else if (card) card->setActive(false);
 }
 
 void SaveProblemNotice::onDestroy() {
     // Its scene went (a scene change begun as the save failed) before the player could read it.
-    if (showing() && shownFor_ < kReadSeconds)
+    if (showing() && slide.shownFor < kReadSeconds)
         if (platform::SaveFolder* folder = engine().services().saveFolder) folder->setProblemTold(false);
 }
 
-void SaveProblemNotice::dismiss() {
-    if (!showing()) return;
-    // Slide out from where the card is: the way out mirrors the way in.
-    if (shownFor_ < kSlideSeconds)
-        shownFor_ = kShowSeconds - shownFor_;
-    else
-        shownFor_ = std::max(shownFor_, kShowSeconds - kSlideSeconds);
-}
+void SaveProblemNotice::dismiss() { slide.dismiss(); }
 
 void SaveProblemNotice::present(const std::string& reason) {
     const std::string told = std::string(kLead) + reason;
     if (text) text->text = told;
     platform::log("told the player: " + told);
-    shownFor_ = 0;
-    place(hiddenY);
+    slide.begin();
+    place(slide.place());
     if (card) card->setActive(true);
 }
 
@@ -85,10 +64,10 @@ SaveProblemNotice& addSaveProblemNotice(Scene& scene) {
 
     // The notice card's body is its upper 256 of 300 px (a speech tail below): the text sits on it. It
     // keeps left of the settings gear under the status panel.
-    GameObject& card = engine::uiAt(scene, "saveProblemNotice", layer, {0.5f, 1}, {-60, notice.hiddenY}, {860, 300});
+    GameObject& card = engine::uiAt(scene, "saveProblemNotice", layer, {0.5f, 1}, {-60, notice.slide.hiddenY}, {860, 300});
     engine::image(card, "notice").raycastTarget = false;
     auto& text = engine::label(engine::uiAt(scene, "saveProblemNoticeText", card, {0.5f, 0.5f}, {0, 22}, {740, 200}),
-                               "", 40, kInk);
+                               "", 40, kNoticeInk);
 
     notice.card = &card;
     notice.text = &text;

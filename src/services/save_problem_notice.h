@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/component.h"
+#include "services/card_slide.h"
 
 namespace pimbo::engine {
 class Scene;
@@ -27,8 +28,8 @@ public:
 
     engine::GameObject* card = nullptr;  // slides on its anchored y, hidden while nothing is told
     engine::Text* text = nullptr;
-    float shownY = -380;  // anchored y of the card under the status panel, and above the top edge
-    float hiddenY = 170;
+    // Under the status panel when shown.
+    CardSlide slide{.showSeconds = kShowSeconds, .slideSeconds = kSlideSeconds, .shownY = -380, .hiddenY = 170};
 
     void start() override;
     void update() override;
@@ -36,13 +37,12 @@ public:
 
     // Slides away at once.
     void dismiss();
-    bool showing() const { return shownFor_ >= 0; }
+    bool showing() const { return slide.showing(); }
 
 private:
     void present(const std::string& reason);
     void place(float y);
 
-    float shownFor_ = -1;  // unscaled seconds since the card began to slide in; < 0 when hidden
 };
 
 // Authors the notice's canvas (sort order 60, over every notice and panel of the game, under the
