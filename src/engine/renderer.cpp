@@ -670,7 +670,9 @@ void Renderer::flush() {
         calls_.clear();
         return;
     }
-    if (!(retained_ && continues && drawChangedPlaces(stillStart(continues, scale)))) {
+    // Places are redrawn only while a logical pixel is a screen pixel: a scaled window draws whole.
+    const bool partial = retained_ && continues && scale == 1.0f && sy == 1.0f;
+    if (!(partial && drawChangedPlaces(stillStart(continues, scale)))) {
         damage_.clear();
         drawWhole(continues, scale);
     }
