@@ -62,7 +62,7 @@ Renderer::Renderer(SDL_Renderer* renderer, float pixelScale) : renderer_(rendere
     if (!TTF_WasInit()) TTF_Init();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) bakeTints_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
     white_ = makeTexture(s);
@@ -213,7 +213,7 @@ const SpriteTexture& Renderer::install(const Sprite& sprite, int w, int h, bool 
     if (r.part) {
         st.texture = makeTexture(r.part);
         if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
-        if (tinted && bakeTints_) st.pixels = r.part;
+        if (tinted && software_) st.pixels = r.part;
         else SDL_FreeSurface(r.part);
     }
     if (!st.texture) platform::log("could not draw sprite " + sprite.name);
@@ -239,7 +239,7 @@ void Renderer::rasterisePending() {
 
 SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
     const Uint8 r = byte(color.r), g = byte(color.g), b = byte(color.b), a = byte(color.a);
-    if (!bakeTints_ || (r & g & b & a) == 255 || color.a <= 0.002f || !st.sprite) return st.texture;
+    if (!software_ || (r & g & b & a) == 255 || color.a <= 0.002f || !st.sprite) return st.texture;
     if (!st.pixels)
         if (SDL_Surface* surface = rasterise(*st.sprite, st.rasterW, st.rasterH)) st.pixels = keptPart(surface, st.keep);
     if (!st.pixels || st.pixels->format->BytesPerPixel != 4) return st.texture;
@@ -384,7 +384,7 @@ void Renderer::drawTexture(SDL_Texture* tex, Vec2 c, Vec2 size, float angle, boo
     // The software renderer turns a picture anew for every angle it is drawn at: there angles
     // come in steps too small to see (a quarter degree moves the end of a 100-pixel arm by less
     // than half a pixel), so a swaying layer is turned a few times and the turns kept.
-    call.angle = bakeTints_ ? std::round(angle / kTurnStep) * kTurnStep : angle;
+    call.angle = software_ ? std::round(angle / kTurnStep) * kTurnStep : angle;
     if (call.angle == 0) call.angle = 0;  // not a negative zero
     call.r = byte(color.r);
     call.g = byte(color.g);
@@ -409,7 +409,7 @@ bool Renderer::DrawCall::operator==(const DrawCall& o) const {
 }
 
 void Renderer::issue(const DrawCall& call) {
-    if (SDL_Texture* turned = bakeTints_ && call.angle != 0 && !call.hasSrc ? turnedTexture(call) : nullptr) {
+    if (SDL_Texture* turned = software_ && call.angle != 0 && !call.hasSrc ? turnedTexture(call) : nullptr) {
         // The picture turned once, kept, and copied upright where it would have been drawn turned.
         int w = 0, h = 0;
         SDL_QueryTexture(turned, nullptr, nullptr, &w, &h);
@@ -634,8 +634,7 @@ bool Renderer::drawChangedPlaces(size_t from) {
         const SDL_FRect box{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(clip.w), static_cast<float>(clip.h)};
         SDL_RenderSetClipRect(renderer_, &clip);
         if (from > 0) {
-            SDL_FRect whole{0, 0, still_.w / sx, still_.h / sy};
-            SDL_RenderCopyF(renderer_, still_.texture, nullptr, &whole);
+            copyStill();
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
@@ -701,17 +700,24 @@ size_t Renderer::stillStart(bool continues, float scale) {
     return from;
 }
 
+void Renderer::copyStill() {
+    // It covers the logical screen; copied with the screen's own scale, pixel for pixel.
+    SDL_FRect whole{0, 0, still_.w / still_.scale, still_.h / still_.scale};
+    SDL_RenderCopyF(renderer_, still_.texture, nullptr, &whole);
+}
+
+void Renderer::drawAll(const std::vector<DrawCall>& calls, const SDL_Color& clear, size_t from) {
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+    SDL_RenderClear(renderer_);
+    if (from > 0) copyStill();
+    for (size_t i = from; i < calls.size(); ++i) issue(calls[i]);
+}
+
 void Renderer::drawWhole(bool continues, float scale) {
     // A window that keeps its pixels draws a whole frame only after a change of most of it: a
     // still picture would not pay for itself.
     const size_t from = retained_ ? 0 : stillStart(continues, scale);
-    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
-    SDL_RenderClear(renderer_);
-    if (from > 0) {
-        SDL_FRect whole{0, 0, still_.w / scale, still_.h / scale};
-        SDL_RenderCopyF(renderer_, still_.texture, nullptr, &whole);
-    }
-    for (size_t i = from; i < calls_.size(); ++i) issue(calls_[i]);
+    drawAll(calls_, clear_, from);
     fromStill_ = from;
 }
 
@@ -902,12 +908,8 @@ SDL_Texture* Renderer::textTexture(Text& text, Vec2 boxPixels, int& w, int& h) {
 }
 
 bool Renderer::saveScreenshot(const std::filesystem::path& file) {
-    if (unchanged_) {
-        // Nothing was drawn for the last frame; a presented buffer may hold nothing of it.
-        SDL_SetRenderDrawColor(renderer_, lastClear_.r, lastClear_.g, lastClear_.b, 255);
-        SDL_RenderClear(renderer_);
-        for (const DrawCall& call : lastCalls_) issue(call);
-    }
+    // Nothing was drawn for the last frame; a presented buffer may hold nothing of it.
+    if (unchanged_) drawAll(lastCalls_, lastClear_);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

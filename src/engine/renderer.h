@@ -5,9 +5,10 @@
 // labels are rendered only when their text changes.
 //
 // A frame is first written down as a list of draws, then drawn. A frame that is exactly the last
-// one is not drawn at all (and not presented). The longest start of a frame that the last frame
-// drew alike (the room behind a breathing pet) is kept as one still picture, and later frames that
-// begin the same way copy it and draw only the rest.
+// one is not drawn at all (and not presented). Where the renderer keeps its pixels between frames
+// (the software renderer), only the places whose draws changed are drawn again; elsewhere the
+// longest start of a frame that the last frame drew alike (the room behind a breathing pet) is kept
+// as one still picture, and later frames that begin the same way copy it and draw only the rest.
 #include <SDL.h>
 
 #include <compare>
@@ -176,6 +177,9 @@ private:
     bool prefetch_ = true, collecting_ = false;
     SpriteTexture placeholder_;
     void drawWhole(bool continues, float scale);
+    // Clears to `clear` and draws `calls`, the first `from` of them as the still picture.
+    void drawAll(const std::vector<DrawCall>& calls, const SDL_Color& clear, size_t from = 0);
+    void copyStill();
     std::vector<SDL_FRect> changedPlaces() const;
     bool drawChangedPlaces(size_t from);
     size_t stillStart(bool continues, float scale);
@@ -191,7 +195,9 @@ private:
     Still still_;
     bool unchanged_ = false, lastValid_ = false;
     size_t fromStill_ = 0;
-    bool bakeTints_ = true;  // the software renderer's tinted blits are slow; elsewhere a tint is free
+    // SDL's software renderer: its tinted and turned copies are slow, so tints are baked into
+    // textures, angles come in steps and turns are kept; elsewhere (GL) both are free.
+    bool software_ = true;
 
     struct WorldItem {
         SpriteRenderer* sr;

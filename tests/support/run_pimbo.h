@@ -30,20 +30,6 @@ struct PimboRun {
     }
 };
 
-// `pimbo --headless --seed 1 --save-dir SAVE --script SCRIPT`; its output is caught in `scratch`.
-inline PimboRun runPimbo(const std::filesystem::path& script, const std::filesystem::path& save,
-                         const std::filesystem::path& scratch) {
-    const auto out = scratch / "out.txt", err = scratch / "err.txt";
-    const std::string cmd = std::string("'") + PIMBO_BINARY + "' --headless --seed 1 --save-dir '" + save.string() +
-                            "' --script '" + script.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
-    PimboRun r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
-
 // `pimbo ARGS...`, each argument passed to the program exactly as given; its output is caught in
 // `scratch`.
 inline PimboRun runPimboWith(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
@@ -62,6 +48,13 @@ inline PimboRun runPimboWith(const std::vector<std::string>& args, const std::fi
     r.out = slurp(out);
     r.err = slurp(err);
     return r;
+}
+
+// `pimbo --headless --seed 1 --save-dir SAVE --script SCRIPT`; its output is caught in `scratch`.
+inline PimboRun runPimbo(const std::filesystem::path& script, const std::filesystem::path& save,
+                         const std::filesystem::path& scratch) {
+    return runPimboWith({"--headless", "--seed", "1", "--save-dir", save.string(), "--script", script.string()},
+                        scratch);
 }
 
 // A script of the test suite, under tests/scripts/.
