@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -168,6 +169,31 @@ INSTANTIATE_TEST_SUITE_P(
                       "{\"nextId\":1000,\"channels\":[],\"pending\":[{\"id\":100,\"channel\":\"channel_id\","
                       "\"title\":\"t\",\"text\":\"x\",\"smallIcon\":\"icon_0\",\"largeIcon\":\"icon_1\","
                       "\"fireTime\":\"31-02-2024 10:00:00\"}]}"));
+
+// A reminder whose id cannot be an int (past its range, a fraction, 1e30) is dropped alone with a
+// line naming it; the rest of the schedule stands.
+TEST_F(NotificationsTest, AReminderWithAnIdOutsideAnIntIsDroppedAlone) {
+    auto reminder = [](const std::string& id, const char* title) {
+        return "{\"id\":" + id + ",\"channel\":\"channel_id\",\"title\":\"" + title +
+               "\",\"text\":\"x\",\"smallIcon\":\"icon_0\",\"largeIcon\":\"icon_1\","
+               "\"fireTime\":\"06-03-2024 10:00:00\"}";
+    };
+    ASSERT_TRUE(t.folder.writeText("/notifications.json",
+                                   "{\"nextId\":1000,\"channels\":[],\"pending\":[" + reminder("1e30", "huge") + "," +
+                                       reminder("2147483648", "pastInt") + "," + reminder("100", "kept") + "," +
+                                       reminder("7.5", "fraction") + "]}"));
+    t.log.clear();
+    restart();
+
+    EXPECT_EQ(titles(service->pending()), std::vector<std::string>{"kept"});
+    ASSERT_EQ(t.log.lines().size(), 3u);
+    for (const char* dropped : {"reminder 1 dropped", "reminder 2 dropped", "reminder 4 dropped"})
+        EXPECT_NE(std::find_if(t.log.lines().begin(), t.log.lines().end(),
+                               [&](const std::string& l) { return l.find(dropped) != std::string::npos; }),
+                  t.log.lines().end())
+            << dropped;
+    EXPECT_TRUE(t.folder.exists("/notifications.json")) << "not kept aside: the good reminder stands";
+}
 
 // --- The game component ----------------------------------------------------------------------------
 
