@@ -227,6 +227,88 @@ INSTANTIATE_TEST_SUITE_P(Renderers, PartialRedraw,
                          ::testing::Values(RedrawCase{"keepsItsPixels", true}, RedrawCase{"startsBlank", false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A window's screen, drawn by SDL's software renderer at `scale` output pixels a logical pixel,
+// with bars of `bar` pixels left and right (a window wider than the game).
+class scaledscreen : public Backend {
+public:
+    scaledscreen(float scale, int bar) : scale_(scale) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(std::lround(kScreenWidth * scale)) + 2 * bar,
+                                                  static_cast<int>(std::lround(kScreenHeight * scale)), 32, SDL_PIXELFORMAT_RGBA32);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
+    }
+    ~scaledscreen() override {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    bool headless() const override { return false; }
+    SDL_Renderer* renderer() override { return renderer_; }
+    float pixelScale() const override { return scale_; }
+    double nextFrame() override { return 1.0 / 60.0; }
+    void pumpEvents(Input&, bool&) override {}
+    void present() override {}
+    bool keepsFrames() const override { return true; }
+
+private:
+    float scale_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+struct TurnCase {
+    const char* name;
+    float scale;
+    int bar;                // the screen's scale, and its bars
+    float angle, size;      // the coin's turn, and its size (times its own)
+    friend void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScaledScreen : public ::testing::TestWithParam<TurnCase> {};
+
+// A turned picture lands in a scaled screen where it lands in the game's own, scaled: SDL's
+// software renderer would move it off its place (a turned arm off the pet's shoulder). The
+// middle of its pixels is compared, and their count.
+TEST_P(ScaledScreen, PutsATurnedPictureWhereTheUnscaledScreenDoes) {
+    testing::TestGame t;
+    struct Middle {
+        double x = 0, y = 0, count = 0;
+    };
+    auto drawn = [&](float scale, int bar) {
+        scaledscreen screen(scale, bar);
+        Engine e(t.engine().services(), screen);
+        e.registerScene("s", [&](Scene& s) {
+            s.camera.background = {0, 0, 0, 1};
+            GameObject& o = spriteObject(s, "coin", "coin", {1.2f, -0.8f, 0});
+            o.transform.scale = {GetParam().size, GetParam().size * 1.3f, 1};
+            o.transform.rotation.z = GetParam().angle;
+        });
+        e.loadScene("s");
+        e.runFrames(2);
+        const testing::Frame f = testing::readFrame(*e.renderer());
+        Middle m;
+        for (int y = 0; y < f.h; ++y)
+            for (int x = 0; x < f.w; ++x) {
+                const size_t k = (static_cast<size_t>(y) * f.w + x) * 4;
+                const double ink = (f.rgba[k] + f.rgba[k + 1] + f.rgba[k + 2]) / (3.0 * 255.0);
+                m.x += ink * x, m.y += ink * y, m.count += ink;
+            }
+        m.x /= m.count, m.y /= m.count;
+        return m;
+    };
+    const float s = GetParam().scale;
+    const Middle own = drawn(1.0f, 0), scaled = drawn(s, GetParam().bar);
+    ASSERT_GT(own.count, 100);
+    // (The pixels read are the game's, inside the bars.)
+    EXPECT_NEAR(scaled.x, (own.x + 0.5) * s - 0.5, 1.5);
+    EXPECT_NEAR(scaled.y, (own.y + 0.5) * s - 0.5, 1.5);
+    EXPECT_NEAR(scaled.count / (own.count * s * s), 1.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, ScaledScreen,
+                         ::testing::Values(TurnCase{"keptTurn", 1.5f, 0, 25, 3}, TurnCase{"upright", 1.25f, 90, 0, 2}, TurnCase{"inAWiderWindow", 1.25f, 90, -60, 2},
+                                           TurnCase{"tooLargeToKeep", 1.5f, 40, 40, 9}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // Nothing changed: nothing is drawn. A label whose text changed is drawn again, and one the
 // same again is not.
 TEST(Renderer, AFrameLikeTheLastIsNotDrawnAndANewTextIs) {

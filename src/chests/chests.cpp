@@ -118,7 +118,12 @@ bool chests::refreshTimer(Chest which) {
             logged = true;
         }
     } else {
-        long long remaining = platform::elapsedSeconds(engine().services().clock->now(), *due);
+        // The clock reads whole seconds: the zone's rules are asked once a second, not every frame.
+        const platform::LocalDateTime now = engine().services().clock->now();
+        Countdown& last = countdown_[st ? 0 : 1];
+        if (!last.valid || !(last.now == now) || !(last.due == *due))
+            last = {true, now, *due, platform::elapsedSeconds(now, *due)};
+        const long long remaining = last.remaining;
         ready = remaining < 0;
         if (!ready && label) label->text = st ? standardCountdown(remaining) : legendaryCountdown(remaining);
     }

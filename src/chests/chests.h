@@ -160,6 +160,13 @@ private:
     bool stUnreadableLogged_ = false, leUnreadableLogged_ = false;
     std::string stReadText_, leReadText_;  // the due-time texts last read
     bool dueRead_[2] = {false, false};
+    // The seconds left, as last worked out, and from what.
+    struct Countdown {
+        bool valid = false;
+        platform::LocalDateTime now, due;
+        long long remaining = 0;
+    };
+    Countdown countdown_[2];
 };
 
 }  // namespace pimbo::chests

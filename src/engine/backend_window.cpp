@@ -72,9 +72,6 @@ public:
             software_ = true;
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
-        // The software renderer places turned, cropped layers wrongly once it scales the screen:
-        // there the window keeps the game's own size.
-        if (software_) SDL_SetWindowResizable(window_, SDL_FALSE);
         if (!renderer_) {
             error = SDL_GetError();
             return false;
@@ -171,7 +168,6 @@ private:
         return {x, y};
     }
     void toggleFullscreen() {
-        if (software_) return;  // a scaled screen: see open()
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }

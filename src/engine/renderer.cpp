@@ -130,9 +130,24 @@ namespace {
 SDL_Surface* rasterise(const Sprite& sprite, int w, int h) {
     SDL_RWops* rw = SDL_RWFromFile(sprite.path.c_str(), "rb");
     if (!rw) return nullptr;
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+    // The SVG is drawn at one scale for both sides, the smaller that fits. A squashed size (a
+    // breathing layer grows taller by a few per cent, not wider) is drawn at the larger scale and
+    // narrowed to the size asked, so that it too is copied unscaled. Within a pixel, a frame's
+    // draw takes the texture's own size.
+    const Vec2 n = sprite.pixelSize;
+    const float s = n.x > 0 && n.y > 0 ? std::max(static_cast<float>(w) / n.x, static_cast<float>(h) / n.y) : 0;
+    const bool squashed = s > 0 && (n.x * s - static_cast<float>(w) > 1.5f || n.y * s - static_cast<float>(h) > 1.5f);
+    SDL_Surface* surface = squashed ? IMG_LoadSizedSVG_RW(rw, static_cast<int>(std::ceil(n.x * s)), static_cast<int>(std::ceil(n.y * s)))
+                                    : IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
-    return surface;
+    if (!surface || (std::abs(surface->w - w) <= 1 && std::abs(surface->h - h) <= 1)) return surface;
+    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, surface->format->format);
+    if (!sized || SDL_SoftStretchLinear(surface, nullptr, sized, nullptr) != 0) {
+        SDL_FreeSurface(sized);
+        return surface;
+    }
+    SDL_FreeSurface(surface);
+    return sized;
 }
 
 // The kept part of a rasterised picture, as a surface of its own (the surface itself when it is all of it).
@@ -409,8 +424,21 @@ bool Renderer::DrawCall::operator==(const DrawCall& o) const {
 }
 
 void Renderer::issue(const DrawCall& call) {
-    if (SDL_Texture* turned = software_ && call.angle != 0 && !call.hasSrc ? turnedTexture(call) : nullptr) {
-        // The picture turned once, kept, and copied upright where it would have been drawn turned.
+    // The software renderer turns a picture anew at every draw, and misplaces it once the screen
+    // is scaled: there a picture is turned into a texture of its own, at scale 1, and copied
+    // upright where it would have been drawn turned. Turns of pictures copied at their own size
+    // are kept; others (a scaled or cropped picture in a scaled window) last one draw.
+    SDL_Texture* turned = nullptr;
+    bool once = false;
+    if (software_ && call.angle != 0) {
+        if (!call.hasSrc) turned = turnedTexture(call);
+        if (!turned && renderScale_ != 1.0f) {
+            turned = turn(call, std::max(1, static_cast<int>(std::lround(call.dst.w * renderScale_))),
+                          std::max(1, static_cast<int>(std::lround(call.dst.h * renderScale_))));
+            once = turned != nullptr;
+        }
+    }
+    if (turned) {
         int w = 0, h = 0;
         SDL_QueryTexture(turned, nullptr, nullptr, &w, &h);
         const float s = renderScale_;
@@ -418,6 +446,7 @@ void Renderer::issue(const DrawCall& call) {
         SDL_SetTextureColorMod(turned, call.r, call.g, call.b);
         SDL_SetTextureAlphaMod(turned, call.a);
         SDL_RenderCopyF(renderer_, turned, nullptr, &dst);
+        if (once) SDL_DestroyTexture(turned);
         return;
     }
     SDL_SetTextureColorMod(call.texture, call.r, call.g, call.b);
@@ -427,7 +456,7 @@ void Renderer::issue(const DrawCall& call) {
 }
 
 namespace {
-constexpr long kTurnedPixels = 2L * 1024 * 1024;  // what the turned copies may hold, at most (8 MiB)
+constexpr long kTurnedPixels = 4L * 1024 * 1024;  // what the turned copies may hold, at most (16 MiB)
 constexpr Uint64 kTurnedKeepMs = 8000;            // a turn not drawn for this long is given back
 }  // namespace
 
@@ -444,8 +473,10 @@ SDL_Texture* Renderer::turnedTexture(const DrawCall& call) {
         it->second.lastDrawn = now;
         return it->second.texture;
     }
-    const float a = static_cast<float>(key.step) * kTurnStep * kDegToRad, c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
-    const int tw = static_cast<int>(std::ceil(w * c + h * sn)) + 2, th = static_cast<int>(std::ceil(w * sn + h * c)) + 2;
+    SDL_Texture* texture = turn(call, w, h);
+    if (!texture) return nullptr;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     // Room for it: the turns drawn longest ago go first.
     while (!turned_.empty() && turnedPixels_ + static_cast<long>(tw) * th > kTurnedPixels) {
         auto oldest = std::min_element(turned_.begin(), turned_.end(),
@@ -454,13 +485,24 @@ SDL_Texture* Renderer::turnedTexture(const DrawCall& call) {
         SDL_DestroyTexture(oldest->second.texture);
         turned_.erase(oldest);
     }
+    turned_[key] = {texture, now, static_cast<long>(tw) * th};
+    turnedPixels_ += static_cast<long>(tw) * th;
+    return texture;
+}
+
+SDL_Texture* Renderer::turn(const DrawCall& call, int w, int h) {
+    const float a = call.angle * kDegToRad, c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+    const int tw = static_cast<int>(std::ceil(w * c + h * sn)) + 2, th = static_cast<int>(std::ceil(w * sn + h * c)) + 2;
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Back on a texture (the still picture), SDL starts it at scale 1 and unclipped: both are put back.
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_Rect clip;
     const bool clipped = SDL_RenderIsClipEnabled(renderer_);
     if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
     SDL_SetRenderTarget(renderer_, texture);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
@@ -471,13 +513,12 @@ SDL_Texture* Renderer::turnedTexture(const DrawCall& call) {
     SDL_SetTextureColorMod(call.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(call.texture, 255);
     const SDL_FRect inner{(tw - w) / 2.0f, (th - h) / 2.0f, static_cast<float>(w), static_cast<float>(h)};
-    SDL_RenderCopyExF(renderer_, call.texture, nullptr, &inner, static_cast<double>(key.step) * kTurnStep, nullptr,
+    SDL_RenderCopyExF(renderer_, call.texture, call.hasSrc ? &call.src : nullptr, &inner, call.angle, nullptr,
                       static_cast<SDL_RendererFlip>(call.flip));
     SDL_SetTextureBlendMode(call.texture, mode);
     SDL_SetRenderTarget(renderer_, previous);
+    if (previous) SDL_RenderSetScale(renderer_, scaleX, scaleY);
     if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
-    turned_[key] = {texture, now, static_cast<long>(tw) * th};
-    turnedPixels_ += static_cast<long>(tw) * th;
     return texture;
 }
 

@@ -155,6 +155,9 @@ private:
     long turnedPixels_ = 0;
     float renderScale_ = 1;
     SDL_Texture* turnedTexture(const DrawCall& call);
+    // A new texture of `w` x `h` output pixels holding the draw's picture (its cropped part),
+    // uncoloured, turned by the draw's angle about the middle of a box that fits it turned.
+    SDL_Texture* turn(const DrawCall& call, int w, int h);
     void dropUnusedTurns();
     // What a rasterised picture keeps; made on any thread.
     struct Raster {

@@ -83,6 +83,14 @@ void Scene::markDestroyed(GameObject& object) {
 
 void Scene::startPending() {
     if (pendingStart_.empty()) return;
+    // Most frames only hidden components wait (panels and rooms not shown): nothing to sort.
+    auto waits = [](const Component* c) {
+        return c->object_->destroyed_ || !c->object_->activeInHierarchy() || !c->enabled;
+    };
+    if (std::all_of(pendingStart_.begin(), pendingStart_.end(), waits)) {
+        std::erase_if(pendingStart_, [](Component* c) { return c->object_->destroyed_; });
+        return;
+    }
     // Components added while starting start in this same pass, after the ones before them.
     while (!pendingStart_.empty()) {
         std::vector<Component*> batch;
@@ -103,10 +111,7 @@ void Scene::startPending() {
             c->start();
         }
         // Hidden components stay pending; stop once only they are left.
-        if (std::all_of(pendingStart_.begin(), pendingStart_.end(), [](Component* c) {
-                return c->object_->destroyed_ || !c->object_->activeInHierarchy() || !c->enabled;
-            }))
-            break;
+        if (std::all_of(pendingStart_.begin(), pendingStart_.end(), waits)) break;
     }
     std::erase_if(pendingStart_, [](Component* c) { return c->object_->destroyed_; });
 }
