@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/backend.h"
@@ -179,34 +180,73 @@ TEST(FramePacing, QuietSceneSlowsAndAFastMoveOrTheFingerBringsTheFullRateBack) {
     EXPECT_TRUE(e.quietFrames());
 }
 
+// A window's screen, drawn by SDL's software renderer at `scale` output pixels a logical pixel,
+// with bars of `bar` pixels left and right (a window wider than the game).
+class scaledscreen : public Backend {
+public:
+    scaledscreen(float scale, int bar) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(std::lround(kScreenWidth * scale)) + 2 * bar,
+                                                  static_cast<int>(std::lround(kScreenHeight * scale)), 32, SDL_PIXELFORMAT_RGBA32);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
+    }
+    ~scaledscreen() override {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    bool headless() const override { return false; }
+    SDL_Renderer* renderer() override { return renderer_; }
+    // As the window works it out, and as SDL does for its letterboxing.
+    float pixelScale() const override { return std::min(surface_->w / kScreenWidth, surface_->h / kScreenHeight); }
+    double nextFrame() override { return 1.0 / 60.0; }
+    void pumpEvents(Input&, bool&) override {}
+    void present() override {}
+    bool keepsFrames() const override { return true; }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
 // A frame is drawn only where it differs from the last when the renderer keeps its pixels, and
 // over a still picture of its unchanged start when it does not. Either way it has the pixels of the
-// same frame drawn whole: the breathing, swaying, tinted pet at home, frame after frame.
+// same frame drawn whole: the breathing, swaying, tinted pet at home, frame after frame, in the
+// game's own screen and in a scaled window with bars.
 struct RedrawCase {
     const char* name;
     bool retained;
+    float scale = 1;
+    int bar = 0;
+    friend void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PartialRedraw : public ::testing::TestWithParam<RedrawCase> {};
 
 TEST_P(PartialRedraw, HasThePixelsOfTheFrameDrawnWhole) {
-    testing::TestGame t(testing::TestGameOptions{.render = true});
-    scenes::registerScenes(t.engine());
-    t.engine().renderEachFrame = false;
-    t.engine().loadScene("homescene");
-    Renderer& r = *t.engine().renderer();
+    testing::TestGame t(testing::TestGameOptions{.render = GetParam().scale == 1});
+    std::unique_ptr<scaledscreen> screen;
+    std::unique_ptr<Engine> own;
+    if (GetParam().scale != 1) {
+        screen = std::make_unique<scaledscreen>(GetParam().scale, GetParam().bar);
+        own = std::make_unique<Engine>(t.engine().services(), *screen);
+    }
+    Engine& e = own ? *own : t.engine();
+    scenes::registerScenes(e);
+    e.renderEachFrame = false;
+    e.loadScene("homescene");
+    Renderer& r = *e.renderer();
     r.setRetained(GetParam().retained);
-    t.frames(30);
-    t.engine().render();
+    e.runFrames(30);
+    e.render();
     int partial = 0, compared = 0;
     for (int i = 0; i < 40; ++i) {
-        t.frames(1);
-        t.engine().render();
+        e.runFrames(1);
+        e.render();
         if (r.frameUnchanged()) continue;
         partial += GetParam().retained ? !r.damage().empty() : r.drawsFromStill() > 0;
         const testing::Frame drawn = testing::readFrame(r);
         r.invalidate();
-        t.engine().render();
+        e.render();
         ASSERT_FALSE(r.frameUnchanged());
         ASSERT_TRUE(r.damage().empty());
         const testing::Frame whole = testing::readFrame(r);
@@ -224,36 +264,10 @@ TEST_P(PartialRedraw, HasThePixelsOfTheFrameDrawnWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, PartialRedraw,
-                         ::testing::Values(RedrawCase{"keepsItsPixels", true}, RedrawCase{"startsBlank", false}),
+                         ::testing::Values(RedrawCase{"keepsItsPixels", true}, RedrawCase{"startsBlank", false},
+                                           RedrawCase{"keepsItsPixelsScaled", true, 1.5f, 0},
+                                           RedrawCase{"keepsItsPixelsScaledWithBars", true, 1.37f, 61}),
                          [](const auto& i) { return std::string(i.param.name); });
-
-// A window's screen, drawn by SDL's software renderer at `scale` output pixels a logical pixel,
-// with bars of `bar` pixels left and right (a window wider than the game).
-class scaledscreen : public Backend {
-public:
-    scaledscreen(float scale, int bar) : scale_(scale) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(std::lround(kScreenWidth * scale)) + 2 * bar,
-                                                  static_cast<int>(std::lround(kScreenHeight * scale)), 32, SDL_PIXELFORMAT_RGBA32);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
-    }
-    ~scaledscreen() override {
-        SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-    }
-    bool headless() const override { return false; }
-    SDL_Renderer* renderer() override { return renderer_; }
-    float pixelScale() const override { return scale_; }
-    double nextFrame() override { return 1.0 / 60.0; }
-    void pumpEvents(Input&, bool&) override {}
-    void present() override {}
-    bool keepsFrames() const override { return true; }
-
-private:
-    float scale_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-};
 
 struct TurnCase {
     const char* name;

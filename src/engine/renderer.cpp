@@ -369,7 +369,7 @@ void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float
     Vec2 part{size.x * st.crop.w, size.y * st.crop.h};
     int tw = 0, th = 0;
     auto near = [&](int have, float want) {
-        return std::fabs(static_cast<float>(have) - want) <= (st.fine ? std::max(1.0f, kFineStep / 2 * want) : 1.0f);
+        return std::fabs(static_cast<float>(have) - want) <= (st.fine ? kFineStep / 2 * want + 1.0f : 1.0f);
     };
     if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 && near(tw, part.x * pixelScale_) &&
         near(th, part.y * pixelScale_))
@@ -456,7 +456,12 @@ void Renderer::issue(const DrawCall& call) {
 }
 
 namespace {
-constexpr long kTurnedPixels = 4L * 1024 * 1024;  // what the turned copies may hold, at most (16 MiB)
+// What the turned copies may hold: a home scene's swaying layers at every step of their sway, in
+// the game's own screen 16 MiB; a scaled window's pictures are larger, up to 48 MiB.
+constexpr long kTurnedPixels = 4L * 1024 * 1024;
+constexpr long kTurnedPixelsMost = 12L * 1024 * 1024;
+// A picture larger than this (in logical pixels) is turned for each draw.
+constexpr long kTurnedLargest = 512L * 512L;
 constexpr Uint64 kTurnedKeepMs = 8000;            // a turn not drawn for this long is given back
 }  // namespace
 
@@ -465,7 +470,8 @@ SDL_Texture* Renderer::turnedTexture(const DrawCall& call) {
     int w = 0, h = 0;
     SDL_QueryTexture(call.texture, nullptr, nullptr, &w, &h);
     if (std::fabs(call.dst.w * renderScale_ - static_cast<float>(w)) > 0.5f ||
-        std::fabs(call.dst.h * renderScale_ - static_cast<float>(h)) > 0.5f || static_cast<long>(w) * h > 512L * 512L)
+        std::fabs(call.dst.h * renderScale_ - static_cast<float>(h)) > 0.5f ||
+        static_cast<float>(w) * static_cast<float>(h) > kTurnedLargest * renderScale_ * renderScale_)
         return nullptr;
     const TurnKey key{call.serial, static_cast<int>(std::lround(call.angle / kTurnStep)), call.flip};
     const Uint64 now = SDL_GetTicks64();
@@ -478,7 +484,8 @@ SDL_Texture* Renderer::turnedTexture(const DrawCall& call) {
     int tw = 0, th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     // Room for it: the turns drawn longest ago go first.
-    while (!turned_.empty() && turnedPixels_ + static_cast<long>(tw) * th > kTurnedPixels) {
+    const long room = std::min(kTurnedPixelsMost, static_cast<long>(kTurnedPixels * std::max(1.0f, renderScale_ * renderScale_)));
+    while (!turned_.empty() && turnedPixels_ + static_cast<long>(tw) * th > room) {
         auto oldest = std::min_element(turned_.begin(), turned_.end(),
                                        [](const auto& x, const auto& y) { return x.second.lastDrawn < y.second.lastDrawn; });
         turnedPixels_ -= oldest->second.pixels;
@@ -710,9 +717,11 @@ void Renderer::flush() {
         calls_.clear();
         return;
     }
-    // Places are redrawn only while a logical pixel is a screen pixel: a scaled window draws whole.
-    const bool partial = retained_ && continues && scale == 1.0f && sy == 1.0f;
-    if (!(partial && drawChangedPlaces(stillStart(continues, scale)))) {
+    // In a scaled window the places are redrawn from the background: the software renderer rounds
+    // a draw's place after adding the bars, so a still picture drawn without them may differ by a pixel.
+    const bool partial = retained_ && continues;
+    const bool unscaled = scale == 1.0f && sy == 1.0f;
+    if (!(partial && drawChangedPlaces(unscaled ? stillStart(continues, scale) : 0))) {
         damage_.clear();
         drawWhole(continues, scale);
     }
