@@ -717,8 +717,8 @@ void Renderer::flush() {
         calls_.clear();
         return;
     }
-    // In a scaled window the places are redrawn from the background: the software renderer rounds
-    // a draw's place after adding the bars, so a still picture drawn without them may differ by a pixel.
+    // In a scaled window the places are redrawn from the background: a still picture drawn at that
+    // scale misses the screen by a pixel here and there (the renderer rounds places on its own).
     const bool partial = retained_ && continues;
     const bool unscaled = scale == 1.0f && sy == 1.0f;
     if (!(partial && drawChangedPlaces(unscaled ? stillStart(continues, scale) : 0))) {
