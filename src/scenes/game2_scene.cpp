@@ -235,15 +235,17 @@ void authorGame2Scene(Scene& scene) {
     authorSoundSources(scene, game, 4, "game2Music");
     wirePlacement(game, scene.create("admanager").add<services::game2admanager>());
 
-    authorMiniGameUi(scene, game,
-                     {.startPanel = "startgamePanel",
-                      .inGamePanel = "",
-                      .score = "scoretext",
-                      .endPanel = "endgamePanel",
-                      .lastScore = "lastscoretext",
-                      .highScore = "highscoretext",
-                      .coins = "moneytext"},
-                     {"Fly high!", "Tap to flap through the gaps."});
+    authorMiniGameUi(scene, game, game2UiNames(), {"Fly high!", "Tap to flap through the gaps."});
+}
+
+FrameUiNames game2UiNames() {
+    return {.startPanel = "startgamePanel",
+            .inGamePanel = "",
+            .score = "scoretext",
+            .endPanel = "endgamePanel",
+            .lastScore = "lastscoretext",
+            .highScore = "highscoretext",
+            .coins = "moneytext"};
 }
 
 }  // namespace pimbo::scenes

@@ -1,4 +1,6 @@
 #pragma once
+#include "scenes/minigame_ui.h"
+
 namespace pimbo::engine {
 class Scene;
 }
@@ -7,5 +9,7 @@ namespace pimbo::scenes {
 
 // "game2": fly between obstacles.
 void authorGame2Scene(engine::Scene& scene);
+// The frame's UI under game 2's names.
+FrameUiNames game2UiNames();
 
 }  // namespace pimbo::scenes

@@ -28,16 +28,6 @@ constexpr int kHeadOrder = 100;
 const char* const kMarks[] = {"game4mark_dot", "game4mark_ring", "game4mark_star",
                               "game4mark_triangle", "game4mark_square", "game4mark_heart"};
 
-FrameUiNames game4UiNames() {
-    return {.startPanel = "startgamepanel",
-            .inGamePanel = "ingamepanel",
-            .score = "scoretext",
-            .endPanel = "endgamepanel",
-            .lastScore = "lastscoretext",
-            .highScore = "highscoretext",
-            .coins = "moneytext"};
-}
-
 // The lowest world y of the clock bar, under which the heads stay.
 float underClockBar(Scene& scene) {
     GameObject* bar = scene.find("timerbarback");
@@ -108,6 +98,16 @@ void authorGame4Scene(Scene& scene) {
         layout.setActive(false);
         game.layoutlist.push_back(&layout);
     }
+}
+
+FrameUiNames game4UiNames() {
+    return {.startPanel = "startgamepanel",
+            .inGamePanel = "ingamepanel",
+            .score = "scoretext",
+            .endPanel = "endgamepanel",
+            .lastScore = "lastscoretext",
+            .highScore = "highscoretext",
+            .coins = "moneytext"};
 }
 
 }  // namespace pimbo::scenes

@@ -202,14 +202,7 @@ void authorGame5Scene(Scene& scene) {
     authorSoundSources(scene, game, 6, "game5Music");
     wirePlacement(game, scene.create("admanager").add<services::game5admanager>());
 
-    authorMiniGameUi(scene, game,
-                     FrameUiNames{.startPanel = "startgamePanel",
-                                  .inGamePanel = "ingamePanel",
-                                  .score = "scoreText",
-                                  .endPanel = "endgamePanel",
-                                  .lastScore = "lastscoreText",
-                                  .highScore = "highscoreText",
-                                  .coins = "coinText"},
+    authorMiniGameUi(scene, game, game5UiNames(),
                      {"Climb the tree!", "Jump left or right. Dodge bombs, gaps and breaking branches."});
 
     // The two jump buttons, in the lower corners of the in-game panel.
@@ -221,6 +214,16 @@ void authorGame5Scene(Scene& scene) {
         image(right, "game5jumpright");
         PIMBO_BUTTON(right, games::game5branchcontroller, game, rightButton);
     }
+}
+
+FrameUiNames game5UiNames() {
+    return {.startPanel = "startgamePanel",
+            .inGamePanel = "ingamePanel",
+            .score = "scoreText",
+            .endPanel = "endgamePanel",
+            .lastScore = "lastscoreText",
+            .highScore = "highscoreText",
+            .coins = "coinText"};
 }
 
 }  // namespace pimbo::scenes

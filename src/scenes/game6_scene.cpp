@@ -12,6 +12,7 @@
 #include "games/game6/game6head.h"
 #include "games/game6/game6manager.h"
 #include "platform/log.h"
+#include "scenes/game4_scene.h"
 #include "scenes/minigame_ui.h"
 #include "services/admanager.h"
 
@@ -105,15 +106,11 @@ void authorGame6Scene(Scene& scene) {
     authorSoundSources(scene, game, 5, "game6Music");
     wirePlacement(game, scene.create("admanager").add<services::game6admanager>());
 
-    authorMiniGameUi(scene, game,
-                     FrameUiNames{.startPanel = "startgamepanel",
-                                  .inGamePanel = "ingamepanel",
-                                  .score = "scoretext",
-                                  .endPanel = "endgamepanel",
-                                  .lastScore = "lastscoretext",
-                                  .highScore = "highscoretext",
-                                  .coins = "moneytext"},
+    authorMiniGameUi(scene, game, game6UiNames(),
                      {"Pop the heads!", "Tap three or more of a colour side by side. Small groups cost time."});
 }
+
+// Game 6's panels go by game 4's names.
+FrameUiNames game6UiNames() { return game4UiNames(); }
 
 }  // namespace pimbo::scenes

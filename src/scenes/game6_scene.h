@@ -1,4 +1,6 @@
 #pragma once
+#include "scenes/minigame_ui.h"
+
 namespace pimbo::engine {
 class Scene;
 }
@@ -7,5 +9,7 @@ namespace pimbo::scenes {
 
 // "game6": grid popping.
 void authorGame6Scene(engine::Scene& scene);
+// The frame's UI under game 6's names.
+FrameUiNames game6UiNames();
 
 }  // namespace pimbo::scenes

@@ -43,7 +43,11 @@
 #include "games/minigame.h"
 #include "games/minigame_rules.h"
 #include "platform/settings.h"
+#include "scenes/game2_scene.h"
 #include "scenes/game3_scene.h"
+#include "scenes/game4_scene.h"
+#include "scenes/game5_scene.h"
+#include "scenes/game6_scene.h"
 #include "scenes/minigame_ui.h"
 #include "scenes/scenes.h"
 #include "services/admanager.h"
@@ -98,16 +102,6 @@ protected:
 
 // The knock-out game's scene, authored as a game scene is: keeper, pet, controller, sound
 // sources, placement and the frame's UI under game 2's names.
-inline scenes::FrameUiNames knockOutUiNames() {
-    return {.startPanel = "startgamePanel",
-            .inGamePanel = "",
-            .score = "scoretext",
-            .endPanel = "endgamePanel",
-            .lastScore = "lastscoretext",
-            .highScore = "highscoretext",
-            .coins = "moneytext"};
-}
-
 inline void authorKnockOutScene(engine::Scene& scene) {
     data::addKeeper(scene);
     engine::GameObject& pet = scene.create("knockoutpet");
@@ -118,7 +112,7 @@ inline void authorKnockOutScene(engine::Scene& scene) {
     scenes::authorSoundSources(scene, game, 4, "game2Music");
     scenes::wirePlacement(game, scene.create("admanager").add<services::game2admanager>());
 
-    scenes::authorMiniGameUi(scene, game, knockOutUiNames(), {"Stay in the air!", "Tap to fly."});
+    scenes::authorMiniGameUi(scene, game, scenes::game2UiNames(), {"Stay in the air!", "Tap to fly."});
 }
 
 // What a test needs to know of one mini-game scene to drive its frame.
@@ -186,7 +180,7 @@ inline const MiniGameScene& knockOutScene() {
         .what = "knockout",
         .scene = "game2",
         .kind = games::GameKind::KnockOut,
-        .ui = knockOutUiNames(),
+        .ui = scenes::game2UiNames(),
         .musicSource = "soundeffectSRC4",
         .musicClip = "game2Music",
         .loseSource = "soundeffectSRC3",
@@ -218,7 +212,7 @@ inline const MiniGameScene& game2Scene() {
         .what = "game2",
         .scene = "game2",
         .kind = games::GameKind::KnockOut,
-        .ui = knockOutUiNames(),
+        .ui = scenes::game2UiNames(),
         .musicSource = "soundeffectSRC4",
         .musicClip = "game2Music",
         .loseSource = "soundeffectSRC3",
@@ -247,13 +241,7 @@ inline const MiniGameScene& game5Scene() {
         .what = "game5",
         .scene = "game5",
         .kind = games::GameKind::KnockOut,
-        .ui = {.startPanel = "startgamePanel",
-               .inGamePanel = "ingamePanel",
-               .score = "scoreText",
-               .endPanel = "endgamePanel",
-               .lastScore = "lastscoreText",
-               .highScore = "highscoreText",
-               .coins = "coinText"},
+        .ui = scenes::game5UiNames(),
         .musicSource = "soundeffectSRC6",
         .musicClip = "game5Music",
         .loseSource = "soundeffectSRC3",
@@ -319,13 +307,7 @@ inline const MiniGameScene& game4Scene() {
         .what = "game4",
         .scene = "game4",
         .kind = games::GameKind::Timed,
-        .ui = {.startPanel = "startgamepanel",
-               .inGamePanel = "ingamepanel",
-               .score = "scoretext",
-               .endPanel = "endgamepanel",
-               .lastScore = "lastscoretext",
-               .highScore = "highscoretext",
-               .coins = "moneytext"},
+        .ui = scenes::game4UiNames(),
         .musicSource = "soundeffectSRC5",
         .musicClip = "game4Music",
         .loseSource = "soundeffectSRC4",
@@ -352,13 +334,7 @@ inline const MiniGameScene& game6Scene() {
         .what = "game6",
         .scene = "game6",
         .kind = games::GameKind::Timed,
-        .ui = {.startPanel = "startgamepanel",
-               .inGamePanel = "ingamepanel",
-               .score = "scoretext",
-               .endPanel = "endgamepanel",
-               .lastScore = "lastscoretext",
-               .highScore = "highscoretext",
-               .coins = "moneytext"},
+        .ui = scenes::game6UiNames(),
         .musicSource = "soundeffectSRC5",
         .musicClip = "game6Music",
         .loseSource = "soundeffectSRC4",
