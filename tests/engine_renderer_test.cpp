@@ -133,6 +133,34 @@ TEST(Renderer, SceneChangeGivesBackWhatOnlyTheOldSceneShowed) {
     EXPECT_EQ(t.engine().renderer()->cachedTextures(), 3u);
 }
 
+// A window made larger draws its pictures at the new size and gives back those of the old one.
+TEST(Renderer, AScaleChangeGivesBackThePicturesOfTheOldScale) {
+    struct resizable : Backend {
+        std::unique_ptr<Backend> inner = makeHeadlessBackend(true, nullptr);
+        float scale = 1;
+        bool headless() const override { return true; }
+        SDL_Renderer* renderer() override { return inner->renderer(); }
+        float pixelScale() const override { return scale; }
+        double nextFrame() override { return inner->nextFrame(); }
+        void pumpEvents(Input& input, bool& quit) override { inner->pumpEvents(input, quit); }
+        void present() override {}
+    } window;
+    testing::TestGame t;
+    Engine e(t.engine().services(), window);
+    e.registerScene("s", [](Scene& s) {
+        spriteObject(s, "coin", "coin", {0, 1, 0});
+        spriteObject(s, "bomb", "bomb", {0, -1, 0});
+    });
+    e.loadScene("s");
+    e.runFrames(3);
+    ASSERT_EQ(e.renderer()->cachedTextures(), 2u);
+    for (float scale : {1.5f, 1.75f, 1.0f}) {
+        window.scale = scale;
+        e.runFrames(3);
+        EXPECT_EQ(e.renderer()->cachedTextures(), 2u) << "at " << scale;
+    }
+}
+
 // The headless backend's frames and drawing, paced as a window is.
 class windowlike : public Backend {
 public:

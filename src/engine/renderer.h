@@ -94,7 +94,11 @@ public:
     // frames; and whether particles were flying. What sets the frame rate of a quiet scene.
     float largestMove() const { return largestMove_; }
     bool particlesShown() const { return particlesShown_; }
-    void setPixelScale(float s) { pixelScale_ = s; }
+    // A new scale (a window resized) gives back, after this frame, the pictures of the old one.
+    void setPixelScale(float s) {
+        if (s != pixelScale_) dropUnused_ = true;
+        pixelScale_ = s;
+    }
     float pixelScale() const { return pixelScale_; }
     SDL_Renderer* sdl() const { return renderer_; }
 
