@@ -28,7 +28,8 @@ bool isWhite(const Color& c) { return (byte(c.r) & byte(c.g) & byte(c.b) & byte(
 // A sprite is rasterised at the whole-pixel size it is drawn, so it is copied unscaled, for its
 // first few sizes. Past those (a sprite that grows and shrinks, as the breathing pet's layers do)
 // sizes are rounded to steps of 2 % of its own size, each copied unscaled while the drawn size is
-// within a step's half of it: a scaled copy costs the software renderer ten times a plain one.
+// within a step's half of it (and a pixel for the rounding): a scaled copy costs the software
+// renderer ten times a plain one.
 // A sprite that has gone through many steps (one that pops in from nothing) rounds up to
 // half-octave steps and is scaled, so it is rasterised a handful of times, not every frame.
 constexpr int kExactSizesPerSprite = 4;
@@ -662,16 +663,13 @@ std::vector<SDL_FRect> Renderer::changedPlaces() const {
     return places;
 }
 
-bool Renderer::drawChangedPlaces(size_t from) {
+bool Renderer::drawChangedPlaces(size_t from, float sx, float sy) {
     std::vector<SDL_FRect> places = changedPlaces();
     float covered = 0;
     for (const SDL_FRect& p : places) covered += area(p);
     if (covered > kDamageWhole * kScreenWidth * kScreenHeight) return false;
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const float offX = (static_cast<float>(ow) - kScreenWidth * sx) / 2, offY = (static_cast<float>(oh) - kScreenHeight * sy) / 2;
+    const float offX = (static_cast<float>(outputW_) - kScreenWidth * sx) / 2;
+    const float offY = (static_cast<float>(outputH_) - kScreenHeight * sy) / 2;
     for (const SDL_FRect& p : places) {
         // Whole logical pixels, within the screen.
         const int x0 = std::max(0, static_cast<int>(std::floor(p.x))), y0 = std::max(0, static_cast<int>(std::floor(p.y)));
@@ -721,7 +719,7 @@ void Renderer::flush() {
     // scale misses the screen by a pixel here and there (the renderer rounds places on its own).
     const bool partial = retained_ && continues;
     const bool unscaled = scale == 1.0f && sy == 1.0f;
-    if (!(partial && drawChangedPlaces(unscaled ? stillStart(continues, scale) : 0))) {
+    if (!(partial && drawChangedPlaces(unscaled ? stillStart(continues, scale) : 0, scale, sy))) {
         damage_.clear();
         drawWhole(continues, scale);
     }

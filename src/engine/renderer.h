@@ -66,8 +66,8 @@ public:
     // next frame is drawn whole.
     void invalidate();
     // Whether what is drawn stays from one frame to the next (a window's own surface, an offscreen
-    // one): then a frame is drawn only where it differs from the last, and the still picture is
-    // not needed.
+    // one): then a frame is drawn only where it differs from the last, over the still picture
+    // only while a logical pixel is a screen pixel.
     void setRetained(bool retained) { retained_ = retained; }
     // The screen's pixel format, for the still picture to blend exactly as the screen does.
     void setOutputFormat(Uint32 format) { outputFormat_ = format; }
@@ -188,7 +188,9 @@ private:
     void drawAll(const std::vector<DrawCall>& calls, const SDL_Color& clear, size_t from = 0);
     void copyStill();
     std::vector<SDL_FRect> changedPlaces() const;
-    bool drawChangedPlaces(size_t from);
+    // Draws the changed places over the first `from` draws' still picture (none: the background),
+    // at the screen's scale; false when most of the screen changed.
+    bool drawChangedPlaces(size_t from, float scaleX, float scaleY);
     size_t stillStart(bool continues, float scale);
     bool retained_ = false;
     Uint32 outputFormat_ = SDL_PIXELFORMAT_UNKNOWN;
