@@ -182,6 +182,8 @@ def main():
             row("GL forced: home idle, whole process", f"{gl_all:.1f} %", f"{bare_all:.1f} %",
                 f"{gl_all / max(bare_all, 0.1):.2f}x")
         sound_device_rows(row, game)
+        import web
+        web.rows(row, wall)
 
     b = in_process()
     for label, scene in [("home", "home"), ("hub", "hub"), ("shop", "shop")] + \

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in deps.txt that are not installed yet.
+# Installs the Debian packages listed in deps.txt (or in the list files given) that are not
+# installed yet.
 # Runs apt-get as root, or through sudo when started by another user.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+lists=("$@")
+[ ${#lists[@]} -eq 0 ] && lists=("$here/deps.txt")
 missing=()
 while read -r pkg; do
   pkg="${pkg%%#*}"; pkg="${pkg//[[:space:]]/}"
@@ -10,7 +13,7 @@ while read -r pkg; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$pkg")
   fi
-done < "$here/deps.txt"
+done < <(cat "${lists[@]}")
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing: ${missing[*]}"
 sudo_cmd=()

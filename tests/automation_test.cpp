@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"badNumber", "wait soon", "wait"},
                       BadLine{"badClock", "clock 2024-01-01 10:00", "clock"},
                       BadLine{"posOfNothing", "pos nothingHere", "nothingHere"},
+                      BadLine{"whereOfNothing", "where nothingHere", "nothingHere"},
                       BadLine{"tintOfALabel", "tint counterText", "counterText"}),
     [](const auto& i) { return i.param.name; });
 
@@ -223,6 +224,8 @@ const ReadCase readCases[] = {
      "count coin\npress lab.hide\ncount coin",
      Lines{"0", "1", "3", "2", "1"}},
     {"count of a name nothing has is zero", "count dragon", Lines{"0"}},
+    // 96 screen pixels a world unit, the camera's middle at (270, 480), y down.
+    {"where a world object is touched: the middle of its picture on the screen", "where ball", Lines{"414 696"}},
     {"count sees the kept objects", "count radio", Lines{"1"}},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, LiveSceneReads, ::testing::ValuesIn(readCases), testing::caseName<ReadCase>);

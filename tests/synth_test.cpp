@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <stop_token>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pimbo::audio {
 namespace {
@@ -252,11 +252,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadRecipe>& i) { return i.param.label; });
 
 TEST(SoundBook, ARenderAskedToStopGivesUpAndLeavesTheBookAsItWas) {
-    std::stop_source stop;
-    stop.request_stop();
-    const Pcm given = book().render("homeMusic", 44100, stop.get_token());
+    const Pcm given = book().render("homeMusic", 44100, [] { return true; });
     EXPECT_TRUE(given.samples.empty());
-    EXPECT_EQ(book().render("sleepSound", 44100, std::stop_source().get_token()).samples, book().render("sleepSound").samples);
+    EXPECT_EQ(book().render("sleepSound", 44100, [] { return false; }).samples, book().render("sleepSound").samples);
+}
+
+// A clip made a note at a time (as the one-thread build makes it, a slice a frame) is the clip made
+// in one go, to the sample.
+TEST(SoundBook, AClipMadeANoteAtATimeIsTheClipMadeWhole) {
+    for (const char* name : {"homeMusic", "sleepSound"}) {
+        audio::ClipRendering job(book(), name, 22050);
+        int slices = 0;
+        for (bool done = false; !done; ++slices) {
+            bool once = true;
+            done = job.step([&once] { return std::exchange(once, false); });
+        }
+        EXPECT_GT(slices, 2) << name;
+        EXPECT_EQ(job.take().samples, book().render(name, 22050).samples) << name;
+    }
 }
 
 TEST(SoundBook, RenderRejectsUnknownNamesAndSampleRates) {

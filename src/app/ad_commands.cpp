@@ -39,8 +39,8 @@ void addReviewCommands(ScriptRunner& runner, services::RatingDialog& review) {
         /*beforeScene=*/true);
 }
 
-void addNetCommands(ScriptRunner& runner, platform::CurlWebClient& web) {
-    using Mode = platform::CurlWebClient::Mode;
+void addNetCommands(ScriptRunner& runner, platform::NetworkWebClient& web) {
+    using Mode = platform::NetworkWebClient::Mode;
     runner.addCommand(
         "net",
         [&web](const std::vector<std::string>& args) -> std::string {

@@ -16,7 +16,7 @@ class HouseAds;
 class RatingDialog;
 }  // namespace pimbo::services
 namespace pimbo::platform {
-class CurlWebClient;
+class NetworkWebClient;
 }
 
 namespace pimbo::app {
@@ -30,6 +30,6 @@ void addReviewCommands(ScriptRunner& runner, services::RatingDialog& review);
 
 // "net ok" / "net fail" / "net hang" / "net real": what the next connectivity probes answer:
 // success, failure, no answer at all, or whatever the real network says (the start-up state).
-void addNetCommands(ScriptRunner& runner, platform::CurlWebClient& web);
+void addNetCommands(ScriptRunner& runner, platform::NetworkWebClient& web);
 
 }  // namespace pimbo::app

@@ -14,6 +14,7 @@
 #include "app/automation.h"
 #include "app/contact_sheet.h"
 #include "app/options.h"
+#include "app/session.h"
 #include "engine/audio/synth.h"
 #include "engine/audio/wav.h"
 #include "engine/audio_device.h"
@@ -59,27 +60,15 @@ std::string assetDir() {
 
 namespace {
 
-// A folder under the system's temporary folder, removed with everything in it when it goes.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "pimbo-headless-XXXXXX").string();
-        if (!ec && ::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+#ifdef __EMSCRIPTEN__
+// A browser page: its canvas is the display and its console the log.
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
 
 bool haveDisplay() {
+    if (kInBrowser) return true;
     auto set = [](const char* v) {
         const char* e = std::getenv(v);
         return e && *e;
@@ -249,24 +238,26 @@ int run(const std::vector<std::string>& args) {
             return badArgument(std::string("cannot write ") + option + " " + inQuotes(*file) + ": " + *why);
     }
 
-    platform::FakeClock fakeClock(platform::systemClock().now());
+    auto session = std::make_unique<Session>();
+    Session& s = *session;
+    s.fakeClock.emplace(platform::systemClock().now());
+    platform::FakeClock& fakeClock = *s.fakeClock;
     const platform::Clock& clock = options.headless ? static_cast<const platform::Clock&>(fakeClock)
                                                     : platform::systemClock();
     // A headless run plays on a fake clock: left to the player's own saves it would age the pet by
     // the script's clock. Without --save-dir it gets a folder of its own, gone when it ends.
-    std::optional<TemporaryFolder> scratch;
     if (options.headless && !options.saveDir) {
-        scratch.emplace();
-        if (scratch->path().empty()) return badArgument("cannot make a temporary save folder; give one with --save-dir");
-        std::cerr << "pimbo: headless run without --save-dir: saving in " << scratch->path().string()
+        s.scratch.emplace();
+        if (s.scratch->path().empty()) return badArgument("cannot make a temporary save folder; give one with --save-dir");
+        std::cerr << "pimbo: headless run without --save-dir: saving in " << s.scratch->path().string()
                   << ", removed when the run ends\n";
     }
     fs::path saveDir = options.saveDir ? fs::path(*options.saveDir)
-                       : scratch      ? scratch->path()
+                       : s.scratch    ? s.scratch->path()
                                       : platform::SaveFolder::defaultDir();
     // A folder that cannot be written (read-only, not a folder, not to be made) does not stop the
     // game: it plays on with what it holds in memory, and tells the player once on the screen.
-    platform::SaveFolder saveFolder(saveDir, clock);
+    s.saveFolder.emplace(saveDir, clock);
 
     if (!options.headless && !haveDisplay()) {
         std::cerr << "pimbo: no display here. Run it on a desktop, under `xvfb-run ./build/release/pimbo`, "
@@ -275,7 +266,7 @@ int run(const std::vector<std::string>& args) {
     }
 
     // Before any thread starts: Ctrl+C and SIGTERM then close the game as its window's close does.
-    platform::StopSignals stops([] {
+    s.stops.emplace([] {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);  // safe from any thread; also wakes a minimised window's wait
@@ -285,27 +276,28 @@ int run(const std::vector<std::string>& args) {
         std::cerr << "pimbo: " << SDL_GetError() << "\n";
         return 1;
     }
+    s.sdlStarted = true;
 
     // Everything a script reads or leaves behind: on stdout the log, exactly as the game writes it.
-    platform::StdoutLogSink stdoutLog;
-    std::unique_ptr<platform::FileAndStderrLogSink> fileLog;
-    if (options.headless) {
-        platform::setLogSink(&stdoutLog);
+    if (options.headless || kInBrowser) {
+        s.stdoutLog.emplace();
+        platform::setLogSink(&*s.stdoutLog);
     } else {
-        fileLog = std::make_unique<platform::FileAndStderrLogSink>(saveDir / "pimbo.log");
-        platform::setLogSink(fileLog.get());
+        s.fileLog = std::make_unique<platform::FileAndStderrLogSink>(saveDir / "pimbo.log");
+        platform::setLogSink(s.fileLog.get());
     }
 
     platform::seedDefaultRandom(options.seed ? *options.seed : std::random_device{}());
-    platform::FilePreferenceStore preferences(saveFolder);
+    s.preferences.emplace(*s.saveFolder);
     // Headless runs keep their settings beside their saves, never in the player's config folder.
-    platform::Settings settings(options.headless ? saveDir : platform::SaveFolder::configDir());
+    s.settings.emplace(options.headless ? saveDir : platform::SaveFolder::configDir());
+    platform::Settings& settings = *s.settings;
 
     const std::string assets = assetDir();
-    engine::SpriteRegistry sprites(fs::path(assets) / "sprites");
-    if (options.contactSheetFile) return writeContactSheet(sprites, *options.contactSheetFile) ? 0 : 1;
+    s.sprites.emplace(fs::path(assets) / "sprites");
+    if (options.contactSheetFile) return writeContactSheet(*s.sprites, *options.contactSheetFile) ? 0 : 1;
 
-    audio::SoundBook book;
+    audio::SoundBook& book = s.book;
     try {
         book = audio::SoundBook::fromJson(readFile(assets + "/sounds/clips.json").value_or("{}"));
     } catch (const std::exception& e) {
@@ -313,107 +305,102 @@ int run(const std::vector<std::string>& args) {
         return 2;
     }
     if (options.renderSoundsDir) return renderSounds(book, *options.renderSoundsDir);
-    std::unique_ptr<engine::Backend> backend;
     if (options.headless) {
         bool draws = options.screenshotFile || script.find("screenshot") != std::string::npos;
-        backend = engine::makeHeadlessBackend(draws, &fakeClock);
+        s.backend = engine::makeHeadlessBackend(draws, &fakeClock);
     } else {
-        backend = engine::makeWindowBackend(error, (fs::path(assets) / "sprites" / "ui" / "icon_0.svg").string());
-        if (!backend) {
+        s.backend = engine::makeWindowBackend(error, (fs::path(assets) / "sprites" / "ui" / "icon_0.svg").string());
+        if (!s.backend) {
             std::cerr << "pimbo: cannot open a window (" << error << "). Try `xvfb-run ./build/release/pimbo` or "
                       << "`pimbo --screenshot shot.png`.\n";
             return 1;
         }
     }
 
-    std::unique_ptr<engine::AudioSystem> audio;
-    if (!options.headless) audio = engine::DeviceAudio::open(book, settings.musicGain(), settings.effectsGain());
-    engine::Engine* enginePtr = nullptr;
-    if (!audio) {
+    if (!options.headless) s.audio = engine::DeviceAudio::open(book, settings.musicGain(), settings.effectsGain());
+    if (!s.audio) {
         // No device: record what would sound, each clip for the length its recipe gives.
-        audio = std::make_unique<engine::AudioRecorder>(
+        s.audio = std::make_unique<engine::AudioRecorder>(
             [&book](const std::string& clip) { return book.has(clip) ? book.seconds(clip) : 0.0; },
-            [&enginePtr] { return enginePtr ? enginePtr->time().unscaledTime : 0.0; });
-        audio->setGains(settings.musicGain(), settings.effectsGain());
+            [&s] { return s.engine ? s.engine->time().unscaledTime : 0.0; });
+        s.audio->setGains(settings.musicGain(), settings.effectsGain());
     }
 
-    platform::MainThreadQueue mainThread;
-    platform::HeadlessScreenSleep headlessSleep;
-    platform::SdlScreenSleep windowSleep;
     engine::Services services;
     services.clock = &clock;
     services.random = &platform::defaultRandom();
-    services.saveFolder = &saveFolder;
-    services.preferences = &preferences;
-    services.mainThread = &mainThread;
-    services.screenSleep = options.headless ? static_cast<platform::ScreenSleep*>(&headlessSleep) : &windowSleep;
-    services.audio = audio.get();
-    services.tuning = &tuning;
-    services.sprites = &sprites;
+    services.saveFolder = &*s.saveFolder;
+    services.preferences = &*s.preferences;
+    services.mainThread = &s.mainThread;
+    services.screenSleep = options.headless ? static_cast<platform::ScreenSleep*>(&s.headlessSleep) : &s.windowSleep;
+    services.audio = s.audio.get();
+    services.tuning = &s.tuning;
+    services.sprites = &*s.sprites;
     services.assetDir = assets;
+    s.tuning = std::move(tuning);
 
     // Scheduled notifications live in the save folder, so they outlast a closed game.
-    platform::FileLocalNotifications localNotifications(saveFolder, clock);
-    auto desktopNotifier =
-        options.headless ? nullptr : platform::DesktopNotifier::detect(fs::path(assets) / "sprites" / "ui");
+    s.localNotifications.emplace(*s.saveFolder, clock);
+    if (!options.headless) s.desktopNotifier = platform::DesktopNotifier::detect(fs::path(assets) / "sprites" / "ui");
+
+    s.engine.emplace(services, *s.backend);
+    engine::Engine& engine = *s.engine;
+    engine.provide(settings);
+    engine.provide(fakeClock);
+    engine.provide<platform::LocalNotifications>(*s.localNotifications);
+    // Our own house advertisements on the desktop. A window run fails a load now and then, as
+    // real advertising does; headless runs fail only when a script says "ads nofill".
+    s.houseAds.emplace(engine, services::HouseAds::Options{
+                                   .failRate = options.headless ? 0.0f : 0.1f,
+                                   .seed = static_cast<std::uint32_t>(options.seed.value_or(std::random_device{}()))});
+    engine.provide<platform::RewardedAds>(*s.houseAds);
+    s.rating.emplace(engine);
+    engine.provide<platform::ReviewService>(*s.rating);
+    s.web = platform::makeNetworkWebClient(s.mainThread);
+    engine.provide<platform::WebClient>(*s.web);
+    if (s.desktopNotifier) engine.provide(*s.desktopNotifier);
+    if (kInBrowser && !options.headless) {
+        // A page cannot wake a closed tab: no reminder would ever come.
+        s.notificationsOff = platform::NotificationsUnavailable{"Only in the app: a browser tab cannot call you back"};
+        engine.provide(*s.notificationsOff);
+        if (settings.notificationsOn()) settings.setNotificationsOn(false);
+    }
+    scenes::registerScenes(engine);
+    const std::string firstScene = scenes::firstScene(engine);
 
     int status = 0;
-    {
-        engine::Engine engine(services, *backend);
-        enginePtr = &engine;
-        engine.provide(settings);
-        engine.provide(fakeClock);
-        engine.provide<platform::LocalNotifications>(localNotifications);
-        // Our own house advertisements on the desktop. A window run fails a load now and then, as
-        // real advertising does; headless runs fail only when a script says "ads nofill".
-        services::HouseAds houseAds(engine, {.failRate = options.headless ? 0.0f : 0.1f,
-                                             .seed = static_cast<std::uint32_t>(
-                                                 options.seed.value_or(std::random_device{}()))});
-        engine.provide<platform::RewardedAds>(houseAds);
-        services::RatingDialog rating(engine);
-        engine.provide<platform::ReviewService>(rating);
-        platform::CurlWebClient web(mainThread);
-        engine.provide<platform::WebClient>(web);
-        if (desktopNotifier) engine.provide(*desktopNotifier);
-        scenes::registerScenes(engine);
-        const std::string firstScene = scenes::firstScene(engine);
-
-        if (options.listObjects) {
-            for (const auto& name : engine.sceneNames()) listSceneObjects(engine, name, std::cout);
-        } else if (options.scriptFile) {
-            engine.renderEachFrame = false;
-            ScriptRunner runner(engine, fakeClock, std::cout, std::cerr);
-            app::addAdCommands(runner, houseAds);
-            app::addReviewCommands(runner, rating);
-            app::addNetCommands(runner, web);
-            status = runner.run(script, firstScene);
-            if (stops.stopRequested()) engine.notifyApplicationQuit();
-        } else if (options.screenshotFile) {
-            engine.loadScene(options.scene.value_or(firstScene));
-            engine.renderEachFrame = false;
-            engine.runFrames(std::max(1, options.frames));
-            engine.render();
-            if (!engine.renderer() || !engine.renderer()->saveScreenshot(*options.screenshotFile)) {
-                std::cerr << "pimbo: could not write " << *options.screenshotFile << "\n";
-                status = 1;
-            }
-        } else {
-            engine.loadScene(options.scene.value_or(firstScene));
-            if (options.quitAfterFirstFrame) {
-                engine.runFrame();
-                // The moment the frame is on the screen, for start-up timing (quitting comes after).
-                std::cout << "first frame shown" << std::endl;
-            }
-            else
-                while (!engine.quitRequested()) engine.runFrame();
-            engine.notifyApplicationQuit();
+    if (options.listObjects) {
+        for (const auto& name : engine.sceneNames()) listSceneObjects(engine, name, std::cout);
+    } else if (options.scriptFile) {
+        engine.renderEachFrame = false;
+        ScriptRunner runner(engine, fakeClock, std::cout, std::cerr);
+        app::addAdCommands(runner, *s.houseAds);
+        app::addReviewCommands(runner, *s.rating);
+        app::addNetCommands(runner, *s.web);
+        status = runner.run(script, firstScene);
+        if (s.stops->stopRequested()) engine.notifyApplicationQuit();
+    } else if (options.screenshotFile) {
+        engine.loadScene(options.scene.value_or(firstScene));
+        engine.renderEachFrame = false;
+        engine.runFrames(std::max(1, options.frames));
+        engine.render();
+        if (!engine.renderer() || !engine.renderer()->saveScreenshot(*options.screenshotFile)) {
+            std::cerr << "pimbo: could not write " << *options.screenshotFile << "\n";
+            status = 1;
         }
-        enginePtr = nullptr;
+    } else {
+        engine.loadScene(options.scene.value_or(firstScene));
+        if (options.quitAfterFirstFrame) {
+            engine.runFrame();
+            // The moment the frame is on the screen, for start-up timing (quitting comes after).
+            std::cout << "first frame shown" << std::endl;
+        } else {
+            // Plays until the player closes the game; in a browser this hands the session to the
+            // page's frames and returns at once, and the page never closes it.
+            return playInWindow(std::move(session));
+        }
+        engine.notifyApplicationQuit();
     }
-    audio.reset();
-    backend.reset();
-    platform::setLogSink(nullptr);
-    SDL_Quit();
     return status;
 }
 

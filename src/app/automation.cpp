@@ -253,6 +253,16 @@ std::string ScriptRunner::execute(const std::vector<std::string>& w) {
         touch(x, y);
         return {};
     }
+    if (cmd == "where") {
+        // Where `tap NAME` would touch, for drivers that touch the game from outside (a browser).
+        if (!need(1)) return "where needs an object name";
+        float x, y;
+        std::string error;
+        if (!centreOf(w[1], x, y, error)) return error;
+        out_ << coordinateText(x) << " " << coordinateText(y) << "\n";
+        out_.flush();
+        return {};
+    }
     if (cmd == "tapat") {
         float x, y;
         if (!need(2) || !parseFloat(w[1], x) || !parseFloat(w[2], y)) return "tapat needs X Y";

@@ -27,6 +27,8 @@ public:
     // those go on (a voice its source paused stays paused).
     virtual void suspend() = 0;
     virtual void wake() = 0;
+    // Once a frame, on the frame loop: work that a build without threads does between frames.
+    virtual void update() {}
 };
 
 // What a headless run heard: every play, pause, resume and stop, in order.

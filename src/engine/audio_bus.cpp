@@ -1,6 +1,7 @@
 #include "engine/audio_bus.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -234,21 +235,55 @@ BusAudio::BusAudio(const audio::SoundBook& book, int sampleRate, float musicVolu
         if (!music) unasked_.push_back(name);
     }
     missing_ = slots_.size();
+#if PIMBO_THREADS
     worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
+#endif
 }
 
 BusAudio::~BusAudio() {
+#if PIMBO_THREADS
     worker_.request_stop();
     worker_.join();
+#endif
 }
 
 void BusAudio::ask(const std::string& name, Entry& e) {
     if (e.queued) return;
     e.queued = true;
     asked_.push_back(name);
+#if PIMBO_THREADS
     wake_.notify_one();
+#endif
 }
 
+bool BusAudio::takeNext(std::string& name, std::shared_ptr<ClipSlot>& slot) {
+    while (!asked_.empty() || !unasked_.empty()) {
+        if (!asked_.empty()) {
+            name = std::move(asked_.front());
+            asked_.pop_front();
+        } else {
+            name = std::move(unasked_.front());
+            unasked_.pop_front();
+            Entry& e = slots_.at(name);
+            if (e.queued) continue;  // asked for meanwhile, and made or being made
+            e.queued = true;
+        }
+        slot = slots_.at(name).slot;
+        return true;
+    }
+    return false;
+}
+
+void BusAudio::deliver(const std::string&, ClipSlot& slot, std::shared_ptr<const MixClip> clip) {
+    slot.fill(std::move(clip));
+    {
+        std::lock_guard lock(mutex_);
+        --missing_;
+    }
+    made_.notify_all();
+}
+
+#if PIMBO_THREADS
 void BusAudio::work(std::stop_token stop) {
     for (;;) {
         std::string name;
@@ -257,34 +292,72 @@ void BusAudio::work(std::stop_token stop) {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, stop, [this] { return !asked_.empty() || !unasked_.empty(); });
             if (stop.stop_requested()) return;
-            if (!asked_.empty()) {
-                name = std::move(asked_.front());
-                asked_.pop_front();
-            } else {
-                name = std::move(unasked_.front());
-                unasked_.pop_front();
-                Entry& e = slots_.at(name);
-                if (e.queued) continue;  // asked for meanwhile, and made or being made
-                e.queued = true;
-            }
-            slot = slots_.at(name).slot;
+            if (!takeNext(name, slot)) continue;
         }
         std::shared_ptr<const MixClip> clip;
         try {
-            audio::Pcm pcm = book_.render(name, bus_.sampleRate(), stop);
+            audio::Pcm pcm = book_.render(name, bus_.sampleRate(), [&stop] { return stop.stop_requested(); });
             if (stop.stop_requested()) return;
             clip = toMixClip(pcm, slot->music());
         } catch (const std::exception& e) {
             platform::log(std::string("no sound for ") + name + ": " + e.what());
         }
-        slot->fill(std::move(clip));
-        {
-            std::lock_guard lock(mutex_);
-            --missing_;
-        }
-        made_.notify_all();
+        deliver(name, *slot, std::move(clip));
     }
 }
+
+void BusAudio::update() {}
+
+void BusAudio::waitUntilReady() {
+    std::unique_lock lock(mutex_);
+    for (auto& [name, e] : slots_) ask(name, e);
+    made_.wait(lock, [this] { return missing_ == 0; });
+}
+#else
+// Makes clips for about `seconds` of the frame loop's time, a few notes at a time.
+bool BusAudio::makeSome(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto goOn = [until] { return std::chrono::steady_clock::now() < until; };
+    do {
+        if (!making_) {
+            std::string name;
+            std::shared_ptr<ClipSlot> slot;
+            {
+                std::lock_guard lock(mutex_);
+                if (!takeNext(name, slot)) return false;
+            }
+            try {
+                making_.emplace(Making{name, slot, audio::ClipRendering(book_, name, bus_.sampleRate())});
+            } catch (const std::exception& e) {
+                platform::log(std::string("no sound for ") + name + ": " + e.what());
+                deliver(name, *slot, nullptr);
+                continue;
+            }
+        }
+        std::shared_ptr<const MixClip> clip;
+        try {
+            if (!making_->job.step(goOn)) return true;
+            clip = toMixClip(making_->job.take(), making_->slot->music());
+        } catch (const std::exception& e) {
+            platform::log(std::string("no sound for ") + making_->name + ": " + e.what());
+        }
+        Making made = std::move(*making_);
+        making_.reset();
+        deliver(made.name, *made.slot, std::move(clip));
+    } while (goOn());
+    return true;
+}
+
+// A slice of each frame: enough to make a short effect within a frame or two, little enough to
+// keep a 60 Hz frame on time while a music loop is made over a second or so.
+void BusAudio::update() { makeSome(0.004); }
+
+void BusAudio::waitUntilReady() {
+    for (auto& [name, e] : slots_) ask(name, e);
+    while (makeSome(1.0)) {
+    }
+}
+#endif
 
 VoiceId BusAudio::play(const std::string&, const std::string& name, float volume, bool loop) {
     auto it = slots_.find(name);
@@ -294,12 +367,6 @@ VoiceId BusAudio::play(const std::string&, const std::string& name, float volume
         ask(name, it->second);
     }
     return bus_.play(it->second.slot, volume, loop);
-}
-
-void BusAudio::waitUntilReady() {
-    std::unique_lock lock(mutex_);
-    for (auto& [name, e] : slots_) ask(name, e);
-    made_.wait(lock, [this] { return missing_ == 0; });
 }
 
 bool BusAudio::ready(const std::string& name) const {

@@ -15,13 +15,18 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <stop_token>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/audio.h"
 #include "engine/audio/synth.h"
+#include "platform/threads.h"
+
+#if PIMBO_THREADS
+#include <stop_token>
+#include <thread>
+#endif
 
 namespace pimbo::engine {
 
@@ -124,6 +129,8 @@ private:
 // the effects nobody asked for yet, one at a time and only while nothing else is asked, so that an
 // effect is seldom late; music loops, the long ones, are made only when asked for. A voice whose
 // clip is still being made is silent until it arrives (see AudioBus::play and kLateEffectSeconds).
+// A build without threads makes them in the same order on the frame loop, a few milliseconds of
+// each frame (update()), a few notes at a time.
 class BusAudio : public AudioSystem {
 public:
     BusAudio(const audio::SoundBook& book, int sampleRate, float musicVolume, float effectsVolume);
@@ -141,6 +148,7 @@ public:
     // Every voice playing holds still; wake() lets exactly those play on.
     void suspend() override;
     void wake() override;
+    void update() override;
 
     // For tests and tools, never for a frame: has every clip of the book made (music included) and
     // returns once all are there.
@@ -155,28 +163,47 @@ public:
 protected:
     // Asks the worker to stop without waiting for it, so a closing device and the worker's last
     // clip wind down together; the destructor joins it.
-    void stopWorking() { worker_.request_stop(); }
+    void stopWorking() {
+#if PIMBO_THREADS
+        worker_.request_stop();
+#endif
+    }
 
 private:
     struct Entry {
         std::shared_ptr<ClipSlot> slot;
         bool queued = false;  // asked for, or taken by the worker (under mutex_)
     };
-    void work(std::stop_token stop);
+    // The next clip to make, taken off the queues (under mutex_); false when none is left.
+    bool takeNext(std::string& name, std::shared_ptr<ClipSlot>& slot);
+    // A clip made, or given up (null): it reaches its voices.
+    void deliver(const std::string& name, ClipSlot& slot, std::shared_ptr<const MixClip> clip);
     void ask(const std::string& name, Entry& e);  // under mutex_
 
     AudioBus bus_;
     audio::SoundBook book_;
     std::map<std::string, Entry> slots_;  // every clip of the book; the map itself never changes
     mutable std::mutex mutex_;
-    std::condition_variable_any wake_;   // the worker waits for something to make
     std::condition_variable made_;       // waitUntilReady() waits for the last clip
     std::deque<std::string> asked_;       // asked for and not yet started, first asked first
     std::deque<std::string> unasked_;     // the effects to make when nothing is asked
     size_t missing_ = 0;                  // clips not made yet
     std::vector<VoiceId> held_;  // what suspend() paused, for wake() to let play on
     bool suspended_ = false;
-    std::jthread worker_;  // last: it starts once everything above is in place
+#if PIMBO_THREADS
+    void work(std::stop_token stop);
+    std::condition_variable_any wake_;  // the worker waits for something to make
+    std::jthread worker_;               // last: it starts once everything above is in place
+#else
+    // The clip being made on the frame loop, and where it goes.
+    struct Making {
+        std::string name;
+        std::shared_ptr<ClipSlot> slot;
+        audio::ClipRendering job;
+    };
+    bool makeSome(double seconds);  // false once nothing is left to make
+    std::optional<Making> making_;
+#endif
 };
 
 }  // namespace pimbo::engine

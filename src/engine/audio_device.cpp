@@ -55,6 +55,9 @@ namespace {
 // driver the player named. Without any, SDL's audio start only probes (and its ALSA backend leaves
 // a watching thread that holds up the game's exit by up to a tenth of a second).
 bool maySound() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a page always has Web Audio; it sounds once the player's first tap unlocks it
+#endif
     for (const char* named : {"SDL_AUDIODRIVER", "SDL_AUDIO_DRIVER", "PULSE_SERVER"})
         if (const char* v = SDL_getenv(named); v && *v) return true;
     std::error_code ec;

@@ -28,7 +28,12 @@ public:
     // out first) takes a couple of dozen milliseconds, and a busy desktop still has room not to
     // crackle (half of that crackles sooner under load). A device that cannot go that low gives a
     // larger buffer, and the mix fills whatever it asks for.
+    // A browser mixes on the page's one thread, between frames, so it gets a longer buffer there.
+#ifdef __EMSCRIPTEN__
+    static constexpr int kBufferFrames = 2048;
+#else
     static constexpr int kBufferFrames = 512;
+#endif
 
     // Returns null when no audio device can be opened.
     static std::unique_ptr<DeviceAudio> open(const audio::SoundBook& book, float musicVolume, float effectsVolume);

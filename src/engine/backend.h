@@ -36,6 +36,10 @@ public:
     // Whether what was presented is gone (uncovered, resized, the device reset) and the next
     // frame must be drawn whole; asking clears it.
     virtual bool takeRedraw() { return false; }
+    // Whether the host calls each frame at a pace of its own (a browser's animation frames), so
+    // the engine must never wait for a frame's time: the host leaves out the quiet frames instead
+    // (Engine::frameDue).
+    virtual bool hostPaced() const { return false; }
 };
 
 // Frames of exactly 1/60 s with no device; draws on an offscreen surface when `render` is set.

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,10 @@
 #include "engine/backend.h"
 #include "engine/camera.h"
 #include "engine/input.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 namespace pimbo::engine {
 
@@ -22,6 +27,9 @@ namespace {
 // draws this game in a fraction of the memory and time, into the window's own pixels, where a
 // frame need only redraw what changed.
 bool hasGraphicsDevice() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a page draws through WebGL; SDL falls back to software where there is none
+#endif
     if (const char* s = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); s && *s && std::strcmp(s, "0") != 0) return false;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
@@ -83,10 +91,18 @@ public:
                 accelerometer_ = SDL_SensorOpen(i);
                 break;
             }
+#ifdef __EMSCRIPTEN__
+        // The phone's tilt, where the browser gives it (it may ask the player first: the page asks
+        // on the first tap).
+        emscripten_set_deviceorientation_callback(this, EM_TRUE, &WindowBackend::oriented);
+#endif
         last_ = SDL_GetPerformanceCounter();
         return true;
     }
     ~WindowBackend() override {
+#ifdef __EMSCRIPTEN__
+        emscripten_set_deviceorientation_callback(nullptr, EM_TRUE, nullptr);
+#endif
         if (accelerometer_) SDL_SensorClose(accelerometer_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -100,12 +116,15 @@ public:
     }
     double nextFrame() override {
         Uint64 freq = SDL_GetPerformanceFrequency();
+#ifndef __EMSCRIPTEN__
+        // (In a browser the page's animation frame paces the loop, and nothing here may wait.)
         if (!vsync_ || !std::exchange(presented_, false)) {
             // Without vsync, or after a frame that had nothing new to show, a 60 Hz cap keeps the
             // loop from spinning.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - last_) / freq;
             if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }
+#endif
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last_) / freq;
         last_ = now;
@@ -116,11 +135,26 @@ public:
         // Minimised or sent to the background: wait on events, draw nothing, and let no time pass
         // for the game (the pet's needs still follow the real clock). The frame that hears of it
         // runs first, so the game pauses and its sound stops before the wait.
+#ifndef __EMSCRIPTEN__
         while (asleep_ && !quit) {
             if (SDL_WaitEvent(&e)) handle(e, input, quit);
             last_ = SDL_GetPerformanceCounter();
         }
+#endif
         while (SDL_PollEvent(&e)) handle(e, input, quit);
+#ifdef __EMSCRIPTEN__
+        // A hidden tab gets no frames; the one that comes back lets no time pass for the game.
+        if (std::exchange(woke_, false)) last_ = SDL_GetPerformanceCounter();
+        if (haveOrientation_) {
+            input.setTilt(orientationTilt_);
+            return;
+        }
+        // No tilt to be had: a finger held on the left or right half of the screen tilts that way.
+        if (fingerHeld_) {
+            input.setTilt(fingerX_ < kScreenWidth / 2 ? -1.0f : 1.0f);
+            return;
+        }
+#endif
         if (accelerometer_) {
             float data[3] = {0, 0, 0};
             if (SDL_SensorGetData(accelerometer_, data, 3) == 0) input.setTilt(-data[0] / SDL_STANDARD_GRAVITY);
@@ -156,17 +190,16 @@ public:
         return s ? s->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
     }
     bool takeRedraw() override { return std::exchange(redraw_, false); }
+#ifdef __EMSCRIPTEN__
+    bool hostPaced() const override { return true; }
+#endif
 
 private:
-    // A finger's place on the logical screen (SDL gives it as a fraction of the window).
-    Vec2 fingerPoint(const SDL_TouchFingerEvent& f) const {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        float x = 0, y = 0;
-        SDL_RenderWindowToLogical(renderer_, static_cast<int>(f.x * static_cast<float>(w)),
-                                  static_cast<int>(f.y * static_cast<float>(h)), &x, &y);
-        return {x, y};
-    }
+    // A finger's place on the game's screen. The renderer has already taken it into the letterboxed
+    // game area (SDL's renderer normalises finger events to its logical size, clamped at the
+    // edges), so it only needs scaling; taking it through the window once more put a finger on a
+    // scaled or letterboxed screen off its mark, the more the further from the middle.
+    static Vec2 fingerPoint(const SDL_TouchFingerEvent& f) { return {f.x * kScreenWidth, f.y * kScreenHeight}; }
     void toggleFullscreen() {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -175,31 +208,44 @@ private:
         switch (e.type) {
             case SDL_QUIT: quit = true; break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    fingerHeld_ = true;
+                    fingerX_ = static_cast<float>(e.button.x);
                     input.pointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                    fingerX_ = static_cast<float>(e.motion.x);
                     input.pointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    fingerHeld_ = false;
                     input.pointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                }
                 break;
             // The first finger down is the finger until it lifts; others are ignored.
             case SDL_FINGERDOWN:
                 if (finger_ < 0) {
                     finger_ = e.tfinger.fingerId;
+                    fingerHeld_ = true;
+                    fingerX_ = fingerPoint(e.tfinger).x;
                     input.pointerDown(fingerPoint(e.tfinger));
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (e.tfinger.fingerId == finger_) input.pointerMove(fingerPoint(e.tfinger));
+                if (e.tfinger.fingerId == finger_) {
+                    fingerX_ = fingerPoint(e.tfinger).x;
+                    input.pointerMove(fingerPoint(e.tfinger));
+                }
                 break;
             case SDL_FINGERUP:
                 if (e.tfinger.fingerId == finger_) {
                     input.pointerUp(fingerPoint(e.tfinger));
                     finger_ = -1;
+                    fingerHeld_ = false;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -232,6 +278,7 @@ private:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
+                        woke_ = woke_ || asleep_;
                         asleep_ = false;
                         redraw_ = true;
                         break;
@@ -259,7 +306,23 @@ private:
     bool redraw_ = false;
     bool presented_ = false;
     SDL_FingerID finger_ = -1;
+    bool fingerHeld_ = false;
+    float fingerX_ = 0;
+    bool woke_ = false;
     Uint64 last_ = 0;
+#ifdef __EMSCRIPTEN__
+    static EM_BOOL oriented(int, const EmscriptenDeviceOrientationEvent* e, void* self) {
+        auto* b = static_cast<WindowBackend*>(self);
+        // gamma: degrees the phone is turned about its long axis, right side down positive. A
+        // quarter turn is full tilt, as the accelerometer's reading of gravity is on a phone.
+        if (e->beta == 0 && e->gamma == 0) return EM_FALSE;  // a desktop's "no sensor" reading
+        b->haveOrientation_ = true;
+        b->orientationTilt_ = static_cast<float>(std::sin(e->gamma * 3.14159265358979 / 180.0));
+        return EM_FALSE;
+    }
+    bool haveOrientation_ = false;
+    float orientationTilt_ = 0;
+#endif
 };
 
 }  // namespace

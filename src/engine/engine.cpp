@@ -104,9 +104,11 @@ void Engine::stepAsyncLoad() {
         return;
     }
     if (a.next < a.work.size()) {
-        // A few milliseconds of rasterising a frame keeps the loading screen moving.
+        // A few milliseconds of rasterising a frame keeps the loading screen moving. A browser does
+        // it on one thread, at the page's pixel ratio (often three times the pixels): it takes a
+        // larger share of each frame, and the bar still moves at 30 frames a second or so.
         Uint64 start = SDL_GetPerformanceCounter();
-        const Uint64 budget = SDL_GetPerformanceFrequency() / 200;  // 5 ms
+        const Uint64 budget = SDL_GetPerformanceFrequency() / (backend_.hostPaced() ? 50 : 200);  // 20 or 5 ms
         while (a.next < a.work.size()) {
             auto& [sprite, px] = a.work[a.next++];
             if (renderer_) renderer_->prepare(*sprite, Vec2{px.first, px.second} * renderer_->pixelScale());
@@ -172,6 +174,11 @@ double secondsNow() {
 }
 }  // namespace
 
+bool Engine::frameDue() const {
+    // A little early is on time: the host's frames come every 1/60 s or so.
+    return !quiet_ || secondsNow() >= quietDeadline_ + quietPeriod() - 0.004;
+}
+
 double Engine::quietPeriod() const {
     return time_.unscaledTime - lastDrift_ > kBusyLinger ? kStillFrame : kQuietFrame;
 }
@@ -190,7 +197,10 @@ void Engine::paceQuietFrames() {
 }
 
 void Engine::runFrame() {
-    if (!backend_.headless()) paceQuietFrames();
+    if (!backend_.headless()) {
+        if (backend_.hostPaced()) quietDeadline_ = secondsNow();
+        else paceQuietFrames();
+    }
     double real = backend_.nextFrame();
     float dt = static_cast<float>(std::min(real, 0.1));  // a long stall never becomes one huge step
     time_.unscaledDeltaTime = dt;
@@ -205,6 +215,7 @@ void Engine::runFrame() {
     // Out of the player's sight, nothing sounds; back in it, what was playing plays on.
     if (services_.audio && input_.focusLost()) services_.audio->suspend();
     if (services_.audio && input_.focusGained()) services_.audio->wake();
+    if (services_.audio) services_.audio->update();
     if (services_.mainThread) services_.mainThread->runPending();
 
     auto scenes = liveScenes();

@@ -130,6 +130,9 @@ public:
     // In a window: whether frames come at the quiet scene's rate, and how far apart they are then.
     bool quietFrames() const { return quiet_; }
     double quietPeriod() const;
+    // For a host that calls the frames itself (Backend::hostPaced): whether the next frame is due
+    // now, or a quiet scene's frame is to be left out.
+    bool frameDue() const;
     bool renderEachFrame = true;  // headless runs may draw only when a screenshot is asked for
     void render();
 

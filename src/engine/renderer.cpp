@@ -17,6 +17,7 @@
 #include "engine/ui.h"
 #include "platform/fonts.h"
 #include "platform/log.h"
+#include "platform/threads.h"
 
 namespace pimbo::engine {
 
@@ -244,11 +245,15 @@ void Renderer::rasterisePending() {
     auto run = [&] {
         for (size_t i; (i = next++) < work.size();) work[i].raster = rasteriseKept(*work[i].sprite, work[i].w, work[i].h);
     };
+#if PIMBO_THREADS
     const unsigned helpers = std::min<unsigned>(std::thread::hardware_concurrency(), 4);
     std::vector<std::thread> threads;
     for (unsigned i = 1; i < helpers && i < work.size(); ++i) threads.emplace_back(run);
     run();
     for (std::thread& t : threads) t.join();
+#else
+    run();
+#endif
     for (Pending& p : work) install(*p.sprite, p.w, p.h, p.tinted, p.fine, p.raster);
     work.clear();
 }

@@ -15,7 +15,19 @@
 // A Sequence is lazy and move-only; it runs once handed to a Scheduler (Component::startSequence),
 // which ties it to an owner object: when the owner goes away the sequence is destroyed without
 // ever resuming again.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's C++ library has the coroutine types only in their experimental home (its
+// compiler takes them from there); they are the same types.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <exception>
 #include <type_traits>

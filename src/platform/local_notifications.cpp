@@ -259,6 +259,11 @@ std::vector<std::string> DesktopNotifier::commandFor(const Notification& n) cons
 }
 
 bool DesktopNotifier::show(const Notification& notification) {
+#ifdef __EMSCRIPTEN__
+    // A page starts no programs (and detect() finds none to start).
+    (void)notification;
+    return false;
+#else
     std::vector<std::string> args = commandFor(notification);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -284,6 +289,7 @@ bool DesktopNotifier::show(const Notification& notification) {
         }
     }).detach();
     return true;
+#endif
 }
 
 }  // namespace pimbo::platform

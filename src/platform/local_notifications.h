@@ -50,6 +50,12 @@ struct Notification {
     friend bool operator==(const Notification&, const Notification&) = default;
 };
 
+// Provided where reminders can never reach the player (a browser page cannot call back a closed
+// tab): reminders stay off there, and the settings say why.
+struct NotificationsUnavailable {
+    std::string why;
+};
+
 class LocalNotifications {
 public:
     virtual ~LocalNotifications() = default;

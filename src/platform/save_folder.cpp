@@ -2,6 +2,7 @@
 
 #include "platform/json_text.h"
 #include "platform/log.h"
+#include "platform/storage.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -64,7 +65,9 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
+// Every change of the folder ends here, so this is also where a browser hears of it.
 bool syncFolder(const fs::path& dir) {
+    noteStorageChanged();
     int fd = openRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
     bool ok = ::fsync(fd) == 0;

@@ -62,7 +62,7 @@ void settingspanel::toggleMute() {
 
 void settingspanel::toggleNotifications() {
     auto* s = settings();
-    if (!s) return;
+    if (!s || engine().service<platform::NotificationsUnavailable>()) return;
     s->setNotificationsOn(!s->notificationsOn());
     // Off means none comes any more: those already scheduled are withdrawn too.
     if (!s->notificationsOn())
@@ -148,6 +148,14 @@ settingspanel& authorSettingsPanel(Scene& scene) {
         &toggle("notifications", "Notifications", 680, PIMBO_ACTION(settingspanel, panel, toggleNotifications));
     panel.shapemarksToggle =
         &toggle("shapemarks", "Shape marks", 810, PIMBO_ACTION(settingspanel, panel, toggleShapeMarks));
+    // Where reminders cannot come at all, the row says so in place of its switch.
+    if (const auto* off = scene.engine().service<platform::NotificationsUnavailable>()) {
+        panel.notificationsToggle->gameObject().setActive(false);
+        GameObject& row = *scene.find("notificationsRow");
+        auto& note = label(uiAt(scene, "notificationsNote", row, {0, 0.5f}, {600, 0}, {420, 110}), off->why, 30,
+                           kInk.withAlpha(0.8f));
+        note.align = TextAlign::Right;
+    }
 
     GameObject& hint = uiAt(scene, "settingsHint", card, {0.5f, 0}, {0, 150}, {700, 130});
     image(hint, "button_pill", Color::rgb8(201, 179, 255));

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "platform/main_thread_queue.h"
+#include "platform/threads.h"
 #include "engine/ui_builder.h"
 
 namespace pimbo::services {
@@ -28,6 +29,7 @@ using engine::uiFill;
 
 class HouseAds::Loader {
 public:
+#if PIMBO_THREADS
     explicit Loader(platform::MainThreadQueue& queue) : queue_(queue), thread_([this] { run(); }) {}
     ~Loader() {
         {
@@ -37,6 +39,10 @@ public:
         wake_.notify_all();
         thread_.join();
     }
+#else
+    // Without threads the loader's answers are posted by the frame loop itself, in publish().
+    explicit Loader(platform::MainThreadQueue& queue) : queue_(queue) {}
+#endif
 
     void add(double due, std::function<void()> answer) {
         std::lock_guard lock(mutex_);
@@ -47,12 +53,18 @@ public:
         std::unique_lock lock(mutex_);
         now_ = now;
         if (!anyDue()) return;
+#if PIMBO_THREADS
         wake_.notify_all();
         // Bounded, so a stuck loader can never hang the game.
         answered_.wait_for(lock, std::chrono::milliseconds(200), [this] { return !anyDue() && inFlight_ == 0; });
+#else
+        for (Job& j : takeDue()) queue_.post(std::move(j.answer));
+#endif
     }
 
+#if PIMBO_THREADS
     std::thread::id id() const { return thread_.get_id(); }
+#endif
 
 private:
     struct Job {
@@ -64,16 +76,23 @@ private:
         return std::any_of(jobs_.begin(), jobs_.end(), [this](const Job& j) { return j.due <= now_; });
     }
 
+    // The jobs due by now, taken off the list, soonest first.
+    std::vector<Job> takeDue() {
+        std::vector<Job> due;
+        auto split = std::stable_partition(jobs_.begin(), jobs_.end(), [this](const Job& j) { return j.due > now_; });
+        std::move(split, jobs_.end(), std::back_inserter(due));
+        jobs_.erase(split, jobs_.end());
+        std::stable_sort(due.begin(), due.end(), [](const Job& a, const Job& b) { return a.due < b.due; });
+        return due;
+    }
+
+#if PIMBO_THREADS
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stop_ || anyDue(); });
             if (stop_) return;
-            std::vector<Job> due;
-            auto split = std::stable_partition(jobs_.begin(), jobs_.end(), [this](const Job& j) { return j.due > now_; });
-            std::move(split, jobs_.end(), std::back_inserter(due));
-            jobs_.erase(split, jobs_.end());
-            std::stable_sort(due.begin(), due.end(), [](const Job& a, const Job& b) { return a.due < b.due; });
+            std::vector<Job> due = takeDue();
             inFlight_ = due.size();
             lock.unlock();
             for (Job& j : due) queue_.post(std::move(j.answer));
@@ -82,16 +101,19 @@ private:
             answered_.notify_all();
         }
     }
+#endif
 
     platform::MainThreadQueue& queue_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable answered_;
     std::vector<Job> jobs_;
     double now_ = 0;
+#if PIMBO_THREADS
+    std::condition_variable wake_;
+    std::condition_variable answered_;
     std::size_t inFlight_ = 0;
     bool stop_ = false;
     std::thread thread_;  // last: it starts once everything above exists
+#endif
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -416,7 +438,9 @@ HouseAds::~HouseAds() {
     }
 }
 
+#if PIMBO_THREADS
 std::thread::id HouseAds::loaderThread() const { return loader_->id(); }
+#endif
 
 void HouseAds::post(std::function<void()> work) {
     queue_.post([alive = std::weak_ptr<HouseAds*>(self_), work = std::move(work)] {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/rewarded_ads.h"
+#include "platform/threads.h"
 
 namespace pimbo::engine {
 class Engine;
@@ -72,7 +73,9 @@ public:
     void closeShowing();  // what the close button does
     // Advertisements loaded and not yet released (nor expired).
     std::size_t heldAds() const { return ads_.size(); }
+#if PIMBO_THREADS
     std::thread::id loaderThread() const;
+#endif
 
     static constexpr int kCanvasOrder = 10000;  // above every canvas of the game
     static constexpr float kAutoCloseSeconds = 1.0f;

@@ -854,24 +854,58 @@ const Recipe& findRecipe(const detail::Book* book, std::string_view name) {
 
 double SoundBook::seconds(std::string_view name) const { return findRecipe(book_.get(), name).length; }
 
-Pcm SoundBook::render(std::string_view name, int sampleRate) const { return render(name, sampleRate, {}); }
+Pcm SoundBook::render(std::string_view name, int sampleRate) const {
+    ClipRendering job(*this, name, sampleRate);
+    job.step([] { return true; });
+    return job.take();
+}
 
-Pcm SoundBook::render(std::string_view name, int sampleRate, std::stop_token stop) const {
+Pcm SoundBook::render(std::string_view name, int sampleRate, const std::function<bool()>& stopRequested) const {
+    ClipRendering job(*this, name, sampleRate);
+    job.step([&] { return !stopRequested(); });
+    return job.take();  // no samples when it was given up
+}
+
+struct ClipRendering::State {
+    std::shared_ptr<const detail::Book> book;  // keeps the recipe alive
+    const Recipe* recipe = nullptr;
+    std::string name;
+    std::vector<float> y;
+    size_t nextNote = 0;
+    bool done = false;
+    Pcm pcm;
+};
+
+ClipRendering::ClipRendering(const SoundBook& book, std::string_view name, int sampleRate) : state_(std::make_unique<State>()) {
     if (sampleRate < 8000 || sampleRate > 192000)
         throw std::runtime_error("sound book: sample rate " + std::to_string(sampleRate) + " is outside 8000..192000");
-    const Recipe& r = findRecipe(book_.get(), name);
-    Pcm pcm;
-    pcm.sampleRate = sampleRate;
-    pcm.channels = 1;
-    pcm.loop = r.loop;
+    State& st = *state_;
+    st.book = book.book_;
+    st.recipe = &findRecipe(st.book.get(), name);
+    st.name = std::string(name);
+    st.pcm.sampleRate = sampleRate;
+    st.pcm.channels = 1;
+    st.pcm.loop = st.recipe->loop;
+    st.y.assign(std::max<size_t>(1, static_cast<size_t>(std::lround(st.recipe->length * sampleRate))), 0.0f);
+}
 
-    const size_t size = std::max<size_t>(1, static_cast<size_t>(std::lround(r.length * sampleRate)));
-    std::vector<float> y(size, 0.0f);
-    for (const Note& n : r.notes) {
-        if (stop.stop_requested()) return pcm;
+ClipRendering::~ClipRendering() = default;
+ClipRendering::ClipRendering(ClipRendering&&) noexcept = default;
+ClipRendering& ClipRendering::operator=(ClipRendering&&) noexcept = default;
+
+bool ClipRendering::step(const std::function<bool()>& goOn) {
+    State& st = *state_;
+    if (st.done) return true;
+    const Recipe& r = *st.recipe;
+    const int sampleRate = st.pcm.sampleRate;
+    std::vector<float>& y = st.y;
+    while (st.nextNote < r.notes.size()) {
+        if (!goOn()) return false;
+        const Note& n = r.notes[st.nextNote++];
         renderNote(n, r.timbres[n.timbre], sampleRate, y, r.loop);
     }
-    if (stop.stop_requested()) return pcm;
+    if (!goOn()) return false;
+    const size_t size = y.size();
 
     if (hasPost(r.post)) {
         if (r.loop) {
@@ -886,7 +920,6 @@ Pcm SoundBook::render(std::string_view name, int sampleRate, std::stop_token sto
         } else {
             applyPost(r.post, sampleRate, y);
         }
-        if (stop.stop_requested()) return pcm;
     }
     if (!r.loop) {
         // Short safety fades so that the very first and last samples are silent.
@@ -901,7 +934,7 @@ Pcm SoundBook::render(std::string_view name, int sampleRate, std::stop_token sto
 
     float peak = 0.0f;
     for (float v : y) peak = std::max(peak, std::abs(v));
-    if (!(peak > 1e-6f)) throw std::runtime_error("sound book: \"" + std::string(name) + "\" renders only silence");
+    if (!(peak > 1e-6f)) throw std::runtime_error("sound book: \"" + st.name + "\" renders only silence");
     // Level by loudness, not by peak: effects by their loudest 400 ms, music by its whole loop. A clip
     // whose peaks would pass the ceiling stays at the ceiling (and so a little under its loudness).
     const Loudness measured = measureLoudness(y.data(), y.size(), sampleRate, r.loop);
@@ -910,12 +943,20 @@ Pcm SoundBook::render(std::string_view name, int sampleRate, std::stop_token sto
     const double toCeiling = std::pow(10.0, r.post.ceilingDb / 20.0) / peak;
     const double gain = std::min(toLoudness, toCeiling) * 32767.0;
 
-    pcm.samples.resize(size);
+    st.pcm.samples.resize(size);
     for (size_t i = 0; i < size; ++i) {
         const double v = std::clamp(y[i] * gain, -32767.0, 32767.0);
-        pcm.samples[i] = static_cast<int16_t>(v < 0.0 ? v - 0.5 : v + 0.5);
+        st.pcm.samples[i] = static_cast<int16_t>(v < 0.0 ? v - 0.5 : v + 0.5);
     }
-    return pcm;
+    st.y = {};
+    st.done = true;
+    return true;
+}
+
+Pcm ClipRendering::take() {
+    Pcm out = std::move(state_->pcm);
+    state_->pcm = Pcm{out.sampleRate, out.channels, {}, out.loop};
+    return out;
 }
 
 }  // namespace pimbo::audio

@@ -32,8 +32,8 @@
 //   level). Every clip is brought to its loudness (below); music loops to kMusicLoudness.
 // Randomness (noise, "vary") is seeded from the clip name, so a name always renders the same samples.
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,14 +70,36 @@ public:
     // Deterministic: same name -> same samples. Throws std::runtime_error for an unknown name or a
     // sample rate outside 8000..192000.
     Pcm render(std::string_view name, int sampleRate = 44100) const;
-    // The same, given up between notes once `stop` is asked: then the Pcm has no samples.
-    Pcm render(std::string_view name, int sampleRate, std::stop_token stop) const;
+    // The same, given up between notes once `stopRequested` says so: then the Pcm has no samples.
+    Pcm render(std::string_view name, int sampleRate, const std::function<bool()>& stopRequested) const;
     // A clip's length in seconds, from its recipe alone: render(name, rate) has this times the rate
     // samples (rounded, at least one). Throws std::runtime_error for an unknown name.
     double seconds(std::string_view name) const;
 
 private:
+    friend class ClipRendering;
     std::shared_ptr<const detail::Book> book_;
+};
+
+// One clip made a few notes at a time, for a caller that must not wait for the whole of it: on a
+// single thread the frame loop gives it a slice of each frame. The samples are those render() makes.
+class ClipRendering {
+public:
+    // Throws as render() does, for an unknown name or sample rate.
+    ClipRendering(const SoundBook& book, std::string_view name, int sampleRate);
+    ~ClipRendering();
+    ClipRendering(ClipRendering&&) noexcept;
+    ClipRendering& operator=(ClipRendering&&) noexcept;
+
+    // Renders notes while `goOn()` says yes; once every note is there, the filters and the levelling
+    // follow in the same call. True when the clip is whole (take() then gives it). Throws
+    // std::runtime_error for a clip that renders only silence.
+    bool step(const std::function<bool()>& goOn);
+    Pcm take();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace pimbo::audio

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include "data/records.h"
 #include "engine/engine.h"
@@ -20,8 +22,17 @@ namespace {
 // The shortest text that reads back as the same float: 1.2f gives "1.2", 1.0f gives "1".
 std::string shortest(float value) {
     char buffer[32];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return {buffer, end};
+#else
+    // A C++ library without float to_chars (the browser build's): the fewest digits that read back.
+    for (int digits = 1; digits < 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) == value) break;
+    }
+    return buffer;
+#endif
 }
 }  // namespace
 
