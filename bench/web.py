@@ -53,16 +53,20 @@ def rows(row, native_first_frame):
                 f"{native_first_frame:.3f} s desktop", f"{first / native_first_frame:.2f}x")
         else:
             row("page: start to first frame, headless Chromium (median of 5)", f"{first:.3f} s")
-        with Browser(timeout=60) as b:
-            b.phone()
-            b.goto(url + "?scene=game1")
-            b.wait_console("first frame shown")
-            time.sleep(1.0)
-            b.tap(195, 500)  # the first touch starts the run
-            time.sleep(0.5)
-            fps = b.evaluate(FPS_JS)
-            row("page: game 1 playing, frames a second (390x844 at 3x, SwiftShader)", f"{fps:.0f}")
-            wasm = b.evaluate("Module.HEAP8.buffer.byteLength")
-            js = b.metrics().get("JSHeapUsedSize", 0)
-            row("page: memory after game 1 (wasm heap + JS heap)", f"{(wasm + js) / 2**20:.0f} MiB",
-                f"wasm {wasm / 2**20:.0f} + JS {js / 2**20:.0f}")
+        # At a phone's pixel ratio the software WebGL of headless Chromium fills 3.5 million pixels a
+        # frame; at 1x the game's own work shows.
+        for ratio in (3, 1):
+            with Browser(timeout=60) as b:
+                b.phone(dpr=ratio)
+                b.goto(url + "?scene=game1")
+                b.wait_console("first frame shown")
+                time.sleep(1.0)
+                b.tap(195, 500)  # the first touch starts the run
+                time.sleep(0.5)
+                fps = b.evaluate(FPS_JS)
+                row(f"page: game 1 playing, frames a second (390x844 at {ratio}x, SwiftShader)", f"{fps:.0f}")
+                if ratio == 3:
+                    wasm = b.evaluate("Module.HEAP8.buffer.byteLength")
+                    js = b.metrics().get("JSHeapUsedSize", 0)
+                    row("page: memory after game 1 (wasm heap + JS heap)", f"{(wasm + js) / 2**20:.0f} MiB",
+                        f"wasm {wasm / 2**20:.0f} + JS {js / 2**20:.0f}")

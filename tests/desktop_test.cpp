@@ -185,6 +185,22 @@ TEST_F(SettingsPanel, NotificationsTurnedOffScheduleNothingAndWithdrawThoseSched
     EXPECT_EQ(notes.pending().size(), 1u);
 }
 
+// Where reminders cannot come at all (a browser page), the row says why in place of its switch,
+// and no press turns them on.
+TEST_F(SettingsPanel, WhereNoReminderCanComeTheRowSaysWhyAndStaysOff) {
+    platform::NotificationsUnavailable off{"Only in the app"};
+    t.engine().provide(off);
+    settings.setNotificationsOn(false);
+    t.engine().loadScene("gamesscene");
+    t.frames(2);
+    t.press("settingsButton");
+    EXPECT_FALSE(t.shown("notificationsToggle"));
+    ASSERT_TRUE(t.shown("notificationsNote"));
+    EXPECT_EQ(t.engine().find("notificationsNote")->get<engine::Text>()->text, "Only in the app");
+    t.engine().find("settingspanel")->get<scenes::settingspanel>()->toggleNotifications();
+    EXPECT_FALSE(settings.notificationsOn());
+}
+
 TEST_F(SettingsPanel, TheStatusPanelsGearOpensItInEveryMainScene) {
     for (const char* scene : {"homescene", "gamesscene", "shopscene"}) {
         t.engine().loadScene(scene);

@@ -106,9 +106,9 @@ void Engine::stepAsyncLoad() {
     if (a.next < a.work.size()) {
         // A few milliseconds of rasterising a frame keeps the loading screen moving. A browser does
         // it on one thread, at the page's pixel ratio (often three times the pixels): it takes a
-        // larger share of each frame, and the bar still moves at 30 frames a second or so.
+        // larger share of each frame, and the bar still moves at 20 frames a second or so.
         Uint64 start = SDL_GetPerformanceCounter();
-        const Uint64 budget = SDL_GetPerformanceFrequency() / (backend_.hostPaced() ? 50 : 200);  // 20 or 5 ms
+        const Uint64 budget = SDL_GetPerformanceFrequency() / (backend_.hostPaced() ? 30 : 200);  // 33 or 5 ms
         while (a.next < a.work.size()) {
             auto& [sprite, px] = a.work[a.next++];
             if (renderer_) renderer_->prepare(*sprite, Vec2{px.first, px.second} * renderer_->pixelScale());

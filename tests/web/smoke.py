@@ -49,10 +49,15 @@ def native_points(native):
     steps = [
         "scene homescene", "wait 1", "where changerooms.Rbut", "where gamesButton", "where shopButton",
         "press changerooms.OnClickRightButton", "wait 0.4", "press changerooms.OnClickRightButton", "wait 0.5",
-        "where appleButton", "press foodshowroom.OnClickFood(0)", "wait 0.3", "where draggableApple", "where pimborig",
+        "where appleButton", "where foodshowroom.Rbut",
+        "press foodshowroom.OnClickRightButton", "wait 0.3", "press foodshowroom.OnClickRightButton", "wait 0.3",
+        "press foodshowroom.OnClickRightButton", "wait 0.3", "where foodPlus", "press foodshowroom.OpenShop", "wait 0.5",
+        "where foodShopBuy0", "press foodshowroom.CloseShop", "wait 0.3", "press foodshowroom.OnClickLeftButton",
+        "wait 0.3", "press foodshowroom.OnClickLeftButton", "wait 0.3", "press foodshowroom.OnClickLeftButton",
+        "wait 0.3", "press foodshowroom.OnClickFood(0)", "wait 0.3", "where draggableApple", "where pimborig",
         "scene gamesscene", "wait 1",
     ] + ["where gameButton%d" % n for n in range(1, 7)]
-    names = ["Rbut", "games", "shop", "apple", "draggableApple", "pimborig"] + ["game%d" % n for n in range(1, 7)]
+    names = ["Rbut", "games", "shop", "apple", "foodRbut", "foodPlus", "buyApple", "draggableApple", "pimborig"] + ["game%d" % n for n in range(1, 7)]
     for n in range(1, 7):
         steps += ["scene game%d" % n, "wait 0.5", "key enter", "wait 0.2", "where pausebutton", "tap pausebutton",
                   "wait 0.3", "where pauseMenuButton"]
@@ -69,6 +74,19 @@ def native_points(native):
     if len(points) != len(names):
         raise SystemExit("expected %d points from the desktop build, got %d" % (len(names), len(points)))
     return dict(zip(names, points))
+
+
+def price(native, cache={}):
+    """What an apple costs in the food shop, as the desktop build shows it."""
+    if "apple" not in cache:
+        steps = ["scene homescene", "wait 1", "text foodShopPrice0"]
+        with tempfile.TemporaryDirectory() as saves, tempfile.NamedTemporaryFile("w", suffix=".pimbo") as script:
+            script.write("\n".join(steps) + "\n")
+            script.flush()
+            run = subprocess.run([native, "--headless", "--save-dir", saves, "--script", script.name],
+                                 capture_output=True, text=True, timeout=60)
+        cache["apple"] = int(run.stdout.splitlines()[-1])
+    return cache["apple"]
 
 
 def to_page(point):
@@ -188,6 +206,38 @@ def main(argv):
             again = read_save(b, "foodcount.json")
             check("a tab closed at once keeps the saves", again == food, "%s, then %s" % (food, again))
 
+            # A purchase spans two files (the food and the coins). The tab is closed as it is bought,
+            # a little later each time: what comes back is the purchase whole or not at all.
+            for delay in (0.0, 0.02, 0.05, 0.1, None):
+                time.sleep(0.5)
+                touch(b, points, "Rbut", 0.6)
+                touch(b, points, "Rbut", 0.8)
+                for _ in range(3):
+                    touch(b, points, "foodRbut", 0.4)
+                touch(b, points, "foodPlus", 0.6)
+                before = (read_save(b, "foodcount.json")["applecount"], read_save(b, "infos.json")["moneyinfo"])
+                kept = b.evaluate("Module.pimboStorage.kept")
+                b.tap(*to_page(points["buyApple"]), hold_ms=20)
+                if delay is None:  # the last one waits until the browser has it: it is bought
+                    wait_kept(b, kept)
+                else:
+                    time.sleep(delay)
+                seen = len(b.console)
+                b.close_tab_and_reopen(url)
+                b.phone(*PHONE)
+                b.wait_console("first frame shown", start=seen)
+                after = (read_save(b, "foodcount.json")["applecount"], read_save(b, "infos.json")["moneyinfo"])
+                whole = after == before or (after[0] == before[0] + 1 and after[1] < before[1]
+                                            and before[1] - after[1] == price(native))
+                bought = after != before
+                if delay is None:
+                    check("a purchase the browser has stored is there after the tab closes", whole and bought,
+                          "apples and coins %s, then %s" % (before, after))
+                else:
+                    check("a tab closed %d ms after a purchase keeps it whole or not at all (%s)"
+                          % (delay * 1000, "bought" if bought else "not bought"), whole,
+                          "apples and coins %s, then %s" % (before, after))
+
             # The shop.
             time.sleep(0.5)
             touch_to_scene(b, points, "shop")
@@ -218,6 +268,22 @@ def main(argv):
                 if n == 1:
                     touch(b, points, "pause%d" % n, 0.6)
                     touch_to_scene(b, points, "menu%d" % n)
+
+            # A second visit plays without the network: the service worker has every file.
+            ready = b.evaluate("navigator.serviceWorker.ready.then(r => !!r.active)")
+            b.send("Network.enable")
+            b.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                   uploadThroughput=-1)
+            seen = len(b.console)
+            try:
+                b.goto(url)
+                b.wait_console("first frame shown", start=seen, timeout=30)
+                offline = True
+            except BrowserError:
+                offline = False
+            check("a second visit plays offline", ready and offline)
+            b.send("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                   uploadThroughput=-1)
 
             errors = [e for e in b.console if e[1] in ("exception", "error")]
             check("no exception or error on the console", not errors, "; ".join(e[2] for e in errors[:3]))
