@@ -43,8 +43,7 @@ package: build-release
 # The browser build (docs/web.md): build/web/ is the page, build/web/node/pimbo.js the same game
 # for node. The libraries Debian has no WebAssembly build of are built from third_party/ once, into
 # the user's cache, where every checkout finds them (a build is kept with a stamp of its sources,
-# options and compiler, so a changed one is built again): about six minutes on two cores, most of
-# it SDL's configure step.
+# options and compiler, so a changed one is built again): under two minutes on two cores.
 WEB_DEPS ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/pimbo/web-deps/prefix
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 # Debian's own Python: the web tests use its packages (websockets, Pillow).

@@ -26,7 +26,8 @@ for tool in emcmake emcc cmake sha256sum; do
     command -v "$tool" >/dev/null || { echo "$0: $tool not found" >&2; exit 1; }
 done
 
-SCRIPT_HASH=$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)
+# The build's options: this script and the configure results it hands SDL.
+SCRIPT_HASH=$(cat "${BASH_SOURCE[0]}" "$ROOT"/web/sdl2-checks-*.cmake 2>/dev/null | sha256sum | cut -d' ' -f1)
 EMCC_VERSION=$(emcc --version 2>/dev/null | head -n1)
 
 # What a library's build depends on: its sources, this script, the compiler, and the stamps of
@@ -85,7 +86,15 @@ build() {
 # The game runs on one thread and the page has no cross-origin isolation, so no pthreads;
 # SDL's CMake keeps its generic thread stubs for emscripten when threads are off. Without git
 # SDL names its revision after its version, not after this repository's history.
-build SDL2 "" \
+# SDL's configure runs some 160 checks, each a whole program linked with emcc: nearly five minutes
+# on two cores. With the emscripten they were found with, their results are given instead
+# (web/sdl2-checks-emscripten-VERSION.cmake); it makes the same SDL_config.h, flags and sources.
+sdl_checks=()
+EMCC_NUMBER=$(echo "$EMCC_VERSION" | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -n1)
+if [ -f "$ROOT/web/sdl2-checks-emscripten-$EMCC_NUMBER.cmake" ]; then
+    sdl_checks=(-C "$ROOT/web/sdl2-checks-emscripten-$EMCC_NUMBER.cmake")
+fi
+build SDL2 "" "${sdl_checks[@]}" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_Git=ON
 
