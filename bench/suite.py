@@ -183,7 +183,7 @@ def main():
                 f"{gl_all / max(bare_all, 0.1):.2f}x")
         sound_device_rows(row, game)
         import web
-        web.rows(row, wall)
+        web.rows(row, wall, GAME)
 
     b = in_process()
     for label, scene in [("home", "home"), ("hub", "hub"), ("shop", "shop")] + \

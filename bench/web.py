@@ -25,8 +25,9 @@ def gzipped_size():
     return sum(len(gzip.compress((WEB / f).read_bytes(), 6)) for f in SHIPPED)
 
 
-def rows(row, native_first_frame):
-    """Adds the page's rows; `native_first_frame` is the desktop build's start in seconds, or None."""
+def rows(row, native_first_frame, native):
+    """Adds the page's rows; `native_first_frame` is the desktop build's start in seconds, or None;
+    `native` the desktop program, which says where its buttons are."""
     if not (WEB / "pimbo.wasm").exists():
         row("page", "not built (make web)")
         return
@@ -34,6 +35,7 @@ def rows(row, native_first_frame):
     row("page transfer size, gzipped", f"{size / 2**20:.2f} MiB", goal="<= 6 MiB")
     try:
         from browser import Browser, serve
+        from smoke import native_points, to_page
     except ImportError as e:
         row("page in headless Chromium", f"not measured ({e})")
         return
@@ -53,6 +55,17 @@ def rows(row, native_first_frame):
                 f"{native_first_frame:.3f} s desktop", f"{first / native_first_frame:.2f}x")
         else:
             row("page: start to first frame, headless Chromium (median of 5)", f"{first:.3f} s")
+        # A scene change: the shop's pictures rasterised on the page's one thread, at its pixel ratio.
+        with Browser(timeout=60) as b:
+            b.phone()
+            b.goto(url)
+            b.wait_console("first frame shown")
+            time.sleep(1.0)
+            seen = len(b.console)
+            start = time.perf_counter()
+            b.tap(*to_page(native_points(native)["shop"]))
+            b.wait_console("buyed items loaded", start=seen)
+            row("page: home to shop, tap to the shop's start (390x844 at 3x)", f"{time.perf_counter() - start:.2f} s")
         # At a phone's pixel ratio the software WebGL of headless Chromium fills 3.5 million pixels a
         # frame; at 1x the game's own work shows.
         for ratio in (3, 1):

@@ -3,7 +3,8 @@
 pixels at a pixel ratio of 3), through the same touches a finger makes:
 
   - the first frame comes, and home looks as the desktop build draws it;
-  - the pet is fed: to the kitchen, an apple out of the fridge, dragged to its mouth;
+  - the pet is fed: to the kitchen, an apple out of the fridge, dragged to its mouth; the taps
+    unlock the sound, and the music plays;
   - the saves survive a reload and a tab closed at once, and the fed apple stays eaten;
   - the shop opens, and each of the six games starts on a tap and plays for a few seconds
     (the run's energy is taken and saved), then goes back to the games.
@@ -118,6 +119,21 @@ def difference(a, b):
     return mean, sum(histogram[49:]) / total
 
 
+# The loudest sample the page plays over two seconds, read off SDL's audio node.
+PEAK_JS = """new Promise(done => {
+  const sdl = Module.SDL2, node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+  if (!node || sdl.audioContext.state !== 'running') return done(0);
+  const meter = sdl.audioContext.createAnalyser(), samples = new Float32Array(2048);
+  meter.fftSize = 2048;
+  node.connect(meter);
+  let peak = 0, looks = 0;
+  const look = setInterval(() => {
+    meter.getFloatTimeDomainData(samples);
+    for (const v of samples) peak = Math.max(peak, Math.abs(v));
+    if (++looks === 20) { clearInterval(look); node.disconnect(meter); done(peak); }
+  }, 100); })"""
+
+
 def read_save(browser, name):
     text = browser.evaluate("(() => { try { return new TextDecoder().decode(Module.FS.readFile('%s/%s')); }"
                             " catch (e) { return null; } })()" % (SAVES, name))
@@ -192,6 +208,9 @@ def main(argv):
             check("a dragged apple feeds the pet", food is not None and apples is not None
                   and food["applecount"] == apples - 1, "apples %s, then %s" % (apples, food and food["applecount"]))
             check("the browser stores the saves after the change", wait_kept(b, kept))
+            # The taps unlocked the sound: the home music, made a few notes a frame, plays.
+            peak = b.evaluate(PEAK_JS)
+            check("the page sounds once it has been touched", peak > 0.01, "peak %.4f" % peak)
 
             # A reload, and a tab closed at once, keep it.
             seen = len(b.console)
