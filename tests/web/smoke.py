@@ -6,8 +6,10 @@ pixels at a pixel ratio of 3), through the same touches a finger makes:
   - the pet is fed: to the kitchen, an apple out of the fridge, dragged to its mouth; the taps
     unlock the sound, and the music plays;
   - the saves survive a reload and a tab closed at once, and the fed apple stays eaten;
+  - an apple bought with the tab closed as it is bought comes back bought whole or not at all;
   - the shop opens, and each of the six games starts on a tap and plays for a few seconds
-    (the run's energy is taken and saved), then goes back to the games.
+    (the run's energy is taken and saved);
+  - a second visit plays with the network off, from the service worker's copy.
 
 Where to touch comes from the desktop build itself (`where NAME` in a headless script), so the
 test follows the layout. Screenshots go to build/web-test/.
