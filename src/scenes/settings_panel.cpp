@@ -151,8 +151,8 @@ settingspanel& authorSettingsPanel(Scene& scene) {
     // Where reminders cannot come at all, the row says so in place of its switch.
     if (const auto* off = scene.engine().service<platform::NotificationsUnavailable>()) {
         panel.notificationsToggle->gameObject().setActive(false);
-        GameObject& row = *scene.find("notificationsRow");
-        auto& note = label(uiAt(scene, "notificationsNote", row, {0, 0.5f}, {600, 0}, {420, 110}), off->why, 30,
+        GameObject& notificationsRow = *scene.find("notificationsRow");
+        auto& note = label(uiAt(scene, "notificationsNote", notificationsRow, {0, 0.5f}, {600, 0}, {420, 110}), off->why, 30,
                            kInk.withAlpha(0.8f));
         note.align = TextAlign::Right;
     }
