@@ -26,4 +26,7 @@ add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_header)
 # Exceptions are part of the game's error handling (bad save files, bad tuning); without this a
 # throw would end the page.
 add_compile_options(-fexceptions)
+# Its C++ library has the coroutine types only under std::experimental (src/engine/sequence.h),
+# which its compiler takes with a warning at every coroutine.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
