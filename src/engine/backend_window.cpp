@@ -78,6 +78,19 @@ public:
         }
         if (!renderer_) {
             software_ = true;
+#ifdef __EMSCRIPTEN__
+            // A page without WebGL: SDL's software pixels are the canvas's CSS size, so the canvas
+            // must not be enlarged to the device's pixel ratio (the picture would fill a corner).
+            SDL_DestroyWindow(window_);
+            window_ = SDL_CreateWindow("pimbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight),
+                                       SDL_WINDOW_RESIZABLE);
+            if (!window_) {
+                error = SDL_GetError();
+                return false;
+            }
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#endif
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!renderer_) {
