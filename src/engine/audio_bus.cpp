@@ -274,7 +274,7 @@ bool BusAudio::takeNext(std::string& name, std::shared_ptr<ClipSlot>& slot) {
     return false;
 }
 
-void BusAudio::deliver(const std::string&, ClipSlot& slot, std::shared_ptr<const MixClip> clip) {
+void BusAudio::deliver(ClipSlot& slot, std::shared_ptr<const MixClip> clip) {
     slot.fill(std::move(clip));
     {
         std::lock_guard lock(mutex_);
@@ -302,11 +302,9 @@ void BusAudio::work(std::stop_token stop) {
         } catch (const std::exception& e) {
             platform::log(std::string("no sound for ") + name + ": " + e.what());
         }
-        deliver(name, *slot, std::move(clip));
+        deliver(*slot, std::move(clip));
     }
 }
-
-void BusAudio::update() {}
 
 void BusAudio::waitUntilReady() {
     std::unique_lock lock(mutex_);
@@ -330,7 +328,7 @@ bool BusAudio::makeSome(double seconds) {
                 making_.emplace(Making{name, slot, audio::ClipRendering(book_, name, bus_.sampleRate())});
             } catch (const std::exception& e) {
                 platform::log(std::string("no sound for ") + name + ": " + e.what());
-                deliver(name, *slot, nullptr);
+                deliver(*slot, nullptr);
                 continue;
             }
         }
@@ -343,7 +341,7 @@ bool BusAudio::makeSome(double seconds) {
         }
         Making made = std::move(*making_);
         making_.reset();
-        deliver(made.name, *made.slot, std::move(clip));
+        deliver(*made.slot, std::move(clip));
     } while (goOn());
     return true;
 }

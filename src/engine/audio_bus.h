@@ -148,7 +148,9 @@ public:
     // Every voice playing holds still; wake() lets exactly those play on.
     void suspend() override;
     void wake() override;
-    void update() override;
+#if !PIMBO_THREADS
+    void update() override;  // makes clips for a few milliseconds
+#endif
 
     // For tests and tools, never for a frame: has every clip of the book made (music included) and
     // returns once all are there.
@@ -177,7 +179,7 @@ private:
     // The next clip to make, taken off the queues (under mutex_); false when none is left.
     bool takeNext(std::string& name, std::shared_ptr<ClipSlot>& slot);
     // A clip made, or given up (null): it reaches its voices.
-    void deliver(const std::string& name, ClipSlot& slot, std::shared_ptr<const MixClip> clip);
+    void deliver(ClipSlot& slot, std::shared_ptr<const MixClip> clip);
     void ask(const std::string& name, Entry& e);  // under mutex_
 
     AudioBus bus_;

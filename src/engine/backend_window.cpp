@@ -156,15 +156,14 @@ public:
 #endif
         while (SDL_PollEvent(&e)) handle(e, input, quit);
 #ifdef __EMSCRIPTEN__
-        // A hidden tab gets no frames; the one that comes back lets no time pass for the game.
-        if (std::exchange(woke_, false)) last_ = SDL_GetPerformanceCounter();
         if (haveOrientation_) {
             input.setTilt(orientationTilt_);
             return;
         }
-        // No tilt to be had: a finger held on the left or right half of the screen tilts that way.
-        if (fingerHeld_) {
-            input.setTilt(fingerX_ < kScreenWidth / 2 ? -1.0f : 1.0f);
+        // No tilt to be had: a finger held on the left or right half of the screen tilts that way
+        // (where it was at the last frame).
+        if (input.primaryHeld()) {
+            input.setTilt(input.primaryPosition().x < kScreenWidth / 2 ? -1.0f : 1.0f);
             return;
         }
 #endif
@@ -221,44 +220,31 @@ private:
         switch (e.type) {
             case SDL_QUIT: quit = true; break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    fingerHeld_ = true;
-                    fingerX_ = static_cast<float>(e.button.x);
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                     input.pointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                    fingerX_ = static_cast<float>(e.motion.x);
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
                     input.pointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-                }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    fingerHeld_ = false;
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                     input.pointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                }
                 break;
             // The first finger down is the finger until it lifts; others are ignored.
             case SDL_FINGERDOWN:
                 if (finger_ < 0) {
                     finger_ = e.tfinger.fingerId;
-                    fingerHeld_ = true;
-                    fingerX_ = fingerPoint(e.tfinger).x;
                     input.pointerDown(fingerPoint(e.tfinger));
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (e.tfinger.fingerId == finger_) {
-                    fingerX_ = fingerPoint(e.tfinger).x;
-                    input.pointerMove(fingerPoint(e.tfinger));
-                }
+                if (e.tfinger.fingerId == finger_) input.pointerMove(fingerPoint(e.tfinger));
                 break;
             case SDL_FINGERUP:
                 if (e.tfinger.fingerId == finger_) {
                     input.pointerUp(fingerPoint(e.tfinger));
                     finger_ = -1;
-                    fingerHeld_ = false;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -291,7 +277,6 @@ private:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
-                        woke_ = woke_ || asleep_;
                         asleep_ = false;
                         redraw_ = true;
                         break;
@@ -319,9 +304,6 @@ private:
     bool redraw_ = false;
     bool presented_ = false;
     SDL_FingerID finger_ = -1;
-    bool fingerHeld_ = false;
-    float fingerX_ = 0;
-    bool woke_ = false;
     Uint64 last_ = 0;
 #ifdef __EMSCRIPTEN__
     static EM_BOOL oriented(int, const EmscriptenDeviceOrientationEvent* e, void* self) {

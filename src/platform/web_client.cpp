@@ -32,7 +32,10 @@ void NetworkWebClient::get(const std::string& url, Done done) {
         mode = mode_;
     }
     switch (mode) {
-        case Mode::Network: send(url, std::move(done)); return;
+        case Mode::Network:
+            if (isWebAddress(url)) send(url, std::move(done));
+            else queue_.post([done = std::move(done)] { done("not an http or https address"); });
+            return;
         case Mode::Succeed: queue_.post([done = std::move(done)] { done(""); }); return;
         case Mode::Fail: queue_.post([done = std::move(done)] { done("no connection (scripted)"); }); return;
         case Mode::Hang: return;  // like a server that never answers: only the caller's own time-out ends it

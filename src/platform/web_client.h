@@ -55,7 +55,8 @@ public:
     std::uint64_t requestsSent() const;
 
 protected:
-    // Sends a real request; `done` is to run on the frame loop (through the queue).
+    // Sends a real request to an http:// or https:// address; `done` is to run on the frame loop
+    // (through the queue).
     virtual void send(const std::string& url, Done done) = 0;
     MainThreadQueue& queue_;
 

@@ -63,7 +63,6 @@ void CurlWebClient::run() {
 }
 
 std::string CurlWebClient::fetch(const std::string& url) {
-    if (!isWebAddress(url)) return "not an http or https address";
     CURL* curl = curl_easy_init();
     if (!curl) return "the web client could not start";
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -27,10 +27,6 @@ private:
     };
 
     void send(const std::string& url, Done done) override {
-        if (!isWebAddress(url)) {
-            queue_.post([done = std::move(done)] { done("not an http or https address"); });
-            return;
-        }
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
         std::strcpy(attr.requestMethod, "GET");
