@@ -63,6 +63,46 @@ TEST_P(DesktopFrame, LosingFocusPausesAPlayedGameAndHoldsItsSoundUntilFocusRetur
     EXPECT_FALSE(v.g->paused);
 }
 
+// A player who looks away from the second-chance panel, or from the countdown to play again,
+// finds the same choice and the same count when they come back: nothing ran out meanwhile.
+TEST_P(DesktopFrame, LosingFocusHoldsTheSecondChanceWindowAndTheCountdownToPlayAgain) {
+    MiniGameVisit v(GetParam());
+    auto away = [&v](double seconds) {
+        v.t.engine().input().setFocus(false);
+        v.t.frames(1);
+        v.t.seconds(seconds);
+        v.t.engine().input().setFocus(true);
+        v.t.frames(1);
+    };
+    v.start();
+    v.loadAds();
+    v.stop();
+    ASSERT_TRUE(v.shown("secondchancepanel"));
+    v.t.seconds(1);
+    const float left = v.g->secondchancetime;
+    away(30);
+    EXPECT_TRUE(v.shown("secondchancepanel")) << "the window did not run out while away";
+    EXPECT_NEAR(v.g->secondchancetime, left, 3.5f / 60);
+    EXPECT_FALSE(v.shown(v.game.ui.endPanel));
+    v.t.seconds(1);
+    EXPECT_LT(v.g->secondchancetime, left - 0.9f) << "and runs on once back";
+
+    v.press("keepplaybutton");
+    v.watchAd();
+    if (v.game.kind == games::GameKind::Timed) return;  // play resumes at once: the pause covers it
+    ASSERT_TRUE(v.shown("startingagainpanel"));
+    v.t.seconds(1.2);
+    const std::string count = v.text("startingagaintext");
+    away(30);
+    EXPECT_TRUE(v.shown("pausepanel")) << "the countdown waits behind the pause panel";
+    EXPECT_EQ(v.text("startingagaintext"), count);
+    EXPECT_FALSE(v.g->gameison);
+    v.press("continueButton");
+    EXPECT_TRUE(v.t.engine().runUntil([&] { return v.g->gameison; }, 60 * 3)) << "play resumes after the count";
+    EXPECT_FALSE(v.shown("startingagainpanel"));
+    EXPECT_FALSE(v.shown(v.game.ui.endPanel));
+}
+
 TEST_P(DesktopFrame, LosingFocusBeforeTheFirstTouchShowsNoPausePanel) {
     MiniGameVisit v(GetParam());
     v.t.engine().input().setFocus(false);
@@ -81,9 +121,7 @@ TEST_P(DesktopFrame, EnterStartsEscapePausesAndEachKeyReachesOnlyTheTopmostPanel
         v.t.engine().input().keyDown(k);
         v.t.frames(1);
     };
-    key(Key::Escape);  // nothing to pause yet: the start panel stays
-    EXPECT_TRUE(v.shown(v.game.ui.startPanel));
-    EXPECT_FALSE(v.shown("pausepanel"));
+    // (Escape on the start panel is its way back to the hub: the frame's own tests.)
     key(Key::Confirm);
     EXPECT_FALSE(v.shown(v.game.ui.startPanel)) << "Enter is the first touch";
     EXPECT_FALSE(v.g->paused);

@@ -297,6 +297,33 @@ TEST(Game2Play, KeepPlayingPutsThePetBackClearsTheSkyAndASecondKnockOutEnds) {
     EXPECT_EQ(p.v.gamesPlayed(), 1);
 }
 
+// The paid second chance is worth having: play resumes with a flap, so a player who taps half a
+// second after the countdown (an ordinary reaction) keeps the pet flying; one who never taps
+// still lands, as before.
+TEST(Game2Play, AfterStartingAgainAnOrdinaryReactionKeepsThePetInTheAir) {
+    for (const bool taps : {true, false}) {
+        SCOPED_TRACE(taps ? "tapping after half a second" : "never tapping");
+        Game2Play p;
+        p.v.start();
+        p.v.loadAds();
+        ASSERT_TRUE(p.until([&] { return p.pet.dead; }, 4));
+        p.v.press("keepplaybutton");
+        p.v.watchAd();
+        const int flaps = p.v.played("jumpSound");
+        ASSERT_TRUE(p.until([&] { return p.g->gameison; }, 4));
+        p.t.frames(1);
+        EXPECT_GT(p.body.velocity().y, 0.0f) << "it rises as play resumes";
+        EXPECT_EQ(p.v.played("jumpSound"), flaps + 1) << "and the flap is heard";
+        EXPECT_FALSE(p.until([&] { return p.pet.dead; }, 0.5)) << "down before a player could react";
+        if (taps) {
+            p.t.touchAt({270, 700});
+            EXPECT_FALSE(p.until([&] { return p.pet.dead; }, 0.4)) << "the tap saved it";
+        } else {
+            EXPECT_TRUE(p.until([&] { return p.pet.dead; }, 1.0)) << "with no tap it lands";
+        }
+    }
+}
+
 TEST(Game2Play, ALongSpawnIntervalStillLeavesOneSpawnerAfterStartingAgain) {
     // The interval outlasts the second chance and the countdown together.
     Game2Play p(R"({"game2": {"gravityScale": 0, "velocity": 0, "minY": 0.5, "maxY": 0.5, "petStartY": 0.5,

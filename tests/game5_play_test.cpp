@@ -263,7 +263,14 @@ TEST(Game5KeepPlay, TheClimbGoesOnPastTheNewWavesFiftyRows) {
     EXPECT_NEAR(p.petY(), -3.0f, 0.01f) << "back on the ledge";
     EXPECT_NEAR(p.view->transform.position.y, -3.0f + p.g->viewAbove, 0.01f);
     EXPECT_NEAR(p.g->destroyer->transform.position.y, -3.0f - p.g->destroyerBelow, 0.01f);
-    p.t.seconds(3.4);
+    const engine::GameObject* sky = p.v.scene->find("game5background");
+    for (int f = 0; f < 3 * 60; f += 30) {
+        p.t.frames(30);
+        ASSERT_TRUE(p.v.shown("startingagainpanel"));
+        EXPECT_NEAR(sky->transform.position.y, p.view->transform.position.y, 0.01f)
+            << "the sky and its clouds came back down with the view, " << f << " frames in";
+    }
+    p.t.seconds(0.4);
     ASSERT_FALSE(p.v.shown("startingagainpanel"));
     ASSERT_TRUE(p.g->gameison);
     EXPECT_NEAR(p.petY(), -3.0f, 0.05f) << "still holding the ledge";
@@ -284,6 +291,25 @@ TEST(Game5KeepPlay, TheClimbGoesOnPastTheNewWavesFiftyRows) {
     EXPECT_NEAR(p.petY(), 3.0f * 59, 0.05f);
     EXPECT_EQ(p.score(), scoreBefore + 10 * 59);
     EXPECT_EQ(p.v.logged("CREATED"), 3) << "the first batch, the new wave and its top-up";
+}
+
+// On a keyboard the arrows are the jump buttons: left to the left side, right to the right.
+TEST(Game5Keys, TheArrowsJumpAsTheButtonsDo) {
+    Game5Play p(withPatterns("[0]"));
+    p.start();
+    auto key = [&](engine::Key k) {
+        p.t.engine().input().keyDown(k);
+        p.t.frames(1);
+        p.t.seconds(1.1);
+    };
+    key(engine::Key::Right);
+    EXPECT_GT(p.pet->transform.position.x, 0.0f);
+    EXPECT_NEAR(p.petY(), -3.0f + 3, 0.05f);
+    key(engine::Key::Left);
+    EXPECT_LT(p.pet->transform.position.x, 0.0f);
+    EXPECT_NEAR(p.petY(), -3.0f + 6, 0.05f);
+    EXPECT_EQ(p.g->destroyedBranch, 4);
+    EXPECT_EQ(p.v.played("jumpSound"), 2);
 }
 
 // ---- The view ----

@@ -14,6 +14,9 @@
 #include "data/datas.h"
 #include "data/preference_keys.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/sprites.h"
+#include "engine/ui.h"
 #include "games/minigame.h"
 #include "services/house_ads.h"
 #include "support/minigame_visit.h"
@@ -123,6 +126,50 @@ TEST_P(MiniGameFrame, LeavingBeforeTheFirstTouchCostsNothing) {
     EXPECT_EQ(data::datas::of(*v.t.engine().activeScene())->infos.energyinfo, 100);
     EXPECT_EQ(v.t.preferences.getInt(data::kGamesPlayedKey), 0);  // no game was finished (the hub's review prompt starts the count at 0)
     EXPECT_EQ(v.scale(), 1.0f);
+}
+
+// The start panel's way back, pressed or by Escape: the hub, and the visit cost nothing and never
+// began (no first touch, no music).
+TEST_P(MiniGameFrame, TheStartPanelsBackButtonAndEscapeLeaveForTheHubAtNoCost) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Escape" : "the back button");
+        MiniGameVisit v(GetParam());
+        v.t.seconds(1);
+        ASSERT_TRUE(v.shown("startbackbutton"));
+        if (byKey) {
+            v.t.engine().input().keyDown(engine::Key::Escape);
+            v.t.frames(1);
+        } else {
+            v.press("startbackbutton");
+        }
+        EXPECT_EQ(v.g->firstTouch, 0) << "the press that leaves is no first touch";
+        v.t.frames(2);
+        ASSERT_EQ(v.t.engine().activeScene()->name(), "gamesscene");
+        v.t.seconds(2);
+        EXPECT_EQ(v.file("/infos.json")["energyinfo"], 100);
+        EXPECT_EQ(v.played(v.game.musicClip), 0);
+        EXPECT_EQ(v.played("buttonSound", "soundeffectSRC1"), 0);
+        EXPECT_EQ(v.t.preferences.getInt(data::kGamesPlayedKey), 0);
+    }
+    MiniGameVisit v(GetParam());
+    v.start();
+    EXPECT_FALSE(v.shown("startbackbutton")) << "it goes with the start panel";
+}
+
+// Under the start and the end panel the game's own quiet loop plays; the game's music in between.
+TEST_P(MiniGameFrame, ItsQuietLoopPlaysUnderTheStartAndEndPanelsOnly) {
+    MiniGameVisit v(GetParam());
+    const std::string loop = "game" + std::to_string(v.g->rules().number) + "PanelMusic";
+    ASSERT_NE(v.g->panelmusic, nullptr);
+    EXPECT_EQ(v.played(loop, "panelmusic"), 1);
+    EXPECT_TRUE(v.g->panelmusic->isPlaying());
+    v.start();
+    EXPECT_FALSE(v.g->panelmusic->isPlaying());
+    EXPECT_EQ(v.played(v.game.musicClip, v.game.musicSource), 1);
+    v.stop();
+    v.press("skipbutton");
+    EXPECT_EQ(v.played(loop, "panelmusic"), 2);
+    EXPECT_TRUE(v.g->panelmusic->isPlaying());
 }
 
 TEST_P(MiniGameFrame, PauseStopsScaledTimeAndTheMusic) {
@@ -422,6 +469,70 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"nothingWonPaysNothing", 5, 19, 0, 0, 0, 19},
     })),
     testing::CrossedCaseName{});
+
+// How the end panel greets a run, against the high score it was played for.
+TEST(MiniGameEndLook, ARecordLightsAllStarsOtherwiseHowNearTheBest) {
+    using Look = games::minigame::EndLook;
+    struct Case {
+        int score, best;
+        Look look;
+    };
+    for (const Case& c : {
+             Case{0, 0, {false, 0}},      // nothing, and nothing to beat: no record
+             Case{0, 50, {false, 0}},
+             Case{1, 0, {true, 3}},       // the first points ever
+             Case{51, 50, {true, 3}},
+             Case{50, 50, {false, 2}},    // equal is no record
+             Case{34, 51, {false, 2}},    // two thirds exactly
+             Case{33, 51, {false, 1}},
+             Case{1, 1000, {false, 1}},
+             Case{-5, 0, {false, 0}},     // a score below nothing is nothing
+             Case{2000000000, 1999999999, {true, 3}},
+             Case{1400000000, 2000000000, {false, 2}},  // no overflow on the way
+         }) {
+        EXPECT_EQ(games::minigame::endLookFor(c.score, c.best), c.look) << c.score << " against " << c.best;
+    }
+}
+
+struct EndLookCase {
+    const char* what;
+    int score, storedHigh;
+    const char* title;
+    const char* picture;
+    int litStars;
+};
+class MiniGameEndPanel : public ::testing::TestWithParam<std::tuple<MiniGameScene, EndLookCase>> {};
+
+TEST_P(MiniGameEndPanel, ShowsARecordDistinctlyAndNothingToCelebrateAtZero) {
+    const auto& [game, c] = GetParam();
+    MiniGameVisit v(game);
+    v.keeper->hscores.*game.highScore = c.storedHigh;
+    v.start();
+    v.stop();
+    v.setRun(c.score, c.score / game.scoreFor(1));  // the base a run of this score has in every game
+    v.press("skipbutton");
+    v.t.seconds(2.5);  // the picture and the stars are in
+    EXPECT_EQ(v.text("endgameTitle"), c.title);
+    ASSERT_TRUE(v.shown("endgameImage"));
+    EXPECT_EQ(v.g->endgamePicture->sprite, v.t.engine().services().sprites->get(c.picture));
+    int lit = 0;
+    for (engine::Image* star : v.g->endstars) {
+        ASSERT_NE(star, nullptr);
+        EXPECT_TRUE(star->gameObject().activeInHierarchy());
+        lit += star->color.a > 0.9f;
+    }
+    EXPECT_EQ(lit, c.litStars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, MiniGameEndPanel,
+                         ::testing::Combine(::testing::ValuesIn(testing::frameScenes()),
+                                            ::testing::Values(
+                                                EndLookCase{"record", 300, 100, "New record!", "endgameImage", 3},
+                                                EndLookCase{"near", 250, 300, "Well played!", "endgameMedal", 2},
+                                                EndLookCase{"ordinary", 50, 300, "Good try!", "endgameMedal", 1},
+                                                EndLookCase{"zero", 0, 300, "No points this time", "endgameZero", 0},
+                                                EndLookCase{"zeroFirstRun", 0, 0, "No points this time", "endgameZero", 0})),
+                         testing::CrossedCaseName{});
 
 struct DoubleMoneyCase {
     const char* what;

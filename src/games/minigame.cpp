@@ -34,6 +34,13 @@ int minigame::coinsFor(int base, int level, CoinFloor floor) {
     return coins;
 }
 
+minigame::EndLook minigame::endLookFor(int score, int best) {
+    if (score > best) return {true, 3};
+    if (score <= 0) return {false, 0};
+    // In whole numbers: two thirds of the best or more.
+    return {false, 3LL * score >= 2LL * best ? 2 : 1};
+}
+
 void minigame::show(GameObject* o, bool shown) {
     if (o) o->setActive(shown);
 }
@@ -75,12 +82,26 @@ Sequence minigame::decEnergy() {
     keeperOf(database).decreaseEnergy(5);
 }
 
+bool minigame::startPanelButton(uint64_t id) {
+    GameObject* taker = scene().findById(id);
+    if (!taker || !taker->get<Button>()) return false;
+    for (GameObject* o = taker; o; o = o->parent())
+        if (o == startPanel) return true;
+    return false;
+}
+
 void minigame::update() {
-    engine().time().timeScale = paused ? 0.0f : 1.0f;
     const Input& input = engine().input();
-    // Enter or Space on the start panel is a first touch too.
-    const bool began = (input.touchCount() > 0 && input.touch(0).phase == TouchPhase::Began) ||
-                       input.keyPressed(Key::Confirm);
+    // Out of the player's sight every clock of the frame holds: the second-chance window, the
+    // starting-again countdown, the end panel's steps. Nothing is spent while nobody looks.
+    engine().time().timeScale = paused || !input.focused() ? 0.0f : 1.0f;
+    // Enter or Space on the start panel is a first touch too; a press on one of the start panel's
+    // buttons (its way back) is not. A press the panel itself or the game's pieces took still is.
+    const bool startPanelTook = input.primaryPressed() && input.pressTaker() == PressTaker::Ui && startPanel &&
+                                startPanelButton(input.pressTakerId());
+    const bool began =
+        (input.touchCount() > 0 && input.touch(0).phase == TouchPhase::Began && !startPanelTook) ||
+        input.keyPressed(Key::Confirm);
     if (began && firstTouch == 0) {
         if (rules_.logsTouchAndPause) platform::log("touch");
         paused = false;
@@ -95,9 +116,9 @@ void minigame::update() {
         onFirstTouch();
     }
 
-    // The window out of the player's sight or attention: a game being played goes to its pause
-    // panel and stays there until the player continues.
-    if (input.focusLost() && firstTouch == 1 && !paused && gameison) pauseGame();
+    // The window out of the player's sight or attention: a game being played, or counting down to
+    // play again, goes to its pause panel and stays there until the player continues.
+    if (input.focusLost() && firstTouch == 1 && !paused && (gameison || startingAgain_)) pauseGame();
 
     beforeClock();
     if (rules_.kind == GameKind::Timed) {
@@ -198,6 +219,7 @@ void minigame::keepPlay() {
 }
 
 Sequence minigame::keepPlayDelay() {
+    startingAgain_ = true;
     resetForKeepPlay();
     show(startingagainpanel, true);
     startingagaintext->text = "3";
@@ -209,6 +231,7 @@ Sequence minigame::keepPlayDelay() {
     startingagaintext->text = "0";
     co_await wait(0.25f);
     show(startingagainpanel, false);
+    startingAgain_ = false;
     gameison = true;
     secondchance = 0;
     if (scoreLabel) show(&scoreLabel->gameObject(), true);
@@ -236,7 +259,6 @@ void minigame::EndGame() {
     show(endPanel, true);
     if (AudioSource* m = music()) m->stop();
     if (panelmusic) panelmusic->play();
-    startSequence(endgamepanelAnimation());
     // The high score, the coins and the experience land together, or not at all.
     platform::SaveBatch together(*engine().services().saveFolder);
 
@@ -245,6 +267,9 @@ void minigame::EndGame() {
     money = coinsFor(money, keeper.infos.levelinfo, rules_.coinFloor);
     int score = runScore();
     int& best = storedHighScore(keeper.hscores);
+    const EndLook look = endLookFor(score, best);
+    showEndLook(look);
+    startSequence(endgamepanelAnimation(look));
     if (score > best) {
         if (rules_.logsNewHighScore) platform::log("ife girdi");
         best = score;
@@ -269,12 +294,47 @@ void minigame::EndGame() {
     prefs.setInt(data::kGamesPlayedKey, prefs.getInt(data::kGamesPlayedKey) + 1);
 }
 
-Sequence minigame::endgamepanelAnimation() {
+namespace {
+const Color kStarLit = Color::rgb8(255, 210, 63);
+const Color kStarUnlit = Color::rgb8(59, 43, 63, 40);
+const Color kRecordInk = Color::rgb8(255, 111, 168);
+const Color kPanelInk = Color::rgb8(59, 43, 63);
+}  // namespace
+
+void minigame::showEndLook(EndLook look) {
+    if (endgameTitle) {
+        endgameTitle->text = look.record ? "New record!" : look.stars >= 2 ? "Well played!"
+                                                       : look.stars == 1 ? "Good try!"
+                                                                         : "No points this time";
+        endgameTitle->color = look.record ? kRecordInk : kPanelInk;
+    }
+    if (endgamePicture) {
+        const Sprite* picture = look.record ? recordSprite : look.stars > 0 ? scoredSprite : noScoreSprite;
+        if (picture) endgamePicture->sprite = picture;
+    }
+    if (highscoreLabel) highscoreLabel->color = look.record ? kRecordInk : kPanelInk;
+    // Unlit stars show as hollow places at once; the lit ones come in with the picture.
+    for (Image* star : endstars)
+        if (star) {
+            star->color = kStarUnlit;
+            star->gameObject().transform.scale = {1, 1, 1};
+        }
+}
+
+Sequence minigame::endgamepanelAnimation(EndLook look) {
     if (endPanelImage) colorTo(*endPanelImage, *parseHtmlColor("#00000096"), 0.5f);
     if (endgameImage) endgameImage->transform.scale = {0.3f, 0.3f, 0};
     co_await wait(0.5f);
     show(endgameImage, true);
     if (endgameImage) scaleTo(*endgameImage, {1, 1, 0}, 1.0f, Ease::OutBack);
+    for (int n = 0; n < look.stars; ++n) {
+        co_await wait(0.2f);
+        Image* star = endstars[static_cast<size_t>(n)];
+        if (!star) continue;
+        star->color = kStarLit;
+        star->gameObject().transform.scale = {0.4f, 0.4f, 1};
+        scaleTo(star->gameObject(), {1, 1, 1}, 0.35f, Ease::OutBack);
+    }
 }
 
 void minigame::showAdDoubleMoney() {

@@ -5,6 +5,7 @@
 // the hub. A game derives from it and adds its own play through the hooks below; where the six
 // games' frames differ is data (MiniGameRules).
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -66,6 +67,14 @@ public:
     engine::GameObject* endPanel = nullptr;
     engine::Image* endPanelImage = nullptr;
     engine::GameObject* endgameImage = nullptr;
+    // The end panel greets the run as it went: its title, its picture (a trophy only for a new
+    // record) and three stars lit by how near the best it came.
+    engine::Text* endgameTitle = nullptr;
+    engine::Image* endgamePicture = nullptr;
+    const engine::Sprite* recordSprite = nullptr;
+    const engine::Sprite* scoredSprite = nullptr;
+    const engine::Sprite* noScoreSprite = nullptr;
+    std::array<engine::Image*, 3> endstars{};
     engine::Text* lastscoreLabel = nullptr;
     engine::Text* highscoreLabel = nullptr;
     engine::Text* coinLabel = nullptr;
@@ -99,10 +108,22 @@ public:
 
     void start() override;
     void update() override;
+    // Between the pet's being put back for a second chance and play resuming.
+    bool startingAgain() const { return startingAgain_; }
 
     // The coin pipeline: base, level multiplier in single precision with halves to even, the
     // doubling with the game's floor. (The high-score doubling comes after.)
     static int coinsFor(int base, int level, CoinFloor floor);
+
+    // How a run of `score` stands against the high score `best` it was played for: a new record
+    // lights all three stars; otherwise two from two thirds of the best, one for any points, none
+    // for nothing.
+    struct EndLook {
+        bool record = false;
+        int stars = 0;
+        bool operator==(const EndLook&) const = default;
+    };
+    static EndLook endLookFor(int score, int best);
 
 protected:
     // The game's own parts.
@@ -129,13 +150,16 @@ private:
     engine::Sequence secondchanceTimer();
     engine::Sequence keepPlayDelay();
     engine::Sequence doubleMoneyDelay();
-    engine::Sequence endgamepanelAnimation();
+    engine::Sequence endgamepanelAnimation(EndLook look);
+    void showEndLook(EndLook look);
     engine::Sequence tiktaksoundDelay();
     void setScale(engine::GameObject* o, float x);
+    bool startPanelButton(uint64_t id);  // whether the object of that id is a button on the start panel
     void show(engine::GameObject* o, bool shown);
     engine::AudioSource* music() const { return soundeffectSRC[static_cast<size_t>(rules_.musicSource)]; }
 
     const MiniGameRules& rules_;
+    bool startingAgain_ = false;  // the starting-again countdown is on
 };
 
 }  // namespace pimbo::games

@@ -142,7 +142,6 @@ void authorGame1Scene(Scene& scene) {
     game.plusextratime = sprites.get("plusextratime");
 
     authorSoundSources(scene, game, 6, "game1Music");
-    game.panelmusic = &scene.create("panelmusic").add<AudioSource>("game1PanelMusic", 0.3f, true);
     wirePlacement(game, scene.create("admanager").add<services::game1admanager>());
 
     authorMiniGameUi(scene, game, FrameUiNames{},

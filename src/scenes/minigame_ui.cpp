@@ -111,6 +111,11 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     c.startPanel = start.panel;
     // The touch that starts the game is already play: the pet jumps to it.
     passPressesThrough(*start.panel);
+    // Changed one's mind: back to the hub before the first touch, which costs nothing. Where the
+    // pause button will be, on the other side.
+    GameObject& back = uiAt(scene, "startbackbutton", *start.panel, {0, 1}, {95, -235}, {130, 130});
+    image(back, "arrowleft");
+    button(back, who + "mainMenu", [g] { g->mainMenu(); }).onEscape = true;
 
     // Paused: the title right of the pause mark in the header.
     Modal paused = modal(scene, "pausepanel", 11, Color{0, 0, 0, 0.45f}, "pausepanel", {0, 0}, {800, 900}, "Paused",
@@ -146,7 +151,8 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     c.secondchancepanel = chance.panel;
 
     if (!timed) {
-        GameObject& againLayer = canvas(scene, "startingagainCanvas", 12);
+        // Under the pause panel: a countdown the window's losing focus paused waits behind it.
+        GameObject& againLayer = canvas(scene, "startingagainCanvas", 9);
         GameObject& again = uiFill(scene, "startingagainpanel", againLayer);
         auto& count = label(uiAt(scene, "startingagaintext", again, {0.5f, 0.5f}, {0, 120}, {600, 400}), "3", 300);
         count.outline = kInk.withAlpha(0.8f);
@@ -161,9 +167,21 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     GameObject& endCard = uiAt(scene, names.endPanel + "Card", end, {0.5f, 0.5f}, {0, -90}, {900, 1300});
     image(endCard, "endpanel");
     GameObject& trophy = uiAt(scene, "endgameImage", endCard, {0.5f, 1}, {0, 150}, {420, 420});
-    image(trophy, "endgameImage");
+    c.endgamePicture = &image(trophy, "endgameImage");
     trophy.setActive(false);
     c.endgameImage = &trophy;
+    c.recordSprite = sprites.get("endgameImage");
+    c.scoredSprite = sprites.get("endgameMedal");
+    c.noScoreSprite = sprites.get("endgameZero");
+    // Three stars in the card's header, the middle one higher and larger.
+    for (int n = 0; n < 3; ++n) {
+        const float side = static_cast<float>(n - 1);
+        const float size = n == 1 ? 118 : 96;
+        GameObject& star = uiAt(scene, "endstar" + std::to_string(n + 1), endCard, {0.5f, 1},
+                                {side * 125, n == 1 ? -92.0f : -106.0f}, {size, size});
+        c.endstars[static_cast<size_t>(n)] = &image(star, "ratingstar");
+    }
+    c.endgameTitle = &label(uiAt(scene, "endgameTitle", endCard, {0.5f, 1}, {0, -252}, {760, 80}), "", 50, kInk);
     c.lastscoreLabel = &label(uiAt(scene, names.lastScore, endCard, {0.5f, 1}, {0, -345}, {760, 100}), "score: 0", 56, kInk);
     c.highscoreLabel = &label(uiAt(scene, names.highScore, endCard, {0.5f, 1}, {0, -465}, {760, 100}), "highscore: 0", 50, kInk);
     c.coinLabel = &label(uiAt(scene, names.coins, endCard, {0.5f, 1}, {40, -585}, {300, 100}), "+0", 64, kInk);
@@ -205,6 +223,9 @@ void authorSoundSources(Scene& scene, minigame& c, int count, const std::string&
         music->loop = true;
         music->volume = musicVolume;
     }
+    // A quiet loop of the game's own under its start and end panels.
+    c.panelmusic = &scene.create("panelmusic")
+                        .add<AudioSource>("game" + std::to_string(c.rules().number) + "PanelMusic", 0.3f, true);
 }
 
 void wirePlacement(minigame& c, services::minigameadmanager& ads) {

@@ -49,7 +49,7 @@ pet::PetRig authorMiniGamePet(engine::Scene& scene, engine::Vec2 feet, float sca
                               engine::GameObject* parent = nullptr);
 
 // The sound sources soundeffectSRC1 ... soundeffectSRC<count>, the game's music looping on the one
-// its rules name.
+// its rules name, and "panelmusic" with the game's calm loop for its start and end panels.
 void authorSoundSources(engine::Scene& scene, games::minigame& controller, int count, const std::string& musicClip,
                         float musicVolume = 0.5f);
 

@@ -110,8 +110,18 @@ void game2obstaclecontroller::resetForKeepPlay() {
 }
 
 void game2obstaclecontroller::restoreAfterKeepPlay() {
-    if (Rigidbody* body = petBody()) body->setGravityScale(flightGravity);
-    if (auto* pet = pimbobird ? pimbobird->get<game2charactercontroller>() : nullptr) pet->dead = false;
+    auto* pet = pimbobird ? pimbobird->get<game2charactercontroller>() : nullptr;
+    if (Rigidbody* body = petBody()) {
+        body->setGravityScale(flightGravity);
+        // Play resumes with a flap of the pet's own: let go from where it was held, it would reach
+        // the ground in a third of a second, before an ordinary player's first tap. With the flap
+        // it is still in the air after two thirds of one.
+        if (pet) {
+            body->setVelocity({0, pet->velocity});
+            playSound(2, jumpSound);
+        }
+    }
+    if (pet) pet->dead = false;
     startSpawner();
 }
 

@@ -132,6 +132,10 @@ Sequence game5branchcontroller::destroyerMove(float toY) {
 }
 
 void game5branchcontroller::beforeClock() {
+    // The arrow keys are the two jump buttons.
+    const Input& input = engine().input();
+    if (input.keyPressed(Key::Left)) leftButton();
+    if (input.keyPressed(Key::Right)) rightButton();
     // A new batch while there are still rows to climb, counted over every wave.
     if (branchCount - destroyedBranch <= 2 * topUpRows) createBranch();
     if (deadbutwait) {

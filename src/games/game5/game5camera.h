@@ -1,5 +1,6 @@
 #pragma once
-// Keeps an object level with the pet while the climb is on (the sky behind the tree), at an offset.
+// Keeps an object level with the pet while the climb is on or starting again (the sky behind the
+// tree), at an offset.
 #include "engine/component.h"
 
 namespace pimbo::games {
