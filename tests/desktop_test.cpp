@@ -55,12 +55,14 @@ TEST_P(DesktopFrame, LosingFocusPausesAPlayedGameAndHoldsItsSoundUntilFocusRetur
     v.t.engine().input().setFocus(true);
     v.t.frames(1);
     EXPECT_FALSE(v.t.audio.suspended());
-    EXPECT_EQ(count(v.t.audio.events(), "resume", v.game.musicClip), 1) << "the music plays on";
+    EXPECT_EQ(count(v.t.audio.events(), "resume", v.game.musicClip), 0)
+        << "the music the pause panel paused waits for the player too";
     EXPECT_TRUE(v.g->paused) << "the game waits for the player";
     EXPECT_TRUE(v.shown("pausepanel"));
 
     v.press("continueButton");
     EXPECT_FALSE(v.g->paused);
+    EXPECT_EQ(count(v.t.audio.events(), "resume", v.game.musicClip), 1) << "and plays on with the game";
 }
 
 // A player who looks away from the second-chance panel, or from the countdown to play again,

@@ -1,7 +1,7 @@
 // How the sounds sit together: every clip's level on the loudness scale, voices free of aliasing,
 // the mix's ramps on every stop, cut and pause, voices whose clips are still being made, the worker
-// that makes them, the limiter keeping any mix under full scale, and the samples the device's thread
-// takes in its own format.
+// that makes them, what a source's removal leaves playing, the limiter keeping any mix under full
+// scale, and the samples the device's thread takes in its own format.
 #include <gtest/gtest.h>
 
 #include <SDL_audio.h>
@@ -26,8 +26,10 @@
 #include "engine/audio/synth.h"
 #include "engine/audio_bus.h"
 #include "engine/audio_device.h"
+#include "data/datas.h"
 #include "engine/engine.h"
 #include "games/game1/game1.h"
+#include "scenes/scenes.h"
 #include "support/minigame_visit.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
@@ -475,6 +477,85 @@ TEST(BusAudioWorker, GoesAwayCleanlyWhileAClipIsBeingMade) {
         std::vector<float> out(512);
         mix.render(out.data(), out.size());
     }
+}
+
+// ---------------------------------------------------------------- sources removed
+
+struct RemovedCase {
+    const char* label;
+    const char* clip;
+    bool loop;
+    double into;      // seconds of it heard before its scene is left
+    double silentBy;  // seconds after the scene change; 0: the clip is heard whole instead
+};
+
+class RemovedSources : public ::testing::TestWithParam<RemovedCase> {};
+
+// A source's scene left while its clip sounds: a one-shot is mixed whole, sample for sample, as if
+// nothing had happened; a loop stops over the short ramp, music over its half second.
+TEST_P(RemovedSources, LetAOneShotRingOutAndStopLoopsAndMusic) {
+    const RemovedCase& c = GetParam();
+    const int rate = 22050;
+    BusAudio mix(book(), rate, 1.0f, 1.0f);
+    mix.stop(mix.play("ask", c.clip, 1.0f, c.loop));
+    waitFor(mix, c.clip);
+    testing::TestGame t({.audio = &mix});
+    AudioSource* src = nullptr;
+    t.load("a", [&](Scene& s) { src = &s.create("speaker").add<AudioSource>(c.clip, 1.0f, c.loop); });
+    t.engine().registerScene("b", [](Scene&) {});
+    std::vector<float> head(static_cast<size_t>(c.into * rate)), gone(rate * 2);
+    mix.render(head.data(), head.size());  // the asking voice gone for good
+    ASSERT_EQ(mix.bus().voiceCount(), 0u);
+    src->play();
+    mix.render(head.data(), head.size());
+    t.engine().loadScene("b");
+    t.frames(1);
+    mix.render(gone.data(), gone.size());
+    const auto own = BusAudio::toMixClip(book().render(c.clip, rate), c.clip == std::string("homeMusic"));
+    if (c.silentBy == 0) {
+        std::vector<float> heard = head;
+        heard.insert(heard.end(), gone.begin(), gone.end());
+        ASSERT_GT(heard.size(), own->samples.size());
+        EXPECT_LT(offFromStart(heard, *own, AudioBus::kBusGain), 1e-4f) << "not the whole clip";
+        EXPECT_EQ(mix.bus().voiceCount(), 0u) << "the voice outlived its clip";
+        return;
+    }
+    const size_t by = static_cast<size_t>(c.silentBy * rate);
+    EXPECT_FALSE(silent(std::vector<float>(gone.begin(), gone.begin() + static_cast<long>(by) / 2)));
+    EXPECT_TRUE(silent(std::vector<float>(gone.begin() + static_cast<long>(by), gone.end())));
+    EXPECT_EQ(mix.bus().voiceCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemovedSources,
+                         ::testing::Values(RemovedCase{"Click", "buttonSound", false, 0.01, 0.0},
+                                           RemovedCase{"LongerEffect", "chestprizeSound", false, 0.3, 0.0},
+                                           RemovedCase{"LoopingEffect", "sleepSound", true, 1.0, 0.02},
+                                           RemovedCase{"Music", "homeMusic", true, 1.0, 0.55}),
+                         [](const ::testing::TestParamInfo<RemovedCase>& i) { return std::string(i.param.label); });
+
+// The games hub's tiles: the click of the one pressed is heard whole while its game loads (with the
+// music off, the click is all there is to hear).
+TEST(RemovedSources, TheHubTileClickIsHeardWholeAsItsGameComesUp) {
+    const int rate = 22050;
+    BusAudio mix(book(), rate, 0.0f, 1.0f);
+    mix.stop(mix.play("ask", "buttonSound", 1.0f, false));
+    waitFor(mix, "buttonSound");
+    testing::TestGame t({.audio = &mix});
+    scenes::registerScenes(t.engine());
+    t.engine().loadScene("gamesscene");
+    t.frames(2);
+    data::datas::of(*t.engine().activeScene())->infos.energyinfo = 50;
+    std::vector<float> before(rate / 10);
+    mix.render(before.data(), before.size());
+    ASSERT_TRUE(silent(before));
+    t.press("gameButton1");
+    t.frames(1);
+    ASSERT_EQ(t.engine().activeScene()->name(), "game1");
+    const auto own = BusAudio::toMixClip(book().render("buttonSound", rate), false);
+    std::vector<float> heard(own->samples.size() + rate / 10);
+    mix.render(heard.data(), heard.size());
+    EXPECT_LT(offFromStart(heard, *own, AudioBus::kBusGain), 1e-4f) << "the click is cut short";
+    EXPECT_TRUE(silent(std::vector<float>(heard.begin() + static_cast<long>(own->samples.size()), heard.end())));
 }
 
 // ---------------------------------------------------------------- the sound device

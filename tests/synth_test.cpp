@@ -69,7 +69,9 @@ TEST(SoundBook, ProvidesEveryClipTheGameUses) {
         "laughSound1", "laughSound2", "sadSound", "angrySound", "bubblesSound", "chestopenSound",
         "chestnotopenSound", "chestprizeSound", "buttonSound", "loseSound", "highscoreSound", "gameoverSound",
         "doublemoneySound", "tiktakSound", "bombSound", "extratimeSound", "coinSound", "homeMusic",
-        "game1Music", "game2Music", "game3Music", "game4Music", "game5Music", "game6Music"};
+        "game1Music", "game2Music", "game3Music", "game4Music", "game5Music", "game6Music",
+        "game1PanelMusic", "game2PanelMusic", "game3PanelMusic", "game4PanelMusic", "game5PanelMusic",
+        "game6PanelMusic"};
     for (const char* name : needed) EXPECT_TRUE(book().has(name)) << name;
     EXPECT_FALSE(book().has("noSuchSound"));
     auto names = book().names();

@@ -48,13 +48,14 @@ VoiceId AudioBus::play(std::shared_ptr<const MixClip> clip, float volume, bool l
     return play(ClipSlot::holding(std::move(clip)), volume, loop);
 }
 
-VoiceId AudioBus::play(std::shared_ptr<const ClipSlot> slot, float volume, bool loop) {
+VoiceId AudioBus::play(std::shared_ptr<const ClipSlot> slot, float volume, bool loop, bool paused) {
     if (!slot || (slot->arrived() && (!slot->clip() || slot->clip()->samples.empty()))) return 0;
     std::lock_guard lock(mutex_);
     Voice v;
     v.music = slot->music();
     v.loop = loop;
     v.volume = volume;
+    if (paused) v.state = State::Paused;
     if (const MixClip* c = slot->clip()) start(v, c);
     v.slot = std::move(slot);
     VoiceId id = next_++;
@@ -125,6 +126,12 @@ bool AudioBus::isPlaying(VoiceId id) const {
     std::lock_guard lock(mutex_);
     auto it = voices_.find(id);
     return it != voices_.end() && it->second.state == State::Playing;
+}
+
+bool AudioBus::isOneShotEffect(VoiceId id) const {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    return it != voices_.end() && !it->second.music && !it->second.loop;
 }
 
 void AudioBus::setVolume(VoiceId id, float volume) {
@@ -209,10 +216,6 @@ void AudioBus::render(float* out, size_t frames) {
 
 // ---------------------------------------------------------------- BusAudio
 
-namespace {
-bool isMusicName(const std::string& name) { return name.size() > 5 && name.ends_with("Music"); }
-}  // namespace
-
 std::shared_ptr<MixClip> BusAudio::toMixClip(const audio::Pcm& pcm, bool music) {
     auto c = std::make_shared<MixClip>();
     c->music = music;
@@ -230,7 +233,7 @@ BusAudio::BusAudio(const audio::SoundBook& book, int sampleRate, float musicVolu
     : bus_(sampleRate), book_(book) {
     bus_.setBusVolumes(musicVolume, effectsVolume);
     for (const std::string& name : book_.names()) {
-        const bool music = isMusicName(name);
+        const bool music = isMusicClip(name);
         slots_[name].slot = std::make_shared<ClipSlot>(music);
         if (!music) unasked_.push_back(name);
     }
@@ -360,11 +363,37 @@ void BusAudio::waitUntilReady() {
 VoiceId BusAudio::play(const std::string&, const std::string& name, float volume, bool loop) {
     auto it = slots_.find(name);
     if (it == slots_.end()) return 0;
+    const bool held = suspended_;
+    if (held && !loop && !it->second.slot->music()) return 0;  // out of sight, and too late at wake
     if (!it->second.slot->arrived()) {
         std::lock_guard lock(mutex_);
         ask(name, it->second);
     }
-    return bus_.play(it->second.slot, volume, loop);
+    const VoiceId v = bus_.play(it->second.slot, volume, loop, held);
+    if (held && v) held_.insert(v);
+    return v;
+}
+
+void BusAudio::pause(VoiceId v) {
+    // A voice held by the suspension is silent already; it only has to stay so at wake.
+    if (held_.erase(v)) return;
+    bus_.pause(v);
+}
+
+void BusAudio::resume(VoiceId v) {
+    if (suspended_) held_.insert(v);  // plays on at wake
+    else bus_.resume(v);
+}
+
+void BusAudio::stop(VoiceId v) {
+    held_.erase(v);
+    bus_.stop(v);
+}
+
+void BusAudio::release(VoiceId v) {
+    // A one-shot sounding, or held only by the suspension, plays on to its end, nobody's any more.
+    if (bus_.isOneShotEffect(v) && (bus_.isPlaying(v) || held_.count(v))) return;
+    stop(v);
 }
 
 bool BusAudio::ready(const std::string& name) const {
@@ -383,8 +412,10 @@ std::vector<VoiceId> AudioBus::playingVoices() const {
 void BusAudio::suspend() {
     if (suspended_) return;
     suspended_ = true;
-    held_ = bus_.playingVoices();
-    for (VoiceId v : held_) bus_.pause(v);
+    for (VoiceId v : bus_.playingVoices()) {
+        bus_.pause(v);
+        held_.insert(v);
+    }
 }
 
 void BusAudio::wake() {

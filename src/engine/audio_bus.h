@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,12 +80,13 @@ public:
     VoiceId play(std::shared_ptr<const MixClip> clip, float volume, bool loop);
     // A voice of a clip that may still be on its way: until it arrives the voice is silent but keeps
     // its volume, loop, pause and stop like any other (it counts as playing); then the clip starts
-    // from its beginning.
-    VoiceId play(std::shared_ptr<const ClipSlot> slot, float volume, bool loop);
+    // from its beginning. A voice started paused is silent until resumed, and starts then.
+    VoiceId play(std::shared_ptr<const ClipSlot> slot, float volume, bool loop, bool paused = false);
     void pause(VoiceId v);
     void resume(VoiceId v);
     void stop(VoiceId v);
     bool isPlaying(VoiceId v) const;
+    bool isOneShotEffect(VoiceId v) const;  // neither music nor looping
     void setVolume(VoiceId v, float volume);
     size_t voiceCount() const;  // including voices still fading out
     std::vector<VoiceId> playingVoices() const;  // playing now (not paused, not stopping)
@@ -138,14 +140,16 @@ public:
     ~BusAudio() override;
 
     VoiceId play(const std::string& source, const std::string& clip, float volume, bool loop) override;
-    void pause(VoiceId v) override { bus_.pause(v); }
-    void resume(VoiceId v) override { bus_.resume(v); }
-    void stop(VoiceId v) override { bus_.stop(v); }
+    void pause(VoiceId v) override;
+    void resume(VoiceId v) override;
+    void stop(VoiceId v) override;
+    void release(VoiceId v) override;
     bool isPlaying(VoiceId v) const override { return bus_.isPlaying(v); }
     void setVolume(VoiceId v, float volume) override { bus_.setVolume(v, volume); }
     bool hasClip(const std::string& clip) const override { return slots_.count(clip) > 0; }
     void setGains(float music, float effects) override { bus_.setBusVolumes(music, effects); }
-    // Every voice playing holds still; wake() lets exactly those play on.
+    // Every voice playing holds still; wake() lets on those their sources have not paused or stopped
+    // meanwhile, and those started or resumed meanwhile (see AudioSystem).
     void suspend() override;
     void wake() override;
 #if !PIMBO_THREADS
@@ -190,7 +194,9 @@ private:
     std::deque<std::string> asked_;       // asked for and not yet started, first asked first
     std::deque<std::string> unasked_;     // the effects to make when nothing is asked
     size_t missing_ = 0;                  // clips not made yet
-    std::vector<VoiceId> held_;  // what suspend() paused, for wake() to let play on
+    // While suspended (on the frame loop's thread alone): the voices silent only because of it, for
+    // wake() to let play on.
+    std::set<VoiceId> held_;
     bool suspended_ = false;
 #if PIMBO_THREADS
     void work(std::stop_token stop);

@@ -6,23 +6,41 @@ AudioRecorder::AudioRecorder(std::function<double(const std::string&)> clipSecon
     : clipSeconds_(std::move(clipSeconds)), now_(std::move(now)) {}
 
 VoiceId AudioRecorder::play(const std::string& source, const std::string& clip, float volume, bool loop) {
+    if (suspended_ && !loop && !isMusicClip(clip)) return 0;
+    forgetPlayedOut();
     events_.push_back({"play", source, clip});
     VoiceId id = next_++;
-    voices_[id] = {source, clip, volume, loop, false, now_(), clipSeconds_(clip)};
+    voices_[id] = {source, clip, volume, loop, false, false, false, now_(), clipSeconds_(clip)};
+    if (suspended_) hold(id);
     return id;
+}
+
+void AudioRecorder::hold(VoiceId v) {
+    pause(v);
+    voices_.at(v).held = true;
 }
 
 void AudioRecorder::pause(VoiceId v) {
     auto it = voices_.find(v);
-    if (it == voices_.end() || it->second.paused) return;
-    events_.push_back({"pause", it->second.source, it->second.clip});
-    it->second.paused = true;
-    it->second.playedBeforePause += now_() - it->second.startedAt;
+    if (it == voices_.end()) return;
+    Voice& voice = it->second;
+    if (voice.held) {
+        voice.held = false;  // silent already; now it stays so at wake
+        return;
+    }
+    if (voice.paused) return;
+    events_.push_back({"pause", voice.source, voice.clip});
+    voice.paused = true;
+    voice.playedBeforePause += now_() - voice.startedAt;
 }
 
 void AudioRecorder::resume(VoiceId v) {
     auto it = voices_.find(v);
-    if (it == voices_.end() || !it->second.paused) return;
+    if (it == voices_.end() || !it->second.paused || it->second.held) return;
+    if (suspended_) {
+        it->second.held = true;  // plays on at wake
+        return;
+    }
     events_.push_back({"resume", it->second.source, it->second.clip});
     it->second.paused = false;
     it->second.startedAt = now_();
@@ -35,12 +53,27 @@ void AudioRecorder::stop(VoiceId v) {
     voices_.erase(it);
 }
 
+void AudioRecorder::release(VoiceId v) {
+    auto it = voices_.find(v);
+    if (it == voices_.end()) return;
+    Voice& voice = it->second;
+    if (voice.oneShot() && (!voice.paused || voice.held)) voice.released = true;
+    else stop(v);
+}
+
 bool AudioRecorder::isPlaying(VoiceId v) const {
     auto it = voices_.find(v);
     if (it == voices_.end() || it->second.paused) return false;
     const Voice& voice = it->second;
     if (voice.loop) return true;
     return voice.playedBeforePause + (now_() - voice.startedAt) < voice.length;
+}
+
+void AudioRecorder::forgetPlayedOut() {
+    std::erase_if(voices_, [this](const auto& entry) {
+        const auto& [id, voice] = entry;
+        return voice.released && !voice.paused && !isPlaying(id);
+    });
 }
 
 void AudioRecorder::setVolume(VoiceId v, float volume) {
@@ -51,17 +84,17 @@ void AudioRecorder::suspend() {
     if (suspended_) return;
     suspended_ = true;
     for (auto& [id, voice] : voices_)
-        if (!voice.paused) {
-            pause(id);
-            held_.push_back(id);
-        }
+        if (isPlaying(id)) hold(id);
 }
 
 void AudioRecorder::wake() {
     if (!suspended_) return;
     suspended_ = false;
-    for (VoiceId id : held_) resume(id);
-    held_.clear();
+    for (auto& [id, voice] : voices_)
+        if (voice.held) {
+            voice.held = false;
+            resume(id);
+        }
 }
 
 float AudioRecorder::volume(VoiceId v) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The headless audio system: no device; it records every play, pause, resume and stop so tests can
-// check what sounded where. A clip counts as playing for its length (loops until stopped).
+// check what sounded where. A clip counts as playing for its length (loops until stopped). It holds
+// and lets go of voices on suspend() and wake() as the window build's mix does.
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@ public:
     void pause(VoiceId v) override;
     void resume(VoiceId v) override;
     void stop(VoiceId v) override;
+    void release(VoiceId v) override;
     bool isPlaying(VoiceId v) const override;
     void setVolume(VoiceId v, float volume) override;
     bool hasClip(const std::string& clip) const override { return clipSeconds_(clip) > 0; }
@@ -41,8 +43,13 @@ private:
         std::string source, clip;
         float volume;
         bool loop, paused = false;
+        bool held = false;      // paused by suspend() alone: wake() lets it on
+        bool released = false;  // its source is gone; it goes once played out
         double startedAt, length, playedBeforePause = 0;
+        bool oneShot() const { return !loop && !isMusicClip(clip); }
     };
+    void hold(VoiceId v);
+    void forgetPlayedOut();
     std::function<double(const std::string&)> clipSeconds_;
     std::function<double()> now_;
     std::map<VoiceId, Voice> voices_;
@@ -50,7 +57,6 @@ private:
     VoiceId next_ = 1;
     float musicGain_ = 1, effectsGain_ = 1;
     bool suspended_ = false;
-    std::vector<VoiceId> held_;  // paused by suspend()
 };
 
 }  // namespace pimbo::engine

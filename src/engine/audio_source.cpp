@@ -37,6 +37,14 @@ void AudioSource::stop() {
     }
 }
 
+void AudioSource::onDestroy() {
+    if (auto* audio = system(); audio && voice_) {
+        audio->release(voice_);
+        voice_ = 0;
+        paused_ = false;
+    }
+}
+
 bool AudioSource::isPlaying() const {
     auto* audio = system();
     return audio && voice_ && !paused_ && audio->isPlaying(voice_);
