@@ -297,7 +297,8 @@ void minigame::EndGame() {
 namespace {
 const Color kStarLit = Color::rgb8(255, 210, 63);
 const Color kStarUnlit = Color::rgb8(59, 43, 63, 40);
-const Color kRecordInk = Color::rgb8(255, 111, 168);
+// A deep rose: it reads on the cream card as plainly as the ink does.
+const Color kRecordInk = Color::rgb8(184, 28, 98);
 const Color kPanelInk = Color::rgb8(59, 43, 63);
 }  // namespace
 

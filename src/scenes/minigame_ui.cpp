@@ -107,7 +107,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     label(uiAt(scene, names.startPanel + "Help", *start.card, {0.5f, 0}, {0, 230}, {780, 120}), texts.howToPlay, 38,
           kInk);
     label(uiAt(scene, names.startPanel + "Tap", *start.card, {0.5f, 0}, {0, 100}, {480, 80}), "Tap to start", 46,
-          Color::rgb8(255, 111, 168));
+          Color::rgb8(184, 28, 98));
     c.startPanel = start.panel;
     // The touch that starts the game is already play: the pet jumps to it.
     passPressesThrough(*start.panel);
