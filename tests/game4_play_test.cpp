@@ -2,7 +2,8 @@
 // and a tenth of a second a head; the deal (difficulty by the number of layouts dealt, two different
 // colours, only heads dealt); presses decided by a head's state and kept from heads under the
 // frame's panels; the experience of a run; and a palette or layouts in the tuning that could not be
-// played, replaced at scene start.
+// played, or a palette with two colours too alike to tell apart, replaced at scene start. (The
+// shape marks, which game 4 shares with game 6, are tried in game6_play_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -382,6 +383,12 @@ TEST_P(Game4BadBoard, StartsWithTheBuiltInOnesAndOneLogLine) {
 }
 
 const char* const kPalette = "game4: colorlist needs two different colours, the built-in palette is used";
+const char* const kTwoOranges =
+    "game4: colorlist's E69F00FF and E6A50AFF are too alike to tell apart (difference 2.1, at least 20 needed), "
+    "the built-in palette is used";
+const char* const kTwoGreys =
+    "game4: colorlist's 808080FF and C1C1C1FF are too alike to tell apart (difference 19.9, at least 20 needed), "
+    "the built-in palette is used";
 const char* const kLayouts =
     "game4: layouts needs seven layouts of heads inside the board, the built-in layouts are used";
 
@@ -391,6 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadBoardCase{"oneColour", R"({"game4": {"colorlist": ["E69F00FF"]}})", kPalette, true, false},
         BadBoardCase{"oneColourTwice", R"({"game4": {"colorlist": ["E69F00FF", "e69f00ff"]}})", kPalette, true, false},
         BadBoardCase{"noColours", R"({"game4": {"colorlist": "E69F00FF"}})", kPalette, true, false},
+        // The line names the closest pair, wherever it stands in the list.
+        BadBoardCase{"twoOrangesTooAlike", R"({"game4": {"colorlist": ["E69F00FF", "56B4E9FF", "E6A50AFF"]}})",
+                     kTwoOranges, true, false},
+        BadBoardCase{"twoGreysJustTooAlike", R"({"game4": {"colorlist": ["808080FF", "C1C1C1FF"]}})", kTwoGreys,
+                     true, false},
         BadBoardCase{"sixLayouts", R"({"game4": {"layouts": [[[0,0]],[[0,0]],[[0,0]],[[0,0]],[[0,0]],[[0,0]]]}})",
                      kLayouts, false, true},
         BadBoardCase{"anEmptyLayout",
@@ -407,15 +419,6 @@ INSTANTIATE_TEST_SUITE_P(
                      kLayouts, false, true}),
     testing::caseName<BadBoardCase>);
 
-TEST(Game4Marks, CanBeTurnedOffInTheTuning) {
-    MiniGameVisit v(testing::game4Scene(), {.tuningOverride = R"({"game4": {"showMarks": false}})"});
-    auto& g = v.controller<game4manager>();
-    EXPECT_TRUE(g.marklist.empty());
-    for (engine::GameObject* o : g.headlist) {
-        EXPECT_FALSE(o->get<game4head>()->mark->gameObject().activeSelf());
-    }
-}
-
 TEST(Game4Board, RepeatedColoursAreDroppedAndAPlayableBoardIsKeptAsItIs) {
     testing::TestGame t({.tuningOverride = R"({"game4": {"colorlist": ["E69F00FF", "56B4E9FF", "E69F00FF"],
         "layouts": [[[0,0],[1,0]],[[0,0]],[[0,0]],[[0,0]],[[0,0]],[[0,0]],[[0,1.5],[0,-1.5]]]}})"});
@@ -424,6 +427,27 @@ TEST(Game4Board, RepeatedColoursAreDroppedAndAPlayableBoardIsKeptAsItIs) {
     ASSERT_EQ(board.layouts.size(), 7u);
     EXPECT_EQ(board.layouts[0].size(), 2u);
     EXPECT_EQ(board.layouts[6][1].y, -1.5f);
+    EXPECT_TRUE(t.log.lines().empty());
+}
+
+TEST(Game4Board, ColoursJustFarEnoughApartAreKept) {
+    // 808080 and C2C2C2 are 20.2 apart; one step darker (C1C1C1) is refused above.
+    testing::TestGame t({.tuningOverride = R"({"game4": {"colorlist": ["808080FF", "C2C2C2FF"]}})"});
+    const auto board = games::readGame4Board(t.tuning, {-2, 2, -3, 3});
+    ASSERT_EQ(board.colors.size(), 2u);
+    EXPECT_EQ(engine::toHexText(board.colors[1]), "C2C2C2FF");
+    EXPECT_TRUE(t.log.lines().empty());
+}
+
+TEST(Game4Board, TheBuiltInAndTheShippedPalettesHaveNoTwoColoursTooAlike) {
+    const auto& builtIn = games::builtInGame4Board().colors;
+    const games::ColourPair closest = games::closestColours(builtIn);
+    EXPECT_GE(closest.difference, games::kGame4MinColourDifference)
+        << engine::toHexText(builtIn[closest.first]) << " and " << engine::toHexText(builtIn[closest.second]);
+    // The shipped tuning's palette is taken as it is.
+    testing::TestGame t;
+    const auto board = games::readGame4Board(t.tuning, {-2, 2, -3, 3});
+    EXPECT_EQ(board.colors.size(), builtIn.size());
     EXPECT_TRUE(t.log.lines().empty());
 }
 

@@ -2,18 +2,25 @@
 // (through shared sides only), the pop with its fall and the new heads dropping in, the time a
 // small group costs, the bonus tiers, the clock's cap, the scan that deals anew only when no group
 // is left, the palette checks, the rewards and presses after the end. The hub's sixth tile loads it.
+// The shape marks, shared with game 4, are tried here for both games.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
+#include "engine/sprites.h"
+#include "games/game4/game4.h"
 #include "games/game6/game6head.h"
 #include "games/game6/game6manager.h"
+#include "games/shape_marks.h"
 #include "support/minigame_visit.h"
 #include "support/table_cases.h"
 
@@ -396,6 +403,207 @@ TEST(Game6End, NoPressIsTakenAfterTheEnd) {
     EXPECT_EQ(p.g->time, time);
     EXPECT_EQ(p.columns(), before);
     EXPECT_EQ(p.v.played(p.g->touchSound), 0);
+}
+
+// The shape marks of the colour games, game 4's and game 6's alike: drawn only when the player
+// wants them, changed from the pause panel's settings during a game, and the same mark for the
+// same colour in both games.
+
+// A head on screen and the mark on it.
+struct MarkedHead {
+    engine::Color tint;
+    engine::GameObject* mark;
+};
+
+std::vector<MarkedHead> game4Heads(testing::MiniGameVisit& v) {
+    std::vector<MarkedHead> heads;
+    for (engine::GameObject* o : v.controller<games::game4manager>().headlist)
+        heads.push_back({o->get<engine::SpriteRenderer>()->color, &o->get<games::game4head>()->mark->gameObject()});
+    return heads;
+}
+
+std::vector<MarkedHead> game6Heads(testing::MiniGameVisit& v) {
+    std::vector<MarkedHead> heads;
+    auto& g = v.controller<game6manager>();
+    for (int r = 0; r < game6manager::kRows; ++r)
+        for (int c = 0; c < game6manager::kColumns; ++c)
+            if (game6head* h = g.headAt(r, c)) heads.push_back({h->colour, h->gameObject().findChild("headmark")});
+    return heads;
+}
+
+struct ColourGame {
+    const char* what;
+    const testing::MiniGameScene& (*scene)();
+    std::vector<MarkedHead> (*heads)(testing::MiniGameVisit&);
+};
+
+// How many of the heads on screen show their mark; every head has one.
+int marksShown(const ColourGame& game, testing::MiniGameVisit& v) {
+    int shown = 0;
+    for (const MarkedHead& h : game.heads(v)) {
+        EXPECT_NE(h.mark, nullptr);
+        if (h.mark && h.mark->activeInHierarchy()) {
+            EXPECT_NE(h.mark->get<engine::SpriteRenderer>()->sprite, nullptr);
+            ++shown;
+        }
+    }
+    return shown;
+}
+
+class ShapeMarks : public ::testing::TestWithParam<ColourGame> {};
+
+TEST_P(ShapeMarks, HiddenUntilThePlayerTurnsThemOnAndThenShownFromTheStart) {
+    const ColourGame& c = GetParam();
+    testing::MiniGameVisit v(c.scene());
+    ASSERT_FALSE(v.settings.shapeMarks()) << "off for a new player";
+    ASSERT_FALSE(c.heads(v).empty());
+    EXPECT_EQ(marksShown(c, v), 0);
+
+    v.settings.setShapeMarks(true);
+    v.t.engine().loadScene(c.scene().scene);  // the next visit
+    v.t.frames(2);
+    v.bind();
+    EXPECT_EQ(marksShown(c, v), static_cast<int>(c.heads(v).size())) << "behind the start panel already";
+}
+
+TEST_P(ShapeMarks, TheSettingsOfThePausePanelTurnThemOnAndOffForTheGameInPlay) {
+    const ColourGame& c = GetParam();
+    testing::MiniGameVisit v(c.scene());
+    v.start();
+    v.t.seconds(0.5);
+    auto flipFromThePausePanel = [&] {
+        v.press("pausebutton");
+        v.press("settingsButton");
+        v.press("shapemarksToggle");
+        v.press("settingsClose");
+        v.press("continueButton");
+        v.t.frames(1);
+        ASSERT_FALSE(v.g->paused);
+    };
+    flipFromThePausePanel();
+    EXPECT_TRUE(v.settings.shapeMarks());
+    const int heads = static_cast<int>(c.heads(v).size());
+    EXPECT_EQ(marksShown(c, v), heads);
+    flipFromThePausePanel();
+    EXPECT_FALSE(v.settings.shapeMarks());
+    EXPECT_EQ(marksShown(c, v), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game4And6, ShapeMarks,
+                         ::testing::Values(ColourGame{"game4", testing::game4Scene, game4Heads},
+                                           ColourGame{"game6", testing::game6Scene, game6Heads}),
+                         testing::caseName<ColourGame>);
+
+// The name of the mark each palette colour wears in game 4, by the colour's text: a deal of a
+// normal layout in that colour alone for each.
+std::map<std::string, std::string> game4MarksOf(testing::MiniGameVisit& v) {
+    auto& g = v.controller<games::game4manager>();
+    std::map<std::string, std::string> marks;
+    const int colours = static_cast<int>(g.colorlist.size());
+    for (int i = 0; i < colours; ++i) {
+        g.layoutlist[static_cast<size_t>(g.currentlayout)]->setActive(false);
+        g.headlist.clear();
+        // Not hard, layout 0, colour i and another; every head then draws 0: colour i.
+        std::vector<int> answers{50, 0, i, (i + 1) % colours};
+        g.draw = [&answers](int lo, int) {
+            if (answers.empty()) return lo;
+            const int a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        };
+        g.chooseLayout();
+        g.draw = nullptr;
+        const engine::Sprite* mark = g.headlist.front()->get<games::game4head>()->mark->sprite;
+        marks[engine::toHexText(g.colorlist[static_cast<size_t>(i)])] = mark ? mark->name : "";
+    }
+    return marks;
+}
+
+std::map<std::string, std::string> game6MarksOf(testing::MiniGameVisit& v) {
+    auto& g = v.controller<game6manager>();
+    std::map<std::string, std::string> marks;
+    game6head& h = *g.headAt(0, 0);
+    for (int i = 0; i < static_cast<int>(g.colorlist.size()); ++i) {
+        g.paint(h, i);
+        const engine::Sprite* mark = h.gameObject().findChild("headmark")->get<engine::SpriteRenderer>()->sprite;
+        marks[engine::toHexText(g.colorlist[static_cast<size_t>(i)])] = mark ? mark->name : "";
+    }
+    return marks;
+}
+
+struct SameMarkCase {
+    const char* what;
+    std::string game4Tuning, game6Tuning;
+    // A colour of game 4's palette and the one of game 6's that players see as the same colour.
+    std::vector<std::pair<std::string, std::string>> sameColours;
+};
+
+class SameMarks : public ::testing::TestWithParam<SameMarkCase> {};
+
+TEST_P(SameMarks, TheSameColourWearsTheSameMarkInBothGames) {
+    const SameMarkCase& c = GetParam();
+    testing::MiniGameVisit four(testing::game4Scene(), {.tuningOverride = c.game4Tuning});
+    testing::MiniGameVisit six(testing::game6Scene(), {.tuningOverride = c.game6Tuning});
+    const auto marks4 = game4MarksOf(four), marks6 = game6MarksOf(six);
+    for (const auto& [in4, in6] : c.sameColours) {
+        ASSERT_TRUE(marks4.count(in4)) << in4 << " is not in game 4's palette";
+        ASSERT_TRUE(marks6.count(in6)) << in6 << " is not in game 6's palette";
+        EXPECT_EQ(marks4.at(in4), marks6.at(in6)) << in4 << " in game 4, " << in6 << " in game 6";
+    }
+    // Within each game no two colours share a mark.
+    for (const auto* marks : {&marks4, &marks6}) {
+        std::set<std::string> distinct;
+        for (const auto& [colour, mark] : *marks) distinct.insert(mark);
+        EXPECT_EQ(distinct.size(), marks->size());
+    }
+}
+
+const char* const kSixColours = R"("E69F00FF", "56B4E9FF", "009E73FF", "F0E442FF", "0072B2FF", "CC79A7FF")";
+const char* const kSixColoursReordered = R"("CC79A7FF", "F0E442FF", "0072B2FF", "E69F00FF", "009E73FF", "56B4E9FF")";
+
+INSTANTIATE_TEST_SUITE_P(
+    Game4And6, SameMarks,
+    ::testing::Values(
+        // Each game's own shades: yellow, orange, sky blue, bluish green, reddish purple.
+        SameMarkCase{"shippedPalettes",
+                     "",
+                     "",
+                     {{"F0E442FF", "FFD23FFF"},
+                      {"E69F00FF", "E6611EFF"},
+                      {"56B4E9FF", "4FA8EEFF"},
+                      {"009E73FF", "2FA57EFF"},
+                      {"CC79A7FF", "C77DB5FF"}}},
+        // A mark goes with the colour, not with its place in the palette.
+        SameMarkCase{"onePaletteInTwoOrders",
+                     std::string(R"({"game4": {"colorlist": [)") + kSixColours + "]}}",
+                     std::string(R"({"game6": {"colorlist": [)") + kSixColoursReordered + "]}}",
+                     {{"E69F00FF", "E69F00FF"},
+                      {"56B4E9FF", "56B4E9FF"},
+                      {"009E73FF", "009E73FF"},
+                      {"F0E442FF", "F0E442FF"},
+                      {"0072B2FF", "0072B2FF"},
+                      {"CC79A7FF", "CC79A7FF"}}}),
+    testing::caseName<SameMarkCase>);
+
+TEST(Game4And6Marks, TwoShadesOfOneColourStillWearTwoMarksAndAPaletteLongerThanTheTableRepeats) {
+    using engine::Color;
+    const Color yellow = Color::rgb8(0xF0, 0xE4, 0x42), goldenYellow = Color::rgb8(0xFF, 0xD2, 0x3F);
+    const Color blue = Color::rgb8(0x00, 0x72, 0xB2);
+    // Both yellows are nearest to yellow: the nearer keeps its triangle, the other takes the
+    // nearest mark still free (orange's), whatever the order.
+    const std::vector<const char*> marks = games::shapeMarkSprites({goldenYellow, blue, yellow});
+    EXPECT_STREQ(marks[0], games::nearestMarkedColour(Color::rgb8(0xE6, 0x9F, 0x00)).sprite);
+    EXPECT_STREQ(marks[1], games::nearestMarkedColour(blue).sprite);
+    EXPECT_STREQ(marks[2], games::nearestMarkedColour(yellow).sprite);
+    EXPECT_STRNE(marks[0], marks[2]);
+
+    // One colour more than the table has marks: the six differ, the seventh repeats its nearest.
+    std::vector<Color> seven;
+    for (const auto& m : games::markedColours()) seven.push_back(m.colour);
+    seven.push_back(Color::rgb8(0x10, 0x9A, 0x70));
+    const auto sevenMarks = games::shapeMarkSprites(seven);
+    EXPECT_EQ(std::set<std::string>(sevenMarks.begin(), sevenMarks.end() - 1).size(), 6u);
+    EXPECT_STREQ(sevenMarks[6], games::nearestMarkedColour(Color::rgb8(0x00, 0x9E, 0x73)).sprite);
 }
 
 TEST(Game6Hub, TheSixthTileLoadsGameSix) {

@@ -1,5 +1,6 @@
 #pragma once
-// Colours as RGBA floats 0..1, with the game's hex text form.
+// Colours as RGBA floats 0..1, with the game's hex text form, and how far apart two colours look
+// (CIELAB and the CIEDE2000 colour difference).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,19 @@ std::string toHexText(const Color& c);
 bool sameColor(const Color& a, const Color& b);
 
 Color lerpColor(const Color& a, const Color& b, float t);
+
+// CIELAB under the D65 white: L from 0 (black) to 100 (white), a from green to red, b from blue
+// to yellow.
+struct Lab {
+    double L = 0, a = 0, b = 0;
+};
+
+// The colour's r, g, b read as sRGB (alpha is left out), in CIELAB.
+Lab toLab(const Color& c);
+
+// The CIEDE2000 colour difference (with kL = kC = kH = 1): about 1 is the smallest difference an
+// eye can see side by side; two colours meant to be told apart at a glance want 20 or more.
+double deltaE2000(const Lab& x, const Lab& y);
+double deltaE2000(const Color& x, const Color& y);
 
 }  // namespace pimbo::engine

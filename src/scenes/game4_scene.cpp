@@ -24,9 +24,6 @@ using namespace engine;
 namespace {
 
 constexpr int kHeadOrder = 100;
-// The marks, one a colour in the palette's order (and round again for a longer palette).
-const char* const kMarks[] = {"game4mark_dot", "game4mark_ring", "game4mark_star",
-                              "game4mark_triangle", "game4mark_square", "game4mark_heart"};
 
 // The lowest world y of the clock bar, under which the heads stay.
 float underClockBar(Scene& scene) {
@@ -41,7 +38,6 @@ float underClockBar(Scene& scene) {
 
 void authorGame4Scene(Scene& scene) {
     const Tuning& tuning = *scene.engine().services().tuning;
-    const auto& sprites = *scene.engine().services().sprites;
     data::addKeeper(scene);
 
     GameObject& backdrop = spriteObject(scene, "game4background", "game4background", {0, 0, 5}, -10);
@@ -73,9 +69,6 @@ void authorGame4Scene(Scene& scene) {
                                 underClockBar(scene) - radius - boardY};
     const games::Game4Board board = games::readGame4Board(tuning, area);
     game.colorlist = board.colors;
-    const auto* marks = tuning.value("game4", "showMarks");
-    if (!(marks && marks->is_boolean() && !marks->get<bool>()))
-        for (const char* m : kMarks) game.marklist.push_back(sprites.get(m));
 
     for (size_t n = 0; n < board.layouts.size(); ++n) {
         const std::string name = "layout" + std::to_string(n);
@@ -90,9 +83,11 @@ void authorGame4Scene(Scene& scene) {
             auto& h = head.add<games::game4head>();
             h.gamemanager = &game.gameObject();
             h.restScale = head.transform.scale;
+            // Its sprite follows the head's colour; the manager shows it when the player wants marks.
             GameObject& mark = spriteObject(scene, name + "head" + std::to_string(k) + "mark", "game4mark_dot",
                                             {0, 0.2f, 0}, kHeadOrder + 1, &head);
             mark.transform.scale = {0.8f, 0.8f, 1};
+            mark.setActive(false);
             h.mark = mark.get<SpriteRenderer>();
         }
         layout.setActive(false);

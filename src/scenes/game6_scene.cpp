@@ -26,15 +26,17 @@ constexpr int kBoardOrder = 50;
 constexpr int kHeadOrder = 100;
 constexpr int kMarkOrder = 101;
 constexpr int kPopOrder = 300;
-constexpr int kMarkCount = 5;
 
 Template headTemplate(float size) {
     return [size](Scene& scene) -> GameObject& {
         GameObject& o = spriteObject(scene, "head", "game6head", {}, kHeadOrder);
         o.get<SpriteRenderer>()->size = {size, size};
-        // The shape mark sits on the head's cheek, in its own colours whatever the tint.
-        GameObject& mark = spriteObject(scene, "headmark", "headmark0", {size * 0.27f, -size * 0.25f, 0}, kMarkOrder, &o);
+        // The shape mark sits on the head's cheek, in its own colours whatever the tint; the manager
+        // picks it by the head's colour and shows it when the player wants marks.
+        GameObject& mark =
+            spriteObject(scene, "headmark", "game4mark_dot", {size * 0.27f, -size * 0.25f, 0}, kMarkOrder, &o);
         mark.get<SpriteRenderer>()->size = {size * 0.4f, size * 0.4f};
+        mark.setActive(false);
         o.add<games::game6head>();
         return o;
     };
@@ -100,9 +102,10 @@ void authorGame6Scene(Scene& scene) {
     game.colorlist = paletteFrom(tuning);
     game.headtemplate = headTemplate(tuning.number("game6", "headSize", 0.76f));
     game.poptemplate = popTemplate();
-    for (int n = 0; n < kMarkCount; ++n) game.marks.push_back(sprite(scene, "headmark" + std::to_string(n)));
 
-    game.touchSound = "game6popSound";  // a bubbly pop of its own
+    // A pop is what the player plays for: a bubbly sound of its own, not the tap tick that game 4
+    // flips its heads with.
+    game.touchSound = "game6popSound";
     authorSoundSources(scene, game, 5, "game6Music");
     wirePlacement(game, scene.create("admanager").add<services::game6admanager>());
 

@@ -9,8 +9,10 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
+#include "engine/sprites.h"
 #include "engine/tweening.h"
 #include "engine/ui.h"
+#include "games/shape_marks.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -54,15 +56,32 @@ int game4manager::random(int minInclusive, int maxExclusive) {
 
 void game4manager::startGame() {
     score = 0;
+    marklist.clear();
+    if (const SpriteRegistry* sprites = engine().services().sprites)
+        for (const char* name : shapeMarkSprites(colorlist)) marklist.push_back(sprites->get(name));
+    showMarks(shapeMarksWanted(engine()));
     chooseLayout();
 }
 
+void game4manager::beforeClock() {
+    // A change made in the settings panel shows on the heads as soon as it is made.
+    if (const bool wanted = shapeMarksWanted(engine()); wanted != marksShown) showMarks(wanted);
+}
+
+void game4manager::showMarks(bool shown) {
+    marksShown = shown;
+    for (GameObject* layout : layoutlist)
+        for (GameObject* child : layout->children())
+            if (auto* h = child->get<game4head>(); h && h->mark) h->mark->gameObject().setActive(shown);
+}
+
 void game4manager::paint(GameObject& head, int colorIndex) {
-    if (auto* sr = head.get<SpriteRenderer>()) sr->color = colorlist[static_cast<size_t>(colorIndex)];
+    const auto index = static_cast<size_t>(colorIndex);
+    if (auto* sr = head.get<SpriteRenderer>()) sr->color = colorlist[index];
     auto* h = head.get<game4head>();
     if (!h || !h->mark) return;
-    h->mark->gameObject().setActive(!marklist.empty());
-    if (!marklist.empty()) h->mark->sprite = marklist[static_cast<size_t>(colorIndex) % marklist.size()];
+    h->mark->gameObject().setActive(marksShown);
+    if (index < marklist.size()) h->mark->sprite = marklist[index];
 }
 
 void game4manager::chooseLayout() {

@@ -45,9 +45,12 @@ public:
     std::vector<engine::GameObject*> layoutlist;  // 0 … 3 normal, 4 … 6 hard
     std::vector<engine::Color> colorlist;
     std::vector<engine::GameObject*> headlist;
-    // The shape mark of each colour (by index, repeating), for players who cannot tell the colours
-    // apart; none when the marks are off.
+    // The shape mark of each colour of `colorlist` (same index), for players who cannot tell the
+    // colours apart; from the marks table shared by the colour games, filled at scene start.
     std::vector<const engine::Sprite*> marklist;
+    // The marks are drawn: the player's "shape marks" setting, read at scene start and followed
+    // through the game (the settings panel opens from the pause panel).
+    bool marksShown = false;
     float popScale = 1.15f;    // a pressed head swells to this and settles back
     float popSeconds = 0.15f;
     std::string touchSound = "touchSound", nextSound = "nextSound";
@@ -58,6 +61,8 @@ public:
     void checkStage();
     // A press on a head: it turns to the other colour of the layout.
     void pressHead(game4head& head);
+    // Shows or hides the mark of every head.
+    void showMarks(bool shown);
 
     // The threshold of a hard layout for the n-th layout dealt.
     static int diffFor(int layoutnum);
@@ -67,6 +72,7 @@ public:
 
 protected:
     void startGame() override;
+    void beforeClock() override;
     void afterClock() override;
     void onKeepPlayTimed() override;
     int runScore() const override { return score; }

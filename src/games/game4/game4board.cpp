@@ -1,5 +1,6 @@
 #include "games/game4/game4board.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/tuning.h"
@@ -76,11 +77,27 @@ std::vector<std::vector<Vec2>> readLayouts(const nlohmann::json* list, const Gam
 
 }  // namespace
 
+ColourPair closestColours(const std::vector<Color>& colors) {
+    ColourPair closest{0, 1, colors.size() >= 2 ? engine::deltaE2000(colors[0], colors[1]) : 0};
+    for (size_t i = 0; i < colors.size(); ++i)
+        for (size_t j = i + 1; j < colors.size(); ++j)
+            if (const double d = engine::deltaE2000(colors[i], colors[j]); d < closest.difference) closest = {i, j, d};
+    return closest;
+}
+
 Game4Board readGame4Board(const engine::Tuning& tuning, const Game4Area& area) {
     Game4Board board;
     board.colors = readColors(tuning.value("game4", "colorlist"));
     if (board.colors.size() < 2) {
         platform::log("game4: colorlist needs two different colours, the built-in palette is used");
+        board.colors = builtInGame4Board().colors;
+    } else if (const ColourPair close = closestColours(board.colors); close.difference < kGame4MinColourDifference) {
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "(difference %.1f, at least %g needed)", close.difference,
+                      kGame4MinColourDifference);
+        platform::log("game4: colorlist's " + engine::toHexText(board.colors[close.first]) + " and " +
+                      engine::toHexText(board.colors[close.second]) + " are too alike to tell apart " + numbers +
+                      ", the built-in palette is used");
         board.colors = builtInGame4Board().colors;
     }
     board.layouts = readLayouts(tuning.value("game4", "layouts"), area);

@@ -7,10 +7,12 @@
 #include "engine/game_object.h"
 #include "engine/particles.h"
 #include "engine/sprite_renderer.h"
+#include "engine/sprites.h"
 #include "engine/tween.h"
 #include "engine/tweening.h"
 #include "engine/ui.h"
 #include "games/game6/game6head.h"
+#include "games/shape_marks.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -43,6 +45,10 @@ void game6manager::startGame() {
     touchable = false;
     score = 0;
     checkPalette();
+    marks.clear();
+    if (const SpriteRegistry* sprites = engine().services().sprites)
+        for (const char* name : shapeMarkSprites(colorlist)) marks.push_back(sprites->get(name));
+    marksShown = shapeMarksWanted(engine());
     deployLayout();
 }
 
@@ -54,6 +60,15 @@ void game6manager::checkPalette() {
 
 void game6manager::beforeClock() {
     if (scoreLabel) scoreLabel->text = std::to_string(score);
+    // A change made in the settings panel shows on the heads as soon as it is made.
+    if (const bool wanted = shapeMarksWanted(engine()); wanted != marksShown) showMarks(wanted);
+}
+
+void game6manager::showMarks(bool shown) {
+    marksShown = shown;
+    for (const auto& row : headArray)
+        for (game6head* head : row)
+            if (GameObject* mark = head ? head->gameObject().findChild("headmark") : nullptr) mark->setActive(shown);
 }
 
 void game6manager::paint(game6head& head, int index) {
@@ -62,8 +77,10 @@ void game6manager::paint(game6head& head, int index) {
     head.colourIndex = index;
     head.colour = count > 0 ? colorlist[at(index)] : Color::white();
     if (auto* sr = head.gameObject().get<SpriteRenderer>()) sr->color = head.colour;
-    if (GameObject* mark = head.gameObject().findChild("headmark"))
-        if (auto* sr = mark->get<SpriteRenderer>(); sr && !marks.empty()) sr->sprite = marks[at(index) % marks.size()];
+    if (GameObject* mark = head.gameObject().findChild("headmark")) {
+        mark->setActive(marksShown);
+        if (auto* sr = mark->get<SpriteRenderer>(); sr && at(index) < marks.size()) sr->sprite = marks[at(index)];
+    }
 }
 
 game6head& game6manager::makeHead(int row, int column, Vec3 where) {

@@ -41,9 +41,12 @@ public:
     std::vector<game6head*> matchList;
     std::vector<game6head*> lookingList;
     std::vector<engine::Color> colorlist;
-    // One shape mark per palette entry (cycling when there are more colours than marks), so a head
-    // reads without its colour.
+    // The shape mark of each palette entry (same index), so a head reads without its colour; from
+    // the marks table shared by the colour games, filled at scene start.
     std::vector<const engine::Sprite*> marks;
+    // The marks are drawn: the player's "shape marks" setting, read at scene start and followed
+    // through the game (the settings panel opens from the pause panel).
+    bool marksShown = false;
     float fallTime = 0.25f;     // the fall and the drop of new heads
     float dropHeight = 5.0f;    // where the first new head of a column starts
     float pressLock = 0.3f;     // presses wait this long after each press
@@ -59,6 +62,8 @@ public:
     void searchPossibleMatch(game6head& chosenHead);
     // Gives a head palette entry `index`: its colour, its tint and its mark.
     void paint(game6head& head, int index);
+    // Shows or hides the mark of every head on the board.
+    void showMarks(bool shown);
     game6head* headAt(int row, int column) const;
 
     // The time a popped head earns, by the score before the pop.
