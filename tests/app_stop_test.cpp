@@ -88,6 +88,19 @@ TEST_P(StopSignal, ClosesTheGameWithItsQuitStep) {
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param == SIGINT ? "SIGINT" : "SIGTERM"; });
 
+// A script that stops on an error closes the game as its end would: the apple it held goes back.
+TEST(ScriptError, RunsTheQuitStep) {
+    testing::TempDir tmp;
+    const fs::path script = tmp.path() / "hold.pimbo", save = tmp.path() / "save", out = tmp.path() / "out.txt";
+    std::ofstream(script) << "scene homescene\nwait 0.5\npress changerooms.OnClickRightButton\nwait 0.4\n"
+                             "press changerooms.OnClickRightButton\nwait 0.5\npress foodshowroom.OnClickFood(0)\n"
+                             "frames 2\nnosuchcommand\n";
+    const pid_t game = spawn({PIMBO_BINARY, "--headless", "--save-dir", save.string(), "--script", script.string()}, out);
+    EXPECT_EQ(exitStatus(game, 30s), 1) << testing::slurp(out);
+    EXPECT_NE(testing::slurp(out).find("script line 9"), std::string::npos) << testing::slurp(out);
+    EXPECT_EQ(apples(save), 2) << "the held apple went back to the fridge";
+}
+
 TEST(LostDisplay, EndsWithStatus1AndTheSavesStayWhole) {
     if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     testing::TempDir tmp;
@@ -124,6 +137,69 @@ TEST(LostDisplay, EndsWithStatus1AndTheSavesStayWhole) {
                              "customizationlist.json"})
         EXPECT_TRUE(nlohmann::json::accept(testing::slurp(save / file))) << file;
 }
+
+// The game in a window, an apple taken out of the fridge with a click, and then the window gone
+// from under it: its X server stopped, or its client killed from outside (as `xkill` does). Xlib
+// ends the game with status 1 either way; the apple still goes back to the fridge first.
+class GoneWindow : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GoneWindow, GivesTheHeldFoodBack) {
+    const bool killTheServer = GetParam();
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    testing::TempDir tmp;
+    const fs::path save = tmp.path() / "save", xlog = tmp.path() / "x.txt", out = tmp.path() / "out.txt";
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t x = ::fork();
+    if (x == 0) {
+        ::close(pipeFds[0]);
+        const int fd = ::open(xlog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        const std::string displayFd = std::to_string(pipeFds[1]);
+        // Room for the whole 540x960 window: it opens at 130,20 with no window manager.
+        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                "800x1000x24", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string display;
+    char c;
+    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') display += c;
+    ::close(pipeFds[0]);
+    ASSERT_FALSE(display.empty()) << testing::slurp(xlog);
+    const std::string env = "DISPLAY=:" + display;
+
+    const pid_t game = spawn({PIMBO_BINARY, "--save-dir", save.string()}, out,
+                             {env, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(save / "customizationlist.json"); }, 20s)) << testing::slurp(out);
+    std::this_thread::sleep_for(1s);
+    // Two rooms to the right (the arrow's middle is at 492,460 on the game's screen), then the
+    // apple (270,795) taken off the fridge's shelf: it is out, in the hand, until it is fed or closed.
+    auto xdotool = [&](const std::string& words) {
+        return std::system((env + " xdotool " + words + " >/dev/null 2>&1").c_str());
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(xdotool("mousemove 622 480 click 1"), 0);
+        std::this_thread::sleep_for(800ms);
+    }
+    ASSERT_EQ(xdotool("mousemove 400 815 click 1"), 0);
+    ASSERT_TRUE(waitFor([&] { return apples(save) == 1; }, 10s)) << "the apple is out of the fridge\n"
+                                                                 << testing::slurp(out);
+    std::this_thread::sleep_for(300ms);
+    if (killTheServer) {
+        ::kill(x, SIGKILL);
+    } else {
+        ASSERT_EQ(xdotool("search --class pimbo windowkill"), 0);
+    }
+    EXPECT_EQ(exitStatus(game, 20s), 1) << testing::slurp(out);
+    EXPECT_EQ(apples(save), 2) << "the held apple went back to the fridge";
+    ::kill(x, SIGKILL);
+    ::waitpid(x, nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GoneWindow, ::testing::Bool(),
+                         [](const auto& i) { return i.param ? "TheXServerStops" : "TheWindowIsKilled"; });
 
 }  // namespace
 }  // namespace pimbo

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/automation.h"
+#include "app/options.h"
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui_builder.h"
@@ -161,6 +162,15 @@ protected:
             ball.add<SpriteRenderer>().color = Color::rgb8(0xFF, 0x80, 0x00);
             s.engine().keepAcrossScenes(s.create("radio"));
         });
+        // Buttons out of a finger's reach: one far below the screen, and one of two wired alike.
+        t.engine().registerScene("reach", [](engine::Scene& s) {
+            using namespace engine;
+            auto& ui = canvas(s, "ui");
+            button(uiAt(s, "awayButton", ui, {0.5f, 0.5f}, {0, 3000}, {200, 120}), "reach.away", [] {});
+            auto mark = [&s] { s.create("mark"); };
+            button(uiAt(s, "offTwin", ui, {0.5f, 0.5f}, {-2000, 0}, {200, 120}), "reach.twin", mark);
+            button(uiAt(s, "onTwin", ui, {0.5f, 0.5f}, {0, 0}, {200, 120}), "reach.twin", mark);
+        });
     }
     // Runs a script on the lab scene; what it prints and its errors land in `out` and `err`.
     int script(const std::string& text) {
@@ -224,6 +234,8 @@ const ReadCase readCases[] = {
      "count coin\npress lab.hide\ncount coin",
      Lines{"0", "1", "3", "2", "1"}},
     {"count of a name nothing has is zero", "count dragon", Lines{"0"}},
+    {"press takes the button on the screen where two are wired alike", "scene reach\npress reach.twin\ncount mark",
+     Lines{"1"}},
     // 96 screen pixels a world unit, the camera's middle at (270, 480), y down.
     {"where a world object is touched: the middle of its picture on the screen", "where ball", Lines{"414 696"}},
     {"count sees the kept objects", "count radio", Lines{"1"}},
@@ -257,6 +269,9 @@ const ErrorCase errorCases[] = {
     {"a fraction of a frame", "frames 2.5", "frames needs a whole number from 0 to 5184000"},
     {"wait past a day", "wait 4e7", "wait needs seconds from 0 to 86400"},
     {"tilt past the device's reach", "tilt 5", "tilt needs a number from -1 to 1"},
+    // A finger presses only what is on the screen.
+    {"press a button off the screen", "scene reach\npress reach.away",
+     "the button wired to reach.away is off the screen: its middle is at 270 -1020, outside 0 0 to 540 960", 3},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, LiveSceneErrors, ::testing::ValuesIn(errorCases), testing::caseName<ErrorCase>);
 
@@ -344,6 +359,11 @@ INSTANTIATE_TEST_SUITE_P(
                 A{"\"howMinutesPerHunger\"", "howMinutesPer1Hunger", "howMinutesPer1Energy"}},
         BadArgs{"tuning wrong kind", A{"--tuning", "{dir}/wrongkind.json", "--screenshot", kShot},
                 A{"homescript.howMinutesPer1Hunger must be a number", "\"ten\""}},
+        BadArgs{"a flag given a value", A{"--headless=yes", "--screenshot", kShot}, A{"--headless takes no value", "\"yes\""}},
+        BadArgs{"a joined empty file name", A{"--screenshot="}, A{"--screenshot needs a PNG file, not \"\""}},
+        BadArgs{"a joined seed that is no number", A{"--seed=x", "--screenshot", kShot}, A{"--seed", "\"x\""}},
+        BadArgs{"a joined unknown option", A{"--sceen=demo", "--screenshot", kShot}, A{"\"--sceen=demo\"", "--scene"}},
+        BadArgs{"a joined option where a value goes", A{"--screenshot", "--scene=demo"}, A{"--screenshot needs a PNG file"}},
         BadArgs{"two things at once", A{"--script", "{dir}/script.pimbo", "--screenshot", kShot},
                 A{"--script and --screenshot", "--contact-sheet", "--list-objects"}}),
     testing::caseName<BadArgs>);
@@ -371,6 +391,50 @@ TEST(GoodCommandLine, ATuningValueOutOfItsRangeRunsOnItsDefaultWithOneLine) {
               1)
         << r.out;
 }
+
+// Every option that takes a value reads it alike from the next word and after an "=".
+std::string summary(const app::Options& o) {
+    auto opt = [](const auto& v) {
+        std::ostringstream s;
+        if (v) s << *v;
+        else s << "-";
+        return s.str();
+    };
+    return "headless " + std::to_string(o.headless) + " saveDir " + opt(o.saveDir) + " tuning " + opt(o.tuningFile) +
+           " script " + opt(o.scriptFile) + " shot " + opt(o.screenshotFile) + " sheet " + opt(o.contactSheetFile) +
+           " sounds " + opt(o.renderSoundsDir) + " scene " + opt(o.scene) + " seed " + opt(o.seed) + " frames " +
+           std::to_string(o.frames);
+}
+
+struct Spelling {
+    const char* what;
+    std::vector<std::string> spaced, joined;
+};
+
+class OptionSpellings : public ::testing::TestWithParam<Spelling> {};
+
+TEST_P(OptionSpellings, MeanTheSame) {
+    std::string spacedError, joinedError;
+    const auto spaced = app::parseOptions(GetParam().spaced, scenes::sceneNames(), spacedError);
+    const auto joined = app::parseOptions(GetParam().joined, scenes::sceneNames(), joinedError);
+    ASSERT_TRUE(spaced) << spacedError;
+    ASSERT_TRUE(joined) << joinedError;
+    EXPECT_EQ(summary(*joined), summary(*spaced));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionSpellings,
+    ::testing::Values(
+        Spelling{"saveDir", A{"--save-dir", "/tmp/s"}, A{"--save-dir=/tmp/s"}},
+        Spelling{"seed", A{"--seed", "18446744073709551615", "--headless", "--script", "a"},
+                 A{"--seed=18446744073709551615", "--headless", "--script=a"}},
+        Spelling{"screenshot", A{"--screenshot", "a.png", "--scene", "demo", "--frames", "3"},
+                 A{"--screenshot=a.png", "--scene=demo", "--frames=3"}},
+        Spelling{"tuning", A{"--tuning", "t.json", "--contact-sheet", "c.png"}, A{"--tuning=t.json", "--contact-sheet=c.png"}},
+        Spelling{"renderSounds", A{"--render-sounds", "out"}, A{"--render-sounds=out"}},
+        // Only the first "=" splits: the rest is the value's own.
+        Spelling{"valueWithAnEquals", A{"--save-dir", "a=b"}, A{"--save-dir=a=b"}}),
+    [](const auto& i) { return std::string(i.param.what); });
 
 struct Split {
     std::string line;

@@ -145,9 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CountdownCase{"StandardDueNow", true, 0, "00:00:00", false},
                       CountdownCase{"StandardPast", true, -1, "READY", true},
                       CountdownCase{"StandardInAnHour", true, kH + 2 * 60 + 3, "01:02:03", false},
-                      CountdownCase{"StandardMoreThanADayAhead", true, 3 * kD + 5 * kH + 6 * 60 + 7, "05:06:07", false},
-                      CountdownCase{"LegendaryDueNow", false, 0, "0:00:00:00", false},
-                      CountdownCase{"LegendarySixDays", false, 6 * kD + 3 * kH + 5 * 60 + 9, "6:03:05:09", false},
+                      CountdownCase{"StandardJustUnderADay", true, kD - 1, "23:59:59", false},
+                      // From a day on the days show, and the seconds give way to them.
+                      CountdownCase{"StandardExactlyADay", true, kD, "1d 00:00", false},
+                      CountdownCase{"StandardADayAndAnHour", true, kD + kH - 5, "1d 00:59", false},
+                      CountdownCase{"StandardMoreThanADayAhead", true, 3 * kD + 5 * kH + 6 * 60 + 7, "3d 05:06", false},
+                      CountdownCase{"LegendaryDueNow", false, 0, "00:00:00", false},
+                      CountdownCase{"LegendaryUnderADay", false, 5 * kH + 4, "05:00:04", false},
+                      CountdownCase{"LegendarySixDays", false, 6 * kD + 3 * kH + 5 * 60 + 9, "6d 03:05", false},
                       CountdownCase{"LegendaryPast", false, -7 * kD, "READY", true}),
     [](const auto& i) { return std::string(i.param.name); });
 
@@ -253,11 +258,11 @@ TEST_F(ChestYearEnd, DueTimesAndRemindersAreOneAndSevenDaysAhead) {
     EXPECT_EQ(pending[0].fireTime, (LocalDateTime{2025, 1, 1, 23, 30, 0}));
     EXPECT_EQ(pending[1].title, "Legendary Chest is READY to open!");
     EXPECT_EQ(pending[1].fireTime, (LocalDateTime{2025, 1, 7, 23, 30, 0}));
-    // A whole day left: the standard label drops the day.
+    // A whole day left, and a whole week.
     t.frames(1);
-    EXPECT_EQ(c->stTimer->text, "00:00:00");
+    EXPECT_EQ(c->stTimer->text, "1d 00:00");
     EXPECT_FALSE(c->stReady);
-    EXPECT_EQ(c->leTimer->text, "7:00:00:00");
+    EXPECT_EQ(c->leTimer->text, "7d 00:00");
 }
 
 // A day of the calendar, however long: opened the evening before the spring change, the standard
@@ -290,6 +295,33 @@ TEST_F(ChestSpringChange, TomorrowAtTheSameTimeIsTwentyThreeHoursAway) {
     t.clock.set({2024, 3, 31, 20, 0, 1});
     t.frames(1);
     EXPECT_TRUE(c->stReady);
+}
+
+// The day before the autumn change the calendar day is 25 hours long: opened at noon, the standard
+// chest is due the next noon, a day and an hour away, and its label says so.
+class ChestAutumnChange : public ChestRoom {
+protected:
+    // Berlin's clocks go back from 03:00 to 02:00 on 27 October 2024.
+    ChestAutumnChange()
+        : ChestRoom(testing::TestGameOptions{.start = {2024, 10, 26, 12, 0, 0}, .timeZone = "Europe/Berlin"}) {}
+};
+
+TEST_F(ChestAutumnChange, TomorrowAtTheSameTimeShowsItsDay) {
+    ASSERT_TRUE(t.zone.loaded());
+    makeReady();
+    t.frames(1);
+    t.clock.set({2024, 10, 26, 12, 0, 0});
+    tap(c->stChest);
+    EXPECT_EQ(keeper->infos.stchestDate, "27-10-2024 12:00:00");
+    ASSERT_TRUE(untilOk());
+    pressOk();
+    t.clock.set({2024, 10, 26, 12, 0, 5});
+    t.frames(1);
+    EXPECT_EQ(c->stTimer->text, "1d 00:59");
+    // Once past the change, a day of 24 hours is left at the same time of day.
+    t.clock.set({2024, 10, 27, 4, 0, 0});
+    t.frames(1);
+    EXPECT_EQ(c->stTimer->text, "08:00:00");
 }
 
 // ---- Rewards ----
@@ -732,7 +764,7 @@ TEST(ChestLook, OpeningBothChestsInTheHomeScene) {
         t.seconds(0.7);
     }
     EXPECT_EQ(shown.size(), 2u);
-    EXPECT_EQ(c->leTimer->text.rfind("6:23:59:", 0), 0u) << c->leTimer->text;
+    EXPECT_EQ(c->leTimer->text, "6d 23:59");
     EXPECT_EQ(c->stTimer->text.rfind("23:59:", 0), 0u) << c->stTimer->text;
 }
 

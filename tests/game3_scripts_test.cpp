@@ -1,10 +1,13 @@
-// Game 3 played through the real program from its automation script, headless with seed 1: a
+// Game 3 played through the real program from its automation scripts, headless with seed 1: a
 // climb steered by tilt, a fall into the remover, the second chance watched, the starting-again
 // countdown, more climbing and the second fall to the end panel. What the script prints is checked
-// in order, then the save files: the coins and experience that the printed score is worth.
+// in order, then the save files: the coins and experience that the printed score is worth. And a
+// pet that stays put sideways with the device level after landing on a sliding platform, then an
+// arrow key held briefly that leans it over a little.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <fstream>
 #include <regex>
@@ -87,6 +90,52 @@ TEST(Game3Scripts, ClimbFallKeepPlayingAndTheEnd) {
     EXPECT_EQ(fileIn(save, "infos.json")["xpinfo"], xp);
     EXPECT_EQ(fileIn(save, "infos.json")["energyinfo"], 95);
     EXPECT_EQ(fileIn(save, "preferences.json")["gamesplayed"], 1);
+}
+
+// The x of each `pos` line, in order.
+std::vector<float> xsOf(const std::vector<std::string>& lines, std::vector<float>* ys = nullptr) {
+    static const std::regex pos(R"((-?[0-9.]+) (-?[0-9.]+))");
+    std::vector<float> xs;
+    std::smatch m;
+    for (const auto& l : lines)
+        if (std::regex_match(l, m, pos)) {
+            xs.push_back(std::stof(m[1]));
+            if (ys) ys->push_back(std::stof(m[2]));
+        }
+    return xs;
+}
+
+TEST(Game3Scripts, LevelAfterALandingThePetStaysPutAndATappedArrowLeansItALittle) {
+    testing::TempDir dir;
+    testing::PimboRun run = testing::runPimbo(testing::testScript("game3_rest.pimbo"), dir.path() / "save", dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto all = run.lines();
+    std::vector<std::string> scores, shown;
+    for (const auto& l : all) {
+        if (std::regex_match(l, std::regex(R"(\d+)"))) scores.push_back(l);
+        if (l == "true" || l == "false") shown.push_back(l);
+    }
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::string& l) { return l.find("arrow keys") != l.npos; }))
+        << "the start panel names the keys";
+    ASSERT_EQ(scores.size(), 2u) << run.out;
+    EXPECT_GT(std::stoi(scores[0]), 100) << "it landed on the sliding platform";
+    std::vector<float> ys;
+    const std::vector<float> xs = xsOf(all, &ys);
+    ASSERT_EQ(xs.size(), 8u) << run.out;
+
+    // Two seconds after the landing with the device level: where it landed, bouncing on.
+    for (size_t i = 1; i < 5; ++i) EXPECT_NEAR(xs[i], xs[0], 0.05f) << "pos " << i;
+    EXPECT_GT(*std::max_element(ys.begin(), ys.begin() + 5) - *std::min_element(ys.begin(), ys.begin() + 5), 1.0f);
+
+    // The left arrow held a quarter of a second: a lean of less than a platform's width.
+    const float lean = xs[5] - xs[4];
+    EXPECT_LT(lean, -0.3f);
+    EXPECT_GT(lean, -1.0f) << "at once full tilt for a quarter second would have been 2.5";
+    // Let go, it rests there and goes on climbing.
+    EXPECT_NEAR(xs[6], xs[5], 0.01f);
+    EXPECT_NEAR(xs[7], xs[5], 0.01f);
+    ASSERT_EQ(shown, std::vector<std::string>{"false"});
+    EXPECT_GT(std::stoi(scores[1]), std::stoi(scores[0]));
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST_F(HomeCare, OneTapAtATimeUntilTheBubbleHasShrunk) {
     tapPet();
     EXPECT_EQ(clicks(), 1);
     t.seconds(1);
-    EXPECT_EQ(bubble->emotebubble->transform.position, (Vec3{1.6f, 2.7f, 0}));
+    EXPECT_EQ(bubble->emotebubble->transform.position, bubble->grownAt);
     EXPECT_FLOAT_EQ(bubble->emotebubble->transform.scale.x, 0.12f);
     tapPet();  // 1 s after the first
     EXPECT_EQ(clicks(), 1);
@@ -749,7 +749,11 @@ INSTANTIATE_TEST_SUITE_P(Home, HomeLetGo,
                                            LetGoCase{"above the window", {200, -5}, nullptr, true},
                                            LetGoCase{"on the navigation bar", {}, "gamesButton", true},
                                            LetGoCase{"on the carousel", {}, "carouselpanel", true},
+                                           // Its middle in reach, but nearly all of it behind the panel.
+                                           LetGoCase{"just above the status panel", {270, 4}, nullptr, true},
+                                           LetGoCase{"in the status panel's corner", {3, 4}, nullptr, true},
                                            LetGoCase{"in the room", {150, 300}, nullptr, false},
+                                           LetGoCase{"just under the status panel", {150, 150}, nullptr, false},
                                            LetGoCase{"at the window's very edge", {0, 560}, nullptr, false}),
                          caseName<LetGoCase>);
 
@@ -928,6 +932,38 @@ TEST_F(HomeWashing, AnInterruptedWashGoesOnFromTheColourReached) {
     EXPECT_LT(rest, 90) << "far less than a whole wash";
     EXPECT_NE(keeper->infos.getdirtytimeinfo, kPast);
 }
+
+// The room strip carries the soap in past the pet; only the player's own touch of it washes.
+struct SoapArrivalCase {
+    const char* what;
+    int from;  // the room the player comes from
+};
+
+class HomeSoapArrival : public HomeWashing, public ::testing::WithParamInterface<SoapArrivalCase> {};
+
+TEST_P(HomeSoapArrival, ComingIntoTheBathroomTouchesNothing) {
+    infos.getdirtytimeinfo = kPast;
+    open();
+    goToRoom(GetParam().from);
+    t.seconds(0.5);
+    ASSERT_TRUE(home->isDirty);
+    goToRoom(1);
+    t.seconds(1);
+    EXPECT_EQ(plays("bubblesSound"), 0);
+    EXPECT_TRUE(soap->bubbles->particles().empty()) << "no bubbles";
+    EXPECT_FALSE(home->anim->getBool("shower"));
+    EXPECT_FLOAT_EQ(markColor("headdirtyobject").a, 1) << "nothing washed";
+    EXPECT_FLOAT_EQ(soap->t, 0);
+    EXPECT_EQ(soap->gameObject().transform.position, soap->soapBed);
+    // Taken by the player, the same soap washes as ever.
+    bringSoapOntoThePet();
+    EXPECT_EQ(plays("bubblesSound"), 1);
+    EXPECT_TRUE(home->anim->getBool("shower"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, HomeSoapArrival,
+                         ::testing::Values(SoapArrivalCase{"from the kitchen", 2}, SoapArrivalCase{"from the bedroom", 0}),
+                         caseName<SoapArrivalCase>);
 
 class HomeSoapGlide : public HomeWashing {
 protected:

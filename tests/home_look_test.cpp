@@ -198,7 +198,12 @@ TEST_F(HomeLook, LeavingTheKitchenByEitherArrowClosesTheFoodShop) {
         fridge->OpenShop();
         t.frames(1);
         ASSERT_TRUE(t.shown("foodShopCanvas"));
-        t.press(arrow);  // the arrow is in reach with the shop open
+        EXPECT_FALSE(t.shown(arrow)) << "hidden while the shop is open";
+        // The room changes all the same (as the first-run hint slides it).
+        if (std::string(arrow) == "changerooms.Rbut")
+            rooms->OnClickRightButton();
+        else
+            rooms->OnClickLeftButton();
         t.seconds(0.4);
         EXPECT_NE(rooms->roomnum, 2) << arrow;
         EXPECT_FALSE(fridge->shopOpen) << arrow;

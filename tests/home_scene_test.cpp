@@ -18,10 +18,14 @@
 #include "engine/sprite_renderer.h"
 #include "engine/ui.h"
 #include "home/changerooms.h"
+#include "home/emotes.h"
+#include "home/firstrunhint.h"
+#include "home/foodshowroom.h"
 #include "home/homescript.h"
 #include "pet/petmotion.h"
 #include "platform/builtin_texts.h"
 #include "platform/local_notifications.h"
+#include "platform/settings.h"
 #include "scenes/home_scene.h"
 #include "support/home_visit.h"
 #include "support/table_cases.h"
@@ -531,6 +535,224 @@ TEST_F(HomeFixture, ArrowsSlideTheRoomsAndShowEachRoomsActivity) {
     rooms->OnClickLeftButton();  // in room 0: nothing
     t.seconds(0.3);
     check(views[0]);
+}
+
+TEST_F(HomeFixture, TheRoomArrowsHideWhileTheFoodShopIsOpen) {
+    open({2024, 3, 10, 12, 0, 0});
+    for (int i = 0; i < 2; ++i) {
+        press("changerooms.Rbut");
+        t.seconds(0.3);
+    }
+    ASSERT_EQ(rooms->roomnum, 2);
+    scene->find("foodshowroom")->get<home::foodshowroom>()->OpenShop();
+    t.frames(1);
+    ASSERT_TRUE(shown("foodShopCanvas"));
+    for (const char* arrow : {"changerooms.Lbut", "changerooms.Rbut"}) EXPECT_FALSE(shown(arrow)) << arrow;
+    t.seconds(1);
+    EXPECT_FALSE(shown("changerooms.Lbut"));
+    EXPECT_EQ(rooms->roomnum, 2);
+    press("foodShopClose");
+    EXPECT_FALSE(shown("foodShopCanvas"));
+    for (const char* arrow : {"changerooms.Lbut", "changerooms.Rbut"}) EXPECT_TRUE(shown(arrow)) << arrow;
+}
+
+// Escape closes a home panel and Enter presses its main button, as on every other panel.
+struct PanelKeyCase {
+    const char* what;
+    Key key;
+    bool chestPrize;  // the chest room's prize panel; else the kitchen's food shop
+};
+
+class HomePanelKeys : public HomeFixture, public ::testing::WithParamInterface<PanelKeyCase> {};
+
+TEST_P(HomePanelKeys, CloseThePanel) {
+    const auto& c = GetParam();
+    infos.stchestDate = "01-01-2024 00:00:00";  // ready
+    open({2024, 3, 10, 12, 0, 0});
+    const int room = c.chestPrize ? 3 : 2;
+    for (int i = 0; i < room; ++i) {
+        press("changerooms.Rbut");
+        t.seconds(0.3);
+    }
+    auto* chest = scene->find("chestobject")->get<chests::chests>();
+    const char* panel = c.chestPrize ? "rewardcanvas" : "foodShopCanvas";
+    if (c.chestPrize) {
+        t.touchAt(scene->camera.worldToScreen(chest->stChest->worldPosition()));
+        ASSERT_TRUE(t.engine().runUntil([&] { return shown("okbutton"); }, 60 * 5));
+    } else {
+        scene->find("foodshowroom")->get<home::foodshowroom>()->OpenShop();
+        t.frames(1);
+    }
+    ASSERT_TRUE(shown(panel));
+    t.engine().input().keyDown(c.key);
+    t.seconds(1);
+    EXPECT_FALSE(shown(panel));
+    if (c.chestPrize) EXPECT_TRUE(chest->stTouchable && chest->leTouchable);
+    if (!c.chestPrize) EXPECT_EQ(keeper->infos.moneyinfo, infos.moneyinfo) << "a key buys nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, HomePanelKeys,
+                         ::testing::Values(PanelKeyCase{"food shop, Escape", Key::Escape, false},
+                                           PanelKeyCase{"food shop, Enter", Key::Confirm, false},
+                                           PanelKeyCase{"chest prize, Escape", Key::Escape, true},
+                                           PanelKeyCase{"chest prize, Enter", Key::Confirm, true}),
+                         caseName<PanelKeyCase>);
+
+TEST_F(HomeFixture, TheGrownNeedBubbleKeepsClearOfTheSettingsGear) {
+    open({2024, 3, 10, 12, 0, 0});
+    auto* bubble = scene->find("emotes")->get<home::emotes>();
+    GameObject* cloud = scene->find("emotebubblecloud");
+    ASSERT_TRUE(bubble && cloud);
+    t.touchAt(scene->camera.worldToScreen(scene->find("head")->worldPosition()));
+    t.seconds(1.1);
+    ASSERT_TRUE(bubble->emotebubble->activeSelf());
+    // The cloud's picture on the screen, from its size and the bubble's grown scale.
+    const Vec2 size = cloud->get<SpriteRenderer>()->size * bubble->emotebubble->transform.scale.x;
+    const Vec3 at = cloud->worldPosition();
+    const Vec2 a = scene->camera.worldToScreen({at.x - size.x / 2, at.y + size.y / 2, 0});
+    const Vec2 b = scene->camera.worldToScreen({at.x + size.x / 2, at.y - size.y / 2, 0});
+    GameObject* gear = scene->find("settingsButton");
+    ASSERT_TRUE(gear && gear->activeInHierarchy());
+    const Vec2 g = uiScreenCenter(*gear);
+    const float half = 65 / 2.0f;  // 130 reference pixels
+    const bool overlap = a.x < g.x + half && g.x - half < b.x && a.y < g.y + half && g.y - half < b.y;
+    EXPECT_FALSE(overlap) << "cloud x " << a.x << " … " << b.x << ", y " << a.y << " … " << b.y << "; gear at " << g.x
+                          << " " << g.y;
+    // Still beside the pet's head, not away from it.
+    const Vec2 head = scene->camera.worldToScreen(scene->find("head")->worldPosition());
+    EXPECT_GT(b.x, head.x);
+    EXPECT_LT(b.y, head.y);
+}
+
+// ---- The first-run hint ----
+
+// The home scene with the player's settings in the save folder, as the game has them.
+class HomeFirstRunHint : public HomeFixture {
+protected:
+    HomeFirstRunHint() : settings(t.dir.path()) { t.engine().provide(settings); }
+    home::firstrunhint& hint() { return *scene->find("firstrunhint")->get<home::firstrunhint>(); }
+    // The cards shown now, by name.
+    std::vector<std::string> cardsShown() {
+        std::vector<std::string> out;
+        for (const char* n : {"hintBubble", "hintBed", "hintSoap", "hintFood", "hintPlaces"})
+            if (t.shown(n)) out.push_back(n);
+        return out;
+    }
+    bool savedDue() { return platform::Settings(t.dir.path()).firstRunHintDue(); }
+    platform::Settings settings;
+};
+
+TEST_F(HomeFirstRunHint, AFirstStartWalksThroughEveryCardAndClearsTheSetting) {
+    open({2024, 3, 10, 12, 0, 0});
+    ASSERT_TRUE(savedDue());
+    struct Card {
+        const char* name;
+        int room;
+    };
+    const Card cards[] = {{"hintBubble", 0}, {"hintBed", 0}, {"hintSoap", 1}, {"hintFood", 2}, {"hintPlaces", 2}};
+    for (size_t i = 0; i < std::size(cards); ++i) {
+        SCOPED_TRACE(cards[i].name);
+        t.seconds(0.4);  // the room has slid there
+        EXPECT_EQ(cardsShown(), (std::vector<std::string>{cards[i].name}));
+        EXPECT_EQ(rooms->roomnum, cards[i].room);
+        EXPECT_EQ(hint().current(), static_cast<int>(i));
+        EXPECT_EQ(savedDue(), i + 1 < std::size(cards)) << "seen once the last card shows";
+        press((std::string(cards[i].name) + "Next").c_str());
+    }
+    EXPECT_EQ(hint().current(), -1);
+    EXPECT_TRUE(cardsShown().empty());
+    EXPECT_FALSE(shown("firstrunhintCanvas"));
+    EXPECT_FALSE(savedDue());
+    // The next start shows nothing.
+    open({2024, 3, 10, 13, 0, 0});
+    t.frames(1);  // the same scene loaded again starts on the next frame
+    EXPECT_EQ(hint().current(), -1);
+    EXPECT_FALSE(shown("firstrunhintCanvas"));
+}
+
+struct HintSkipCase {
+    const char* what;
+    int nexts;   // cards gone through first
+    bool escape; // Escape, else the card's Skip button
+};
+
+class HomeFirstRunHintSkip : public HomeFirstRunHint, public ::testing::WithParamInterface<HintSkipCase> {};
+
+TEST_P(HomeFirstRunHintSkip, EndsItAndClearsTheSetting) {
+    const auto& c = GetParam();
+    open({2024, 3, 10, 12, 0, 0});
+    for (int i = 0; i < c.nexts; ++i) hint().next();
+    t.seconds(0.4);
+    ASSERT_EQ(cardsShown().size(), 1u);
+    if (c.escape) {
+        t.engine().input().keyDown(Key::Escape);
+        t.frames(1);
+    } else {
+        press((cardsShown()[0] + "Skip").c_str());
+    }
+    EXPECT_EQ(hint().current(), -1);
+    EXPECT_TRUE(cardsShown().empty());
+    EXPECT_FALSE(savedDue());
+    const int room = rooms->roomnum;
+    t.seconds(1);
+    EXPECT_EQ(rooms->roomnum, room) << "skipping moves no room";
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, HomeFirstRunHintSkip,
+                         ::testing::Values(HintSkipCase{"the first card, by Escape", 0, true},
+                                           HintSkipCase{"the first card, by its button", 0, false},
+                                           HintSkipCase{"the soap's card, by Escape", 2, true},
+                                           HintSkipCase{"the food's card, by its button", 3, false}),
+                         caseName<HintSkipCase>);
+
+TEST_F(HomeFirstRunHint, EnterGoesOnAndACardWaitsInItsOwnRoom) {
+    open({2024, 3, 10, 12, 0, 0});
+    t.engine().input().keyDown(Key::Confirm);
+    t.frames(1);
+    EXPECT_EQ(hint().current(), 1);
+    hint().next();  // the soap's card: the room slides to the bathroom
+    t.seconds(0.4);
+    ASSERT_EQ(rooms->roomnum, 1);
+    EXPECT_EQ(cardsShown(), (std::vector<std::string>{"hintSoap"}));
+    press("changerooms.Rbut");  // the player looks at the kitchen: the bathroom's card waits
+    t.seconds(0.4);
+    EXPECT_TRUE(cardsShown().empty());
+    EXPECT_EQ(hint().current(), 2);
+    press("changerooms.Lbut");
+    t.seconds(0.4);
+    EXPECT_EQ(cardsShown(), (std::vector<std::string>{"hintSoap"}));
+}
+
+TEST_F(HomeFirstRunHint, TheCardsLeaveThePetAndTheButtonsBelowToTheFinger) {
+    open({2024, 3, 10, 12, 0, 0});
+    ASSERT_EQ(cardsShown(), (std::vector<std::string>{"hintBubble"}));
+    // The pet under the first card's pointer still hears a tap: its bubble opens.
+    auto* bubble = scene->find("emotes")->get<home::emotes>();
+    t.touchAt(scene->camera.worldToScreen(scene->find("head")->worldPosition()));
+    EXPECT_FALSE(bubble->touchable);
+    // The gear and the sleep button still take their presses.
+    press("settingsButton");
+    EXPECT_TRUE(shown("settingscanvas"));
+    t.engine().input().keyDown(Key::Escape);  // the settings have the keys first
+    t.frames(1);
+    EXPECT_FALSE(shown("settingscanvas"));
+    EXPECT_EQ(hint().current(), 0);
+    press("sleepButton");
+    EXPECT_TRUE(home->inSleep);
+}
+
+TEST_F(HomeFirstRunHint, ShownAgainWhenTheSettingsAskForIt) {
+    settings.setFirstRunHintDue(false);
+    open({2024, 3, 10, 12, 0, 0});
+    EXPECT_EQ(hint().current(), -1);
+    EXPECT_FALSE(shown("firstrunhintCanvas"));
+    press("settingsButton");
+    press("settingsHint");
+    EXPECT_TRUE(savedDue());
+    EXPECT_EQ(hint().current(), -1) << "on the next start, not now";
+    open({2024, 3, 10, 12, 5, 0});
+    t.frames(1);  // the same scene loaded again starts on the next frame
+    EXPECT_EQ(cardsShown(), (std::vector<std::string>{"hintBubble"}));
 }
 
 TEST_F(HomeFixture, AChestBeingOpenedUsesThePetsCircle) {

@@ -134,5 +134,15 @@ TEST_F(HomeScripts, PanelsOverThePetKeepTheirTouches) {
     EXPECT_EQ(file("infos.json")["moneyinfo"], 50);
 }
 
+TEST_F(HomeScripts, TheFirstRunHintOnANewSaveThenNeverAgain) {
+    auto lines = run("home_first_run_hint.pimbo");
+    // The first card; the soap and the fridge each shown with theirs; "Done" on the last; gone,
+    // and not back on the next start.
+    EXPECT_EQ(story(lines, {"true", "false", "Done"}),
+              (std::vector<std::string>{"true", "true", "true", "Done", "false", "false"}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "first-run hint done"), 1);
+    EXPECT_EQ(file("settings.json")["showFirstRunHint"], false);
+}
+
 }  // namespace
 }  // namespace pimbo

@@ -110,7 +110,7 @@ void longestCountdowns(Shown& s) {
     infos.stchestDate = platform::toTimestampText(platform::addSeconds(s.t.clock.now(), 24 * 3600 - 1));
     infos.lechestDate = platform::toTimestampText(platform::addSeconds(s.t.clock.now(), 7 * 24 * 3600 - 1));
     s.t.frames(1);
-    EXPECT_EQ(s.find("leTimer").get<engine::Text>()->text, "6:23:59:59");
+    EXPECT_EQ(s.find("leTimer").get<engine::Text>()->text, "6d 23:59");
 }
 
 Rect whole(Vec2 art) { return {0, 0, art.x, art.y}; }
@@ -228,15 +228,13 @@ TEST(Layout, TheCarouselLiesBetweenThePetsFeetAndTheNavigationBar) {
     EXPECT_LE(testing::rightOf(carousel), 1080);
 }
 
-TEST(Layout, TheFoodShopLeavesTheRoomArrowsClear) {
+TEST(Layout, TheFoodShopKeepsItsPartsOnTheCardAndTheRoomArrowsAway) {
     Shown s("homescene");
     openFoodShop(s);
     ASSERT_TRUE(s.t.shown("foodShopCanvas"));
     Rect shop = uiRect(s.find("foodshoppanel"));
-    for (const char* arrow : {"changerooms.Lbut", "changerooms.Rbut"}) {
-        ASSERT_TRUE(s.t.shown(arrow));
-        EXPECT_FALSE(overlaps(uiRect(s.find(arrow)), shop)) << arrow << " under the shop " << shop;
-    }
+    // The room arrows are hidden while the shop is open: a tap on one would slide the room away.
+    for (const char* arrow : {"changerooms.Lbut", "changerooms.Rbut"}) EXPECT_FALSE(s.t.shown(arrow)) << arrow;
     // Every buy button, price and food picture stays on the card.
     for (int i = 0; i < 9; ++i)
         for (std::string part : {"foodShopBuy", "foodShopFood"})
@@ -244,6 +242,16 @@ TEST(Layout, TheFoodShopLeavesTheRoomArrowsClear) {
 }
 
 // ---- The energy notice ----
+
+// Game 1's end panel with the low-energy notice over it (Again without energy): the score lines
+// stay in view beside the notice's card.
+TEST(Layout, AGamesEnergyNoticeLeavesItsScoreLinesInView) {
+    Shown s("game1");
+    Rect card = uiRect(s.find("energynoticeCard"));
+    for (const char* line : {"lastscoretext", "highscoretext", "moneytext"})
+        EXPECT_FALSE(overlaps(card, uiRect(s.find(line)))) << line << " under the notice " << card;
+    EXPECT_TRUE(inside(card, uiRect(s.find("endgamePanelCard")))) << "on the end card";
+}
 
 struct NoticeCase {
     const char* what;

@@ -222,6 +222,51 @@ TEST(RatingDialog, NotNowIsKeptTooAndARefusedTicketShowsNothing) {
     EXPECT_FALSE(hub.t.folder.exists("/rating.json"));
 }
 
+// What the player answers, on top of what an earlier prompt left in rating.json.
+struct AnswerCase {
+    const char* what;
+    const char* earlier;  // the file before the prompt; nullptr: none
+    enum Answer { NotNow, Escape, Star2 } answer;
+    int starsAfter;
+    const char* logged;
+};
+class RatingAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(RatingAnswer, NotNowAndEscapeCloseTheDialogAndNeverWipeAnEarlierRating) {
+    const AnswerCase& c = GetParam();
+    Hub hub;
+    if (c.earlier) ASSERT_TRUE(hub.t.folder.writeText("/rating.json", c.earlier));
+    hub.t.preferences.setInt(data::kNeededPlayKey, 5);
+    hub.t.preferences.setInt(data::kGamesPlayedKey, 5);
+    hub.open();
+    ASSERT_TRUE(hub.rating.showing());
+    switch (c.answer) {
+        case AnswerCase::NotNow: hub.t.press("ratingdialogNotNow"); break;
+        case AnswerCase::Escape:
+            hub.t.engine().input().keyDown(engine::Key::Escape);
+            hub.t.frames(1);
+            break;
+        case AnswerCase::Star2: hub.t.press("ratingstar2"); break;
+    }
+    hub.t.seconds(1.5);
+    EXPECT_FALSE(hub.rating.showing());
+    EXPECT_TRUE(hub.t.log.contains(c.logged));
+    EXPECT_EQ(hub.ratingFile()["stars"], c.starsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hub, RatingAnswer,
+    ::testing::Values(
+        AnswerCase{"notNowFirstTime", nullptr, AnswerCase::NotNow, 0, "rating: not now"},
+        AnswerCase{"notNowKeepsFourStars", R"({"stars":4,"date":"01-02-2024 10:00:00"})", AnswerCase::NotNow, 4,
+                   "rating: not now"},
+        AnswerCase{"escapeIsNotNow", R"({"stars":5})", AnswerCase::Escape, 5, "rating: not now"},
+        AnswerCase{"escapeFirstTime", nullptr, AnswerCase::Escape, 0, "rating: not now"},
+        AnswerCase{"notNowOverAnEarlierNotNow", R"({"stars":0})", AnswerCase::NotNow, 0, "rating: not now"},
+        AnswerCase{"notNowOverADamagedFile", "{nope", AnswerCase::NotNow, 0, "rating: not now"},
+        AnswerCase{"aNewStarReplacesTheOldOne", R"({"stars":4})", AnswerCase::Star2, 2, "rating: 2 stars"}),
+    testing::caseName<AnswerCase>);
+
 TEST(RatingDialog, LeavingTheSceneClosesIt) {
     Hub hub;
     hub.t.preferences.setInt(data::kNeededPlayKey, 5);

@@ -3,15 +3,20 @@
 // notice, and that a save keeps only what the player owns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "data/datas.h"
 #include "data/records.h"
+#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 #include "platform/builtin_texts.h"
 #include "scenes/shop_scene.h"
@@ -80,8 +85,29 @@ const BadEntryCase kBadEntries[] = {
     {"negative buy price", R"({"slot":"hat","index":2,"picture":"x","buttonlevel":1,"unlockprice":50,"buyprice":-1})", "negative price"},
     {"negative unlock price", R"({"slot":"hat","index":2,"picture":"x","buttonlevel":1,"unlockprice":-5,"buyprice":9})", "negative price"},
     {"price not a number", R"({"slot":"hat","index":2,"picture":"x","buttonlevel":1,"unlockprice":"50","buyprice":9})", "not a whole number"},
+    // Numbers past 32 bits must not wrap into a small (or free) price.
+    {"buy price of 2^32", R"({"slot":"hat","index":2,"picture":"x","buttonlevel":1,"unlockprice":50,"buyprice":4294967296})",
+     "buyprice 4294967296 is outside 0 to 2147483647"},
+    {"unlock price one past 2^31-1", R"({"slot":"hat","index":2,"picture":"x","buttonlevel":1,"unlockprice":2147483648,"buyprice":9})",
+     "unlockprice 2147483648 is outside"},
+    {"level past 64 bits", R"({"slot":"hat","index":2,"picture":"x","buttonlevel":18446744073709551615,"unlockprice":50,"buyprice":9})",
+     "buttonlevel 18446744073709551615 is outside"},
+    {"index that wraps to 2", R"({"slot":"hat","index":4294967298,"picture":"x","buttonlevel":1,"unlockprice":50,"buyprice":9})",
+     "index 4294967298 is outside"},
+    {"price far below 0", R"({"slot":"hat","index":2,"picture":"x","buttonlevel":1,"unlockprice":-4294967246,"buyprice":9})",
+     "unlockprice -4294967246 is outside"},
 };
 INSTANTIATE_TEST_SUITE_P(Shop, BadEntry, ::testing::ValuesIn(kBadEntries), caseName<BadEntryCase>);
+
+TEST(ShopCatalogue, TheLargestWholeNumberIsStillAPrice) {
+    testing::TestGame t;
+    auto c = shop::parseShopCatalogue(
+        R"({"items":[{"slot":"hat","index":1,"picture":"x","buttonlevel":1,"unlockprice":2147483647,"buyprice":2147483647}]})");
+    ASSERT_EQ(c.items.size(), 1u);
+    EXPECT_EQ(c.items[0].buyprice, 2147483647);
+    EXPECT_EQ(c.items[0].unlockprice, 2147483647);
+    EXPECT_TRUE(t.log.lines().empty());
+}
 
 TEST(ShopCatalogue, AFileThatDoesNotParseGivesAnEmptyShop) {
     testing::TestGame t;
@@ -140,11 +166,12 @@ protected:
     ShopFixture() {
         EXPECT_TRUE(data::fromJson(*builtinText("infos"), infos));
         items = json::parse(*builtinText("buyeditems"));
+        lookFile = json::parse(*builtinText("customizationlist"));
     }
     void open() {
         ASSERT_TRUE(t.folder.writeText("/infos.json", data::toJson(infos)));
         ASSERT_TRUE(t.folder.writeText("/buyeditems.json", items.dump()));
-        ASSERT_TRUE(t.folder.writeText("/customizationlist.json", *builtinText("customizationlist")));
+        ASSERT_TRUE(t.folder.writeText("/customizationlist.json", lookFile.dump()));
         for (const char* f : {"foodcount", "highscores"})
             ASSERT_TRUE(t.folder.writeText(std::string("/") + f + ".json", *builtinText(f)));
         scene = &t.load("shopscene", scenes::authorShopScene);
@@ -175,6 +202,7 @@ protected:
     testing::TestGame t;
     data::information infos;
     json items;
+    json lookFile;
     Scene* scene = nullptr;
     data::datas* keeper = nullptr;
     shop::changecanvas* cc = nullptr;
@@ -188,6 +216,7 @@ struct OwnershipCase {
     int cellAfterStart;
     const char* tint;
     bool badge;
+    bool unavailableMark;
     bool unlockShown, buyShown;  // after a press
     int matrixWrites;            // at scene start
     int savedHat;                // the file's hat after the press
@@ -211,6 +240,7 @@ TEST_P(Ownership, SetsTheButtonAndWhatAPressOffers) {
         EXPECT_EQ(tint("hat3"), c.tint);
     }
     EXPECT_EQ(scene->find("hat3Lock")->activeSelf(), c.badge);
+    EXPECT_EQ(scene->find("hat3Unavailable")->activeSelf(), c.unavailableMark);
     openClothes();
     t.press("hat3");
     EXPECT_EQ(t.shown("clothesunlocknowButton"), c.unlockShown);
@@ -221,12 +251,14 @@ TEST_P(Ownership, SetsTheButtonAndWhatAPressOffers) {
 
 // Level unlocks of other items write the matrix too: once, whenever there is any.
 const OwnershipCase kOwnership[] = {
-    {"locked below its level", 0, -1, 0, "8A8A8AFF", true, true, false, 0, 0},
-    {"locked at its level", 0, 0, 1, "8A8A8AFF", false, false, true, 1, 0},
-    {"locked above its level", 0, 1, 1, "8A8A8AFF", false, false, true, 1, 0},
-    {"unlocked", 1, -1, 1, "8A8A8AFF", false, false, true, 0, 0},
-    {"bought", 2, -1, 2, "FFFFFFFF", false, false, false, 0, 3},
-    {"unavailable keeps its authored badge", 3, 1, 3, "", true, false, false, 1, 0},
+    {"locked below its level", 0, -1, 0, "8A8A8AFF", true, false, true, false, 0, 0},
+    {"locked at its level", 0, 0, 1, "8A8A8AFF", false, false, false, true, 1, 0},
+    {"locked above its level", 0, 1, 1, "8A8A8AFF", false, false, false, true, 1, 0},
+    {"unlocked", 1, -1, 1, "8A8A8AFF", false, false, false, true, 0, 0},
+    {"bought", 2, -1, 2, "FFFFFFFF", false, false, false, false, 0, 3},
+    // No level unlocks it, so no badge may promise one.
+    {"unavailable shows its mark and no badge", 3, 1, 3, "", false, true, false, false, 1, 0},
+    {"unavailable below its level", 3, -1, 3, "", false, true, false, false, 0, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Shop, Ownership, ::testing::ValuesIn(kOwnership), caseName<OwnershipCase>);
 
@@ -257,6 +289,41 @@ TEST_F(ShopFixture, UnlockWithExactlyThePriceLeavesNoCoinsAndOffersTheBuy) {
     EXPECT_EQ(t.text("clothesbuynowButtonText"), std::to_string(item("hat3").buyprice));
     EXPECT_EQ(file("/customizationlist.json")["hatSprite"], 0) << "unlocked is not owned";
 }
+
+struct DoubleTapCase {
+    const char* what;
+    double gap;  // seconds between the two taps on "unlock now"
+    bool bought;
+};
+class DoubleTap : public ShopFixture, public ::testing::WithParamInterface<DoubleTapCase> {};
+
+TEST_P(DoubleTap, OnUnlockNowNeverBuysTheItemToo) {
+    infos.levelinfo = 1;
+    infos.moneyinfo = 5000;
+    open();
+    openClothes();
+    t.press("hat3");
+    const Vec2 at = uiScreenCenter(*scene->find("clothesunlocknowButton"));
+    ASSERT_EQ(at, uiScreenCenter(*scene->find("clothesbuynowButton"))) << "the buy-now button takes its place";
+    const int unlock = item("hat3").unlockprice, buy = item("hat3").buyprice;
+    t.touchAt(at);
+    t.seconds(GetParam().gap);
+    t.touchAt(at);
+    EXPECT_EQ(keeper->buyeditemslist[3][2], GetParam().bought ? 2 : 1);
+    EXPECT_EQ(keeper->infos.moneyinfo, 5000 - unlock - (GetParam().bought ? buy : 0));
+    if (!GetParam().bought) {
+        // A deliberate press a moment later buys it.
+        EXPECT_TRUE(t.shown("clothesbuynowButton"));
+        t.seconds(0.5);
+        t.press("clothesbuynowButton");
+        EXPECT_EQ(keeper->buyeditemslist[3][2], 2);
+        EXPECT_EQ(keeper->infos.moneyinfo, 5000 - unlock - buy);
+    }
+}
+const DoubleTapCase kDoubleTaps[] = {
+    {"at once", 0, false}, {"a tenth apart", 0.1, false}, {"a fifth apart", 0.2, false},
+    {"a third apart", 0.3, false}, {"half a second apart is two decisions", 0.5, true}};
+INSTANTIATE_TEST_SUITE_P(Shop, DoubleTap, ::testing::ValuesIn(kDoubleTaps), caseName<DoubleTapCase>);
 
 TEST_F(ShopFixture, ABuySavesTheLookWithTheItemEvenAfterAnotherPreview) {
     items["hat3"] = 1;
@@ -298,6 +365,74 @@ TEST_F(ShopFixture, APreviewIsNeverSavedAndLeavingThePanelPutsTheSavedLookBack) 
     EXPECT_EQ(look->hat->sprite, look->hatList[0]);
 }
 
+// Presses in the shop after an owned red hat 2 (green inner layer) and an owned kitchen wall 2 in
+// blue are saved; hat 3 is unlocked, hats 4-6 and walls 3-7 locked. "=colour" names the swatch
+// whose colour the file must then hold; a plain name is pressed.
+struct PreviewCase {
+    const char* what;
+    std::vector<std::string> presses;
+    const char* hatColor;   // swatch, or "" for the saved red
+    int hatSprite;
+    const char* wallColor;  // swatch, or "" for the saved blue
+};
+class PreviewColours : public ShopFixture, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(PreviewColours, NeverReachTheSaveThroughAnOwnedItemOfTheSameSlot) {
+    const PreviewCase& c = GetParam();
+    items["hat2"] = 2;
+    items["hat3"] = 1;
+    items["kitchenwall2"] = 2;
+    infos.levelinfo = 1;
+    infos.moneyinfo = 5000;
+    lookFile["hatSprite"] = lookFile["haticSprite"] = 2;
+    lookFile["hatColor"] = "FF0000FF";
+    lookFile["haticColor"] = "00FF00FF";
+    lookFile["kitchenwallSprite"] = 2;
+    lookFile["kitchenwallColor"] = "0000FFFF";
+    open();
+    openClothes("hatpanel");
+    for (const std::string& p : c.presses) {
+        if (p == "decorations") {
+            t.press("clothesClose");
+            t.seconds(1);
+            t.press("decorationsButton");
+            t.seconds(1);
+            t.press("Rbut");
+            t.seconds(0.5);
+            t.press("Rbut");
+            t.seconds(0.5);
+            continue;
+        }
+        t.press(p);
+        t.seconds(0.5);
+    }
+    auto swatch = [&](const char* name, const char* saved) {
+        return *name ? toHexText(scene->find(name)->get<Image>()->color) : std::string(saved);
+    };
+    const json saved = file("/customizationlist.json");
+    EXPECT_EQ(saved["hatSprite"], c.hatSprite);
+    EXPECT_EQ(saved["hatColor"], swatch(c.hatColor, "FF0000FF"));
+    EXPECT_EQ(saved["haticColor"], "00FF00FF");
+    EXPECT_EQ(saved["kitchenwallColor"], swatch(c.wallColor, "0000FFFF"));
+    // What is shown agrees with the record.
+    EXPECT_EQ(toHexText(look->hat->color), look->customizationlist.hatColor);
+    EXPECT_EQ(toHexText(look->hatic->color), look->customizationlist.haticColor);
+}
+
+const PreviewCase kPreviews[] = {
+    {"trying on the white hat 4, then back to hat 2", {"hat4", "hat2"}, "", 2, ""},
+    {"a colour and an inner colour on hat 4, then hat 2", {"hat4", "hatcolors3", "haticcolors5", "hat2"}, "", 2, ""},
+    {"a colour on hat 3, then hats 5 and 2", {"hat3", "hatcolors3", "hat5", "hat2"}, "", 2, ""},
+    {"a colour on hat 3, then nothing worn", {"hat3", "hatcolors3", "hat0"}, "", 0, ""},
+    {"hat 3 bought in the colour tried on", {"hat3", "hatcolors3", "clothesbuynowButton"}, "hatcolors3", 3, ""},
+    {"a colour on hat 2 itself is kept", {"hat2", "hatcolors4"}, "hatcolors4", 2, ""},
+    {"a colour on kitchen wall 4, then wall 2",
+     {"decorations", "kitchenwallColors", "kitchenwall4", "kitchenwallcolors6", "kitchenwall2"}, "", 2, ""},
+    {"a colour on kitchen wall 4, then the default wall",
+     {"decorations", "kitchenwallColors", "kitchenwall4", "kitchenwallcolors6", "kitchenwall0"}, "", 2, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Shop, PreviewColours, ::testing::ValuesIn(kPreviews), caseName<PreviewCase>);
+
 TEST_F(ShopFixture, MissingCoinsOpenTheNoticeThatFollowsTheCoinsAndChangeNothing) {
     open();
     keeper->infos.moneyinfo = 150;
@@ -310,6 +445,10 @@ TEST_F(ShopFixture, MissingCoinsOpenTheNoticeThatFollowsTheCoinsAndChangeNothing
     t.frames(1);
     EXPECT_TRUE(t.shown("coinshoppanel2"));
     EXPECT_EQ(t.text("coinshoppanel2youneedtext"), "50");
+    // The number is what is missing, so it reads "50 more", not as the price beside the button.
+    EXPECT_EQ(t.text("coinshoppanel2youneed"), "more");
+    EXPECT_LT(uiScreenCenter(*scene->find("coinshoppanel2youneedtext")).x,
+              uiScreenCenter(*scene->find("coinshoppanel2youneed")).x);
     EXPECT_EQ(keeper->infos.moneyinfo, 150);
     EXPECT_EQ(keeper->buyeditemslist[3][2], 0);
     keeper->infos.moneyinfo = 250;
@@ -354,6 +493,23 @@ TEST_P(CanvasGuard, ASecondCanvasPressWithinAQuarterSecondDoesNothing) {
 const GuardCase kGuards[] = {{"close at once", "close"}, {"other canvas at once", "decorations"}};
 INSTANTIATE_TEST_SUITE_P(Shop, CanvasGuard, ::testing::ValuesIn(kGuards), caseName<GuardCase>);
 
+// On a keyboard the two canvases close as every panel does: Escape, or Enter.
+TEST_F(ShopFixture, EscapeOrEnterClosesTheClothesAndTheDecorations) {
+    open();
+    for (const char* canvas : {"clothes", "decorations"})
+        for (const engine::Key key : {engine::Key::Escape, engine::Key::Confirm}) {
+            SCOPED_TRACE(std::string(canvas) + (key == engine::Key::Escape ? " by Escape" : " by Enter"));
+            t.press(std::string(canvas) + "Button");
+            t.seconds(1);
+            ASSERT_TRUE(t.shown(std::string(canvas) + "canvas"));
+            t.engine().input().keyDown(key);
+            t.frames(1);
+            t.seconds(1);
+            EXPECT_FALSE(t.shown(std::string(canvas) + "canvas"));
+            EXPECT_TRUE(t.shown("shopcanvas"));
+        }
+}
+
 TEST_F(ShopFixture, ClothesReopenOnTheirFirstTabOnly) {
     open();
     openClothes("glassespanel");
@@ -369,6 +525,12 @@ TEST_F(ShopFixture, ClothesReopenOnTheirFirstTabOnly) {
         shownPanels += t.shown(p);
     EXPECT_EQ(shownPanels, 1);
     EXPECT_TRUE(t.shown("clothcustomizationspanel"));
+    // The lit tab comes with its colours, as a press on it would bring them.
+    EXPECT_TRUE(t.shown("upperclothbodycolors"));
+    EXPECT_TRUE(t.shown("upperclothbodyiccolors"));
+    EXPECT_FALSE(t.shown("glassescolors"));
+    for (const char* strip : {"clothcolorPanel", "clothiccolorPanel"})
+        EXPECT_FLOAT_EQ(scene->find(strip)->rect->anchoredPosition.x, 0.0f) << strip << " has slid in";
 }
 
 TEST_F(ShopFixture, DecorationsAlwaysOpenOnTheBedroomAndTheArrowsStopAtBothEnds) {
@@ -403,6 +565,144 @@ TEST_F(ShopFixture, DecorationsAlwaysOpenOnTheBedroomAndTheArrowsStopAtBothEnds)
     EXPECT_TRUE(t.shown("bedroompanel"));
     EXPECT_FALSE(t.shown("kitchenpanel"));
     EXPECT_FLOAT_EQ(scene->find("background")->transform.position.x, 0.0f);
+}
+
+// ---- What the decorations canvas leaves in view ----
+
+// Rectangles on the 1080x1920 reference screen, y up.
+Rect intersect(Rect a, Rect b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+}
+float area(Rect r) { return r.w * r.h; }
+const Rect kScreen{0, 0, kReferenceWidth, kReferenceHeight};
+
+Rect uiRect(const GameObject& o) {
+    const UiPlacement p = placeUi(o);
+    const Vec2 a = p.toReference.apply({p.rect.x, p.rect.y});
+    const Vec2 b = p.toReference.apply({p.rect.x + p.rect.w, p.rect.y + p.rect.h});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+// The picture of a world object, clipped to the screen.
+Rect shownRect(const Scene& scene, const SpriteRenderer& r) {
+    const Vec3 at = r.gameObject().worldPosition();
+    const Vec2 scale = r.gameObject().worldScale();
+    const Vec2 size{r.drawSize().x * std::abs(scale.x), r.drawSize().y * std::abs(scale.y)};
+    const float ppu = kReferenceHeight / (2 * scene.camera.orthographicSize);
+    const float x = kReferenceWidth / 2 + (at.x - size.x * r.pivot.x - scene.camera.position.x) * ppu;
+    const float y = kReferenceHeight / 2 + (at.y - size.y * r.pivot.y - scene.camera.position.y) * ppu;
+    return intersect({x, y, size.x * ppu, size.y * ppu}, kScreen);
+}
+// How much of a world object's shown picture lies under a rectangle, 0 … 1.
+float coveredBy(const Scene& scene, const SpriteRenderer& r, Rect over) {
+    const Rect shown = shownRect(scene, r);
+    return area(shown) > 0 ? area(intersect(shown, over)) / area(shown) : 1.0f;
+}
+
+struct RoomView {
+    const char* what;
+    int room;
+    std::vector<const char*> objects;    // wall, floor and furniture
+    std::vector<const char*> furniture;  // what the pet must not stand in front of
+};
+class DecorationsView : public ShopFixture, public ::testing::WithParamInterface<RoomView> {};
+
+TEST_P(DecorationsView, ShowsTheWholeRoomAboveTheTrayWithThePetAside) {
+    const RoomView& c = GetParam();
+    open();
+    t.press("decorationsButton");
+    t.seconds(1);
+    for (int i = 0; i < c.room; ++i) {
+        t.press("Rbut");
+        t.seconds(0.6);
+    }
+    const Rect tray = uiRect(*scene->find("decorationstray"));
+    for (const char* name : c.objects) {
+        const auto& r = *scene->find(name)->get<SpriteRenderer>();
+        EXPECT_GT(area(shownRect(*scene, r)), 0.0f) << name << " is on screen";
+        EXPECT_LT(coveredBy(*scene, r, tray), 0.02f) << name << " is not under the tray";
+        for (const char* button : {"Lbut", "Rbut", "decounlocknowButton"})
+            EXPECT_LT(coveredBy(*scene, r, uiRect(*scene->find(button))), 0.05f) << name << " under " << button;
+    }
+    // The pet's layers share one square canvas, with the pet drawn in its middle half across.
+    Rect pet = shownRect(*scene, *look->body);
+    pet = {pet.x + pet.w / 4, pet.y, pet.w / 2, pet.h};
+    for (const char* name : c.furniture) {
+        const auto& r = *scene->find(name)->get<SpriteRenderer>();
+        EXPECT_LT(coveredBy(*scene, r, pet), 0.2f) << "the pet stands aside from " << name;
+    }
+    // Closing gives the main screen its full-size bedroom back.
+    t.press("decorationsClose");
+    t.seconds(1);
+    EXPECT_FLOAT_EQ(scene->find("roomview")->transform.scale.x, 1.0f);
+    EXPECT_FLOAT_EQ(scene->find("roomview")->transform.position.y, 0.0f);
+    EXPECT_EQ(scene->find("canvasmanager")->get<shop::changecanvas>()->pet->transform.position.x,
+              scene->find("petShopTransform")->transform.position.x);
+}
+
+const RoomView kRoomViews[] = {
+    {"bedroom", 0, {"bedroomwall", "bedroomfloor", "bed", "lampbody", "lampfoot"}, {"bed", "lampbody", "lampfoot"}},
+    {"bathroom", 1, {"bathroomwall", "bathroomfloor", "soap"}, {"soap"}},
+    {"kitchen", 2, {"kitchenwall", "kitchenfloor", "fridge"}, {"fridge"}},
+    {"chest room", 3, {"playroomwall", "playroomfloor"}, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Shop, DecorationsView, ::testing::ValuesIn(kRoomViews), caseName<RoomView>);
+
+struct StripCase {
+    const char* what;
+    int room;
+    const char* palette;  // the palette button
+    const char* strip;
+    const char* recoloured;
+};
+class ColourStrip : public ShopFixture, public ::testing::WithParamInterface<StripCase> {};
+
+TEST_P(ColourStrip, LeavesWhatItRecoloursInViewAndClosesWithItsButton) {
+    const StripCase& c = GetParam();
+    open();
+    t.press("decorationsButton");
+    t.seconds(1);
+    for (int i = 0; i < c.room; ++i) {
+        t.press("Rbut");
+        t.seconds(0.6);
+    }
+    t.press(c.palette);
+    t.seconds(0.6);
+    ASSERT_TRUE(t.shown(c.strip));
+    const auto& r = *scene->find(c.recoloured)->get<SpriteRenderer>();
+    EXPECT_LT(coveredBy(*scene, r, uiRect(*scene->find(c.strip))), 0.02f);
+    const bool inner = std::string(c.strip) == "decoiccolorPanel";
+    GameObject* close = scene->find(std::string(c.strip) + "Close");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->get<Button>()->action, inner ? "changecanvas.closeColorIcPanel" : "changecanvas.closeColorPanel");
+    t.press(close->name());
+    EXPECT_FALSE(t.shown(c.strip));
+}
+
+const StripCase kStrips[] = {
+    {"bed", 0, "bedColors", "decocolorPanel", "bed"},
+    {"lamp body", 0, "lampColors", "decocolorPanel", "lampbody"},
+    {"lamp foot", 0, "lampColors", "decoiccolorPanel", "lampfoot"},
+    {"soap", 1, "soapColors", "decocolorPanel", "soap"},
+    {"fridge", 2, "fridgeColors", "decocolorPanel", "fridge"},
+};
+INSTANTIATE_TEST_SUITE_P(Shop, ColourStrip, ::testing::ValuesIn(kStrips), caseName<StripCase>);
+
+TEST_F(ShopFixture, EachClothesStripClosesAloneWithItsButton) {
+    open();
+    openClothes("hatpanel");
+    ASSERT_TRUE(t.shown("haticcolors"));
+    t.press("clothiccolorPanelClose");
+    EXPECT_FALSE(t.shown("clothiccolorPanel"));
+    EXPECT_TRUE(t.shown("hatcolors"));
+    t.press("clothcolorPanelClose");
+    EXPECT_FALSE(t.shown("clothcolorPanel"));
+    // The tab brings them back.
+    t.press("hatpanelTab");
+    t.seconds(0.5);
+    EXPECT_TRUE(t.shown("hatcolors"));
+    EXPECT_TRUE(t.shown("haticcolors"));
 }
 
 TEST_F(ShopFixture, AColourPanelOpenedSoonAfterAPanelChangeStaysOpen) {

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "app/automation.h"
@@ -24,6 +26,7 @@
 #include "engine/sprites.h"
 #include "engine/tuning.h"
 #include "platform/builtin_texts.h"
+#include "platform/fonts.h"
 #include "platform/local_notifications.h"
 #include "platform/local_time.h"
 #include "platform/log.h"
@@ -114,45 +117,6 @@ std::optional<std::string> readArgumentFile(const std::string& path, std::string
     return s.str();
 }
 
-const char* kindOf(const nlohmann::json& v) {
-    if (v.is_number()) return "a number";
-    if (v.is_string()) return "a text";
-    if (v.is_boolean()) return "true or false";
-    if (v.is_array()) return "a list";
-    if (v.is_object()) return "an object";
-    return "null";
-}
-
-std::string keysOf(const nlohmann::json& object) {
-    std::string out;
-    for (const auto& [key, v] : object.items()) out += (out.empty() ? "" : ", ") + key;
-    return out;
-}
-
-// What is wrong with a tuning override, or nothing: it may only set values the game has, each of
-// the kind the built-in table gives it (a misspelt name would otherwise change nothing, silently).
-std::optional<std::string> tuningProblem(const nlohmann::json& builtin, const std::string& overrideText) {
-    nlohmann::json over = nlohmann::json::parse(overrideText);  // malformed JSON throws
-    if (!over.is_object())
-        return std::string("it must be {\"component\": {\"field\": value}}, not ") + kindOf(over) +
-               "; the components are " + keysOf(builtin);
-    for (const auto& [component, fields] : over.items()) {
-        auto known = builtin.find(component);
-        if (known == builtin.end() || !known->is_object())
-            return "no component " + inQuotes(component) + "; the components are " + keysOf(builtin);
-        if (!fields.is_object())
-            return component + " must hold fields, not " + kindOf(fields) + "; its fields are " + keysOf(*known);
-        for (const auto& [field, v] : fields.items()) {
-            auto was = known->find(field);
-            if (was == known->end())
-                return component + " has no field " + inQuotes(field) + "; its fields are " + keysOf(*known);
-            bool sameKind = (was->is_number() && v.is_number()) || was->type() == v.type();
-            if (!sameKind) return component + "." + field + " must be " + kindOf(*was) + ", not " + v.dump();
-        }
-    }
-    return std::nullopt;
-}
-
 // Why a picture cannot be written at `path`, or nothing when it can be tried.
 std::optional<std::string> unwritable(const std::string& path) {
     std::error_code ec;
@@ -167,6 +131,106 @@ std::optional<std::string> unwritable(const std::string& path) {
 int badArgument(const std::string& what) {
     std::cerr << "pimbo: " << oneLine(what) << "\n";
     return 2;
+}
+
+// The pet's rig and the rooms' layout are read as the first scene is built and trusted from then
+// on: a missing or damaged file would crash the game a frame later, far from its cause. Each is
+// checked here, with the parts and the objects the game's code takes by name.
+constexpr const char* kRigLayers[] = {
+    "body", "head", "eyes", "mouth", "pimbotears", "foodSprite", "arm1", "arm2", "leg1", "leg2", "hat", "glasses",
+    "makeup", "facialhair", "headdirtyobject", "bodyupperdirtyobject", "bodylowerdirtyobject", "arm1upperdirtyobject",
+    "arm1lowerdirtyobject", "arm2upperdirtyobject", "arm2lowerdirtyobject", "leg1upperdirtyobject",
+    "leg1lowerdirtyobject", "leg2upperdirtyobject", "leg2lowerdirtyobject"};
+constexpr const char* kRoomObjects[] = {"bed",  "bedroomwindow", "bedroomwindownight", "lampbody",
+                                        "soap", "fridge",        "stChest",            "leChest"};
+
+bool isText(const nlohmann::json& v, const char* key) { return !v.contains(key) || v[key].is_string(); }
+bool isNumber(const nlohmann::json& v, const char* key) { return !v.contains(key) || v[key].is_number(); }
+
+// What is wrong with the rig (rig/pimbo.json), or nothing.
+std::optional<std::string> rigProblem(const nlohmann::json& rig) {
+    if (!rig.is_object() || !rig.contains("layers") || !rig["layers"].is_array() || rig["layers"].empty())
+        return std::string("it holds no list of layers");
+    for (const char* key : {"canvas", "pixelsPerUnit"})
+        if (rig.contains(key) && !(rig[key].is_number() && rig[key].get<double>() > 0))
+            return std::string(key) + " must be a number above 0";
+    std::set<std::string> names;
+    for (const auto& layer : rig["layers"]) {
+        if (!layer.is_object() || !layer.contains("name") || !layer["name"].is_string())
+            return std::string("a layer without a name: ") + layer.dump();
+        const std::string name = layer["name"];
+        const auto& pivot = layer.contains("pivot") ? layer["pivot"] : nlohmann::json();
+        if (!pivot.is_array() || pivot.size() != 2 || !pivot[0].is_number() || !pivot[1].is_number())
+            return "layer " + inQuotes(name) + " needs a pivot of two numbers";
+        if (!isText(layer, "sprite") || !isText(layer, "parent") || !isNumber(layer, "order"))
+            return "layer " + inQuotes(name) + " has a sprite, parent or order of the wrong kind";
+        names.insert(name);
+    }
+    for (const auto& layer : rig["layers"])
+        if (const std::string parent = layer.value("parent", ""); !parent.empty() && !names.count(parent))
+            return "layer " + inQuotes(layer["name"].get<std::string>()) + " has no parent " + inQuotes(parent);
+    for (const char* name : kRigLayers)
+        if (!names.count(name)) return "it has no layer " + inQuotes(name);
+    return std::nullopt;
+}
+
+// What is wrong with the rooms' layout (rig/rooms.json), or nothing.
+std::optional<std::string> roomsProblem(const nlohmann::json& layout) {
+    if (!layout.is_object() || !layout.contains("rooms") || !layout["rooms"].is_array() || layout["rooms"].empty())
+        return std::string("it holds no list of rooms");
+    if (!isNumber(layout, "roomSpacing")) return std::string("roomSpacing must be a number");
+    std::set<std::string> objects;
+    for (const auto& room : layout["rooms"]) {
+        if (!room.is_object() || !isText(room, "name") || !room.contains("items") || !room["items"].is_array())
+            return std::string("a room without a list of items: ") + room.dump().substr(0, 80);
+        for (const auto& item : room["items"]) {
+            if (!item.is_object() || !isText(item, "object") || !isText(item, "sprite") || !isNumber(item, "x") ||
+                !isNumber(item, "y") || !isNumber(item, "order") || (item.contains("night") && !item["night"].is_boolean()))
+                return std::string("an item of the wrong shape: ") + item.dump().substr(0, 80);
+            objects.insert(item.value("object", ""));
+        }
+    }
+    for (const char* name : kRoomObjects)
+        if (!objects.count(name)) return "it has no object " + inQuotes(name);
+    return std::nullopt;
+}
+
+// The first asset the game cannot start without that is missing or damaged: "FILE: why".
+std::optional<std::string> brokenAsset(const fs::path& assets) {
+    std::error_code ec;
+    if (!fs::is_directory(assets / "sprites", ec)) return (assets / "sprites").string() + ": there is no such folder";
+    using Check = std::optional<std::string> (*)(const nlohmann::json&);
+    for (const auto& [file, check] : {std::pair<const char*, Check>{"rig/pimbo.json", rigProblem},
+                                      std::pair<const char*, Check>{"rig/rooms.json", roomsProblem}}) {
+        const fs::path path = assets / file;
+        std::string why;
+        auto text = readArgumentFile(path.string(), why);
+        if (!text) return path.string() + ": " + why;
+        const auto doc = nlohmann::json::parse(*text, nullptr, false);
+        if (doc.is_discarded()) return path.string() + ": it is not valid JSON";
+        if (auto problem = check(doc)) return path.string() + ": " + *problem;
+    }
+    return std::nullopt;
+}
+
+// Why the texts could not be drawn, or nothing: a font file found for the game's family (or a
+// stand-in) that SDL_ttf opens.
+std::optional<std::string> noFont() {
+    const std::string& file = platform::fontFile(platform::FontWeight::Regular);
+    if (file.empty())
+        return "no font to draw the texts with: there is none for \"" + std::string(platform::kFontFamily) +
+               "\" nor any stand-in; install fonts-dejavu-core";
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) return std::string("fonts cannot be read: ") + TTF_GetError();
+    TTF_Font* font = TTF_OpenFont(file.c_str(), 12);
+    if (!font) return "the font " + inQuotes(file) + " cannot be read: " + TTF_GetError();
+    TTF_CloseFont(font);
+    return std::nullopt;
+}
+
+// A broken asset: one line on standard error naming the file, status 1.
+int badAsset(const std::string& what) {
+    std::cerr << "pimbo: broken game files: " << oneLine(what) << "\n";
+    return 1;
 }
 
 // Every clip and music loop as DIR/NAME.wav, at the rate the sound device is asked for.
@@ -222,8 +286,9 @@ int run(const std::vector<std::string>& args) {
         try {
             const std::string builtin(builtinText("tuning").value_or("{}"));
             if (options.tuningFile)
-                if (auto problem = tuningProblem(nlohmann::json::parse(builtin), over))
-                    return badArgument("--tuning " + inQuotes(*options.tuningFile) + ": " + *problem);
+                if (auto problem = engine::Tuning::overrideProblem(builtin, over))
+                    return badArgument("--tuning " + inQuotes(*options.tuningFile) +
+                                       (problem->starts_with("is not") ? " " : ": ") + *problem);
             tuning = engine::Tuning::fromTexts(builtin, over);
         } catch (const std::exception& e) {
             return badArgument((options.tuningFile ? "--tuning " + inQuotes(*options.tuningFile) + " is not valid JSON: "
@@ -278,6 +343,14 @@ int run(const std::vector<std::string>& args) {
     }
     s.sdlStarted = true;
 
+    // Without a font every label, price and button text would be missing; that is no game to play.
+    // (Asked before the log goes to standard error too, so this is the one line there.)
+    if (!options.renderSoundsDir)
+        if (auto why = noFont()) {
+            std::cerr << "pimbo: " << oneLine(*why) << "\n";
+            return 1;
+        }
+
     // Everything a script reads or leaves behind: on stdout the log, exactly as the game writes it.
     if (options.headless || kInBrowser) {
         s.stdoutLog.emplace();
@@ -289,8 +362,9 @@ int run(const std::vector<std::string>& args) {
 
     platform::seedDefaultRandom(options.seed ? *options.seed : std::random_device{}());
     s.preferences.emplace(*s.saveFolder);
-    // Headless runs keep their settings beside their saves, never in the player's config folder.
-    s.settings.emplace(options.headless ? saveDir : platform::SaveFolder::configDir());
+    s.settings.emplace(platform::Settings::folderFor(
+        options.headless, options.saveDir ? std::optional<fs::path>(*options.saveDir) : std::nullopt, saveDir,
+        platform::SaveFolder::configDir()));
     platform::Settings& settings = *s.settings;
 
     const std::string assets = assetDir();
@@ -298,13 +372,18 @@ int run(const std::vector<std::string>& args) {
     if (options.contactSheetFile) return writeContactSheet(*s.sprites, *options.contactSheetFile) ? 0 : 1;
 
     audio::SoundBook& book = s.book;
-    try {
-        book = audio::SoundBook::fromJson(readFile(assets + "/sounds/clips.json").value_or("{}"));
-    } catch (const std::exception& e) {
-        std::cerr << "pimbo: bad sound recipes: " << e.what() << "\n";
-        return 2;
+    {
+        const std::string clips = assets + "/sounds/clips.json";
+        auto text = readFile(clips);
+        if (!text) return badAsset(clips + ": it cannot be read");
+        try {
+            book = audio::SoundBook::fromJson(*text);
+        } catch (const std::exception& e) {
+            return badAsset(clips + ": bad sound recipes: " + e.what());
+        }
     }
     if (options.renderSoundsDir) return renderSounds(book, *options.renderSoundsDir);
+    if (auto broken = brokenAsset(assets)) return badAsset(*broken);
     if (options.headless) {
         bool draws = options.screenshotFile || script.find("screenshot") != std::string::npos;
         s.backend = engine::makeHeadlessBackend(draws, &fakeClock);
@@ -367,6 +446,7 @@ int run(const std::vector<std::string>& args) {
     }
     scenes::registerScenes(engine);
     const std::string firstScene = scenes::firstScene(engine);
+    s.quitStepAtExit();
 
     int status = 0;
     if (options.listObjects) {
@@ -378,7 +458,8 @@ int run(const std::vector<std::string>& args) {
         app::addReviewCommands(runner, *s.rating);
         app::addNetCommands(runner, *s.web);
         status = runner.run(script, firstScene);
-        if (s.stops->stopRequested()) engine.notifyApplicationQuit();
+        // Stopped from outside or on an error, it closes as the game does (a held food goes back).
+        if (status != 0 || s.stops->stopRequested()) engine.notifyApplicationQuit();
     } else if (options.screenshotFile) {
         engine.loadScene(options.scene.value_or(firstScene));
         engine.renderEachFrame = false;

@@ -58,6 +58,15 @@ void writeObjects(const engine::Scene& scene, std::ostream& out) {
     }
 }
 
+// The arrow keys a script holds down, per runner, for the length of its script.
+struct HeldArrows {
+    bool left = false, right = false;
+};
+std::map<const ScriptRunner*, HeldArrows>& heldArrows() {
+    static std::map<const ScriptRunner*, HeldArrows> held;
+    return held;
+}
+
 bool anyNamed(const engine::Scene& scene) {
     for (auto& o : scene.objects())
         if (!o->name().empty() && !o->destroyed()) return true;
@@ -97,6 +106,11 @@ void ScriptRunner::addCommand(const std::string& name, Handler handler, bool bef
 
 int ScriptRunner::run(const std::string& scriptText, const std::string& defaultScene) {
     defaultScene_ = defaultScene;
+    heldArrows().erase(this);  // a script starts with no key held
+    struct LetGo {
+        const ScriptRunner* runner;
+        ~LetGo() { heldArrows().erase(runner); }
+    } letGo{this};
     std::istringstream in(scriptText);
     std::string line;
     int number = 0;
@@ -229,19 +243,32 @@ std::string ScriptRunner::execute(const std::vector<std::string>& w) {
     }
     if (cmd == "press") {
         if (!need(1)) return "press needs a button action";
+        // A finger can press only what is on the screen: a button whose middle is off it (a list
+        // scrolled away, a panel slid out) is refused, as it is out of the player's reach.
+        auto onScreen = [](engine::Vec2 c) {
+            return c.x >= 0 && c.x < engine::kScreenWidth && c.y >= 0 && c.y < engine::kScreenHeight;
+        };
         GameObject* found = nullptr;
+        bool reachable = false;
         for (auto* scene : {engine_.activeScene(), &engine_.persistentScene()}) {
-            if (!scene || found) continue;
+            if (!scene || reachable) continue;
             for (auto& o : scene->objects()) {
                 auto* b = o->get<Button>();
                 if (b && b->action == w[1] && o->activeInHierarchy() && !o->destroyed()) {
-                    found = o.get();
-                    break;
+                    if (!found) found = o.get();
+                    if (onScreen(engine::uiScreenCenter(*o))) {
+                        found = o.get();
+                        reachable = true;
+                        break;
+                    }
                 }
             }
         }
         if (!found) return "no shown button wired to " + w[1];
         engine::Vec2 c = engine::uiScreenCenter(*found);
+        if (!reachable)
+            return "the button wired to " + w[1] + " is off the screen: its middle is at " + coordinateText(c.x) + " " +
+                   coordinateText(c.y) + ", outside 0 0 to 540 960";
         touch(c.x, c.y);
         return {};
     }
@@ -372,6 +399,20 @@ std::string ScriptRunner::execute(const std::vector<std::string>& w) {
                                                                 {"space", engine::Key::Confirm},
                                                                 {"left", engine::Key::Left},
                                                                 {"right", engine::Key::Right}};
+        if (w.size() == 3) {
+            // An arrow held down, or let go: the press as the window reports it, and the tilt that
+            // the held arrows give where there is no tilt sensor (right 1, left -1, both 0). No
+            // frame runs, so a `wait` between the two is exactly how long it is held.
+            if ((w[1] != "left" && w[1] != "right") || (w[2] != "down" && w[2] != "up"))
+                return "a held key needs left or right, then down or up";
+            HeldArrows& held = heldArrows()[this];
+            bool& arrow = w[1] == "left" ? held.left : held.right;
+            const bool down = w[2] == "down";
+            if (down && !arrow) engine_.input().keyDown(w[1] == "left" ? engine::Key::Left : engine::Key::Right);
+            arrow = down;
+            engine_.input().setTilt((held.right ? 1.0f : 0.0f) - (held.left ? 1.0f : 0.0f), true);
+            return {};
+        }
         auto it = need(1) ? keys.find(w[1]) : keys.end();
         if (it == keys.end()) return "key needs escape, enter, space, left or right";
         engine_.input().keyDown(it->second);

@@ -28,7 +28,14 @@ std::string allOptions() {
     return "the options are " + joined(names);
 }
 
-bool isOption(const std::string& a) {
+// "--name=value" is "--name value" written as one word (GNU style).
+std::string nameOf(const std::string& a) {
+    const auto equals = a.find('=');
+    return a.rfind("--", 0) == 0 && equals != std::string::npos ? a.substr(0, equals) : a;
+}
+
+bool isOption(const std::string& word) {
+    const std::string a = nameOf(word);
     if (a == "-h") return true;
     for (const char* name : kOptionNames)
         if (a == name) return true;
@@ -53,9 +60,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
     Options o;
     const std::string sceneList = joined(scenes);
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        const std::string a = isOption(args[i]) ? nameOf(args[i]) : args[i];
+        const bool withValue = a.size() < args[i].size();  // "--seed=5": its value comes with it
+        const std::string inlineValue = withValue ? args[i].substr(a.size() + 1) : std::string();
         // The word after an option that takes one; another option there means the value is missing.
         auto value = [&](const std::string& what) -> std::optional<std::string> {
+            if (withValue) return inlineValue;
             if (i + 1 >= args.size() || isOption(args[i + 1])) {
                 error = a + " needs " + what;
                 return std::nullopt;
@@ -70,6 +80,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
             }
             return v;
         };
+        const bool flag = a == "--headless" || a == "--help" || a == "-h" || a == "--version" || a == "--list-objects" ||
+                          a == "--quit-after-first-frame";
+        if (flag && withValue) {
+            error = a + " takes no value, not " + inQuotes(inlineValue);
+            return std::nullopt;
+        }
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
@@ -153,7 +169,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
 std::string usage() {
     return R"(pimbo - look after your pet
 
-usage: pimbo [options]
+usage: pimbo [options]     (an option's value may also follow it as --option=value)
 
   (no options)             play in a window
   --headless               run without a window or sound device

@@ -3,9 +3,24 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+
 namespace pimbo::app {
 
 namespace fs = std::filesystem;
+
+namespace {
+Session* atExit = nullptr;
+void runQuitStep() {
+    if (atExit && atExit->engine) atExit->engine->notifyApplicationQuit();
+}
+}  // namespace
+
+void Session::quitStepAtExit() {
+    static const bool registered = std::atexit(runQuitStep) == 0;
+    (void)registered;
+    atExit = this;
+}
 
 TemporaryFolder::TemporaryFolder() {
     std::error_code ec;
@@ -19,6 +34,7 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 Session::~Session() {
+    if (atExit == this) atExit = nullptr;
     // The engine and what serves it first, then the sound and the window, then the log, then SDL.
     web.reset();
     rating.reset();

@@ -44,6 +44,10 @@ private:
 struct Session {
     Session() = default;
     ~Session();
+    // From here until the session ends, a process that exits on its own (Xlib ends it with status 1
+    // when the display goes away or the window is killed from outside) runs the engine's quit step
+    // on the way out: a held food goes back and the saves are written.
+    void quitStepAtExit();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

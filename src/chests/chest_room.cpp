@@ -167,7 +167,9 @@ void authorChestRoom(Scene& scene) {
 
     GameObject& ok = uiAt(scene, "okbutton", panel, {0.5f, 0}, {0, 140}, {320, 150});
     image(ok, "okbutton");
-    PIMBO_BUTTON(ok, chests, c, OkButton);
+    // Escape and Enter take the prize too, as on every other panel.
+    Button& taking = PIMBO_BUTTON(ok, chests, c, OkButton);
+    taking.onEscape = taking.onConfirm = true;
     c.okbutton = &ok;
 }
 

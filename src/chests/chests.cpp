@@ -52,12 +52,12 @@ int roundHalfEven(float v) {
 
 // ---- Texts ----
 
-std::string chests::standardCountdown(long long remaining) {
-    return twoDigits(remaining / 3600 % 24) + ":" + twoDigits(remaining / 60 % 60) + ":" + twoDigits(remaining % 60);
-}
-
-std::string chests::legendaryCountdown(long long remaining) {
-    return std::to_string(remaining / kDay) + ":" + standardCountdown(remaining);
+std::string chests::countdown(long long remaining) {
+    const std::string hoursAndMinutes = twoDigits(remaining / 3600 % 24) + ":" + twoDigits(remaining / 60 % 60);
+    // A day or more: the days, then hours and minutes. Days are real days, so the day before the
+    // clocks go back a daily chest opened at noon reads "1d 00:59", not "00:59:55".
+    if (remaining >= kDay) return std::to_string(remaining / kDay) + "d " + hoursAndMinutes;
+    return hoursAndMinutes + ":" + twoDigits(remaining % 60);
 }
 
 int chests::countedCoins(int reward, float timer) {
@@ -125,7 +125,7 @@ bool chests::refreshTimer(Chest which) {
             last = {true, now, *due, platform::elapsedSeconds(now, *due)};
         const long long remaining = last.remaining;
         ready = remaining < 0;
-        if (!ready && label) label->text = st ? standardCountdown(remaining) : legendaryCountdown(remaining);
+        if (!ready && label) label->text = countdown(remaining);
     }
     if (ready && label) label->text = "READY";
     return ready;

@@ -106,10 +106,10 @@ public:
     // Everything back to the closed state, at once.
     void reset();
 
-    // The countdown texts: hours, minutes, seconds (days dropped) for the standard chest; days,
-    // hours, minutes, seconds for the legendary one. `remaining` is at least 0.
-    static std::string standardCountdown(long long remaining);
-    static std::string legendaryCountdown(long long remaining);
+    // The countdown text, alike for both chests: under a day hours, minutes and seconds
+    // ("23:59:59"); from a day on the whole days, hours and minutes ("1d 00:59", "6d 03:05").
+    // `remaining` is at least 0.
+    static std::string countdown(long long remaining);
     // The coins shown `timer` seconds into the count-up: the whole number nearest to
     // reward × min(timer / 1.5, 1), halves to the even neighbour.
     static int countedCoins(int reward, float timer);

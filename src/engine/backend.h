@@ -2,8 +2,10 @@
 // Where frames come from and go to: a real window, or nothing at all (headless runs and tests).
 #include <SDL.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pimbo::platform {
@@ -23,6 +25,12 @@ public:
     virtual float pixelScale() const { return 1.0f; }
     // Waits for the next frame and returns the real seconds since the previous one.
     virtual double nextFrame() = 0;
+    // Waits up to `seconds` for a device event (a tap, a key, the window's close), leaving it to
+    // the next pumpEvents; true when one came before the time was up.
+    virtual bool waitForEvent(double seconds) {
+        if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return false;
+    }
     // Feeds this frame's device events to the input; sets `quit` when the player closes the game.
     virtual void pumpEvents(Input& input, bool& quit) = 0;
     virtual void present() = 0;
@@ -51,5 +59,15 @@ std::unique_ptr<Backend> makeHeadlessBackend(bool render, platform::FakeClock* c
 // first finger of a touchscreen reach the input. Returns null (with SDL's reason in `error`) when
 // no window can be opened.
 std::unique_ptr<Backend> makeWindowBackend(std::string& error, const std::string& iconFile = {});
+
+// The window manager's frame around a window, in pixels on each side.
+struct WindowFrame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// Where the window's inside goes on a display whose usable area (without panels and docks) is
+// `usable`: at the game's own 540x960, or, where that does not fit with its frame, the largest
+// portrait of the same shape that does; centred in the area either way.
+SDL_Rect windowPlace(const SDL_Rect& usable, const WindowFrame& frame);
 
 }  // namespace pimbo::engine

@@ -2,16 +2,19 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/backend.h"
 #include "engine/camera.h"
 #include "engine/input.h"
+#include "platform/log.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
@@ -56,12 +59,20 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // A touchscreen is read as fingers, not also as a mouse that SDL makes up from them.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#ifdef __EMSCRIPTEN__
+        const Uint32 shown = 0;  // the page's canvas is where it is
+#else
+        const Uint32 shown = SDL_WINDOW_HIDDEN;  // shown once it has its place on the display
+#endif
         window_ = SDL_CreateWindow("pimbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(kScreenWidth),
-                                   static_cast<int>(kScreenHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   static_cast<int>(kScreenHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | shown);
         if (!window_) {
             error = SDL_GetError();
             return false;
         }
+#ifndef __EMSCRIPTEN__
+        placeOnDisplay();
+#endif
         if (!iconFile.empty()) {
             if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
                 SDL_SetWindowIcon(window_, icon);
@@ -143,6 +154,22 @@ public:
         last_ = now;
         return dt;
     }
+    bool waitForEvent(double seconds) override {
+#ifdef __EMSCRIPTEN__
+        (void)seconds;
+        return false;  // the page paces the frames; nothing here may block
+#else
+        // SDL waits in whole milliseconds; the rest is slept, so quiet frames stay evenly apart.
+        const Uint64 freq = SDL_GetPerformanceFrequency();
+        const Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(std::max(0.0, seconds) * freq);
+        const int ms = static_cast<int>(std::max(0.0, seconds) * 1000.0);
+        if (ms > 0 && SDL_WaitEventTimeout(nullptr, ms) == 1) return true;
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (now < until) std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(until - now) / freq));
+        return false;
+#endif
+    }
     void pumpEvents(Input& input, bool& quit) override {
         SDL_Event e;
         // Minimised or sent to the background: wait on events, draw nothing, and let no time pass
@@ -154,7 +181,13 @@ public:
             last_ = SDL_GetPerformanceCounter();
         }
 #endif
-        while (SDL_PollEvent(&e)) handle(e, input, quit);
+        // SDL's poll stops at the marker its last pump left; what the wait for input saw queued
+        // behind it is this frame's too, so a second pass takes it.
+        for (int pass = 0; pass < 2; ++pass) {
+            while (SDL_PollEvent(&e)) handle(e, input, quit);
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) break;
+        }
+        placeInFrame();
 #ifdef __EMSCRIPTEN__
         if (haveOrientation_) {
             input.setTilt(orientationTilt_);
@@ -163,7 +196,7 @@ public:
         // No tilt to be had: a finger held on the left or right half of the screen tilts that way
         // (where it was at the last frame).
         if (input.primaryHeld()) {
-            input.setTilt(input.primaryPosition().x < kScreenWidth / 2 ? -1.0f : 1.0f);
+            input.setTilt(input.primaryPosition().x < kScreenWidth / 2 ? -1.0f : 1.0f, true);
             return;
         }
 #endif
@@ -172,7 +205,7 @@ public:
             if (SDL_SensorGetData(accelerometer_, data, 3) == 0) input.setTilt(-data[0] / SDL_STANDARD_GRAVITY);
         } else {
             const Uint8* keys = SDL_GetKeyboardState(nullptr);
-            input.setTilt((keys[SDL_SCANCODE_RIGHT] ? 1.0f : 0.0f) - (keys[SDL_SCANCODE_LEFT] ? 1.0f : 0.0f));
+            input.setTilt((keys[SDL_SCANCODE_RIGHT] ? 1.0f : 0.0f) - (keys[SDL_SCANCODE_LEFT] ? 1.0f : 0.0f), true);
         }
     }
     void present() override {
@@ -212,6 +245,44 @@ private:
     // edges), so it only needs scaling; taking it through the window once more put a finger on a
     // scaled or letterboxed screen off its mark, the more the further from the middle.
     static Vec2 fingerPoint(const SDL_TouchFingerEvent& f) { return {f.x * kScreenWidth, f.y * kScreenHeight}; }
+    // A 960-pixel-high window with its title bar does not fit a 768-pixel laptop screen: it would
+    // open with its top and bottom (the navigation bar) off the screen. The window manager's frame
+    // is known only once the window is shown, so it is placed a second time when there is one.
+    void placeOnDisplay() {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) != 0 || usable.w <= 0 ||
+            usable.h <= 0) {
+            SDL_ShowWindow(window_);
+            return;
+        }
+        usable_ = usable;
+        place({});
+        SDL_ShowWindow(window_);
+        framePending_ = kFrameWaits;
+    }
+    void place(const WindowFrame& frame) {
+        const SDL_Rect at = windowPlace(usable_, frame);
+        SDL_SetWindowSize(window_, at.w, at.h);
+        SDL_SetWindowPosition(window_, at.x, at.y);
+        platform::log("window " + std::to_string(at.w) + "x" + std::to_string(at.h) + " at " + std::to_string(at.x) +
+                      "," + std::to_string(at.y) + " in a usable area of " + std::to_string(usable_.w) + "x" +
+                      std::to_string(usable_.h) + " at " + std::to_string(usable_.x) + "," +
+                      std::to_string(usable_.y) + ", frame " + std::to_string(frame.top) + " " +
+                      std::to_string(frame.left) + " " + std::to_string(frame.bottom) + " " +
+                      std::to_string(frame.right));
+    }
+    // The window manager tells the frame's size some events after the window is shown: the first
+    // frames look for it (without holding up the start), and place the window once more with it.
+    void placeInFrame() {
+        if (framePending_ == 0) return;
+        --framePending_;
+        WindowFrame frame;
+        if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+            (frame.top | frame.left | frame.bottom | frame.right) == 0)
+            return;
+        framePending_ = 0;
+        place(frame);
+    }
     void toggleFullscreen() {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -294,7 +365,10 @@ private:
         }
     }
 
+    static constexpr int kFrameWaits = 120;  // frames: two seconds at most
     SDL_Window* window_ = nullptr;
+    SDL_Rect usable_{};
+    int framePending_ = 0;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Sensor* accelerometer_ = nullptr;
     bool vsync_ = false;
@@ -321,6 +395,22 @@ private:
 };
 
 }  // namespace
+
+SDL_Rect windowPlace(const SDL_Rect& usable, const WindowFrame& frame) {
+    const int roomW = std::max(1, usable.w - frame.left - frame.right);
+    const int roomH = std::max(1, usable.h - frame.top - frame.bottom);
+    // The height sets the size (a portrait window meets the bottom of a landscape screen first);
+    // the width follows at the game's own shape, and both shrink together if the width is short.
+    int h = std::min(static_cast<int>(kScreenHeight), roomH);
+    int w = static_cast<int>(std::lround(h * kScreenWidth / kScreenHeight));
+    if (w > roomW) {
+        w = roomW;
+        h = static_cast<int>(std::floor(w * kScreenHeight / kScreenWidth));
+    }
+    w = std::max(1, w);
+    h = std::max(1, h);
+    return {usable.x + frame.left + (roomW - w) / 2, usable.y + frame.top + (roomH - h) / 2, w, h};
+}
 
 std::unique_ptr<Backend> makeWindowBackend(std::string& error, const std::string& iconFile) {
     auto b = std::make_unique<WindowBackend>();

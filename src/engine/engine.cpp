@@ -193,7 +193,9 @@ void Engine::paceQuietFrames() {
     // frame that came late starts the count again from now, so late frames do not hurry the next.
     quietDeadline_ += quietPeriod();
     if (quietDeadline_ < now) quietDeadline_ = now;
-    std::this_thread::sleep_for(std::chrono::duration<double>(quietDeadline_ - now));
+    // The wait ends early for the player: a tap in a still scene shows in the next 60 Hz frame,
+    // not up to a fifteenth of a second later. The quiet count then goes on from that frame.
+    if (backend_.waitForEvent(quietDeadline_ - now)) quietDeadline_ = secondsNow();
 }
 
 void Engine::runFrame() {

@@ -36,7 +36,12 @@ public:
     void pointerDown(Vec2 screen);
     void pointerMove(Vec2 screen);
     void pointerUp(Vec2 screen);
-    void setTilt(float x) { tilt_ = x < -1 ? -1 : (x > 1 ? 1 : x); }
+    // `stepped`: the tilt comes in whole steps (held arrow keys, a finger held on one side of the
+    // screen) rather than from a sensor, so a game that steers by it eases into it.
+    void setTilt(float x, bool stepped = false) {
+        tilt_ = x < -1 ? -1 : (x > 1 ? 1 : x);
+        tiltStepped_ = stepped;
+    }
     void keyDown(Key key) { fedKeys_.push_back(key); }
     // The window gained or lost the player's attention (focus, hidden, minimised).
     void setFocus(bool focused) { fedFocus_ = focused; }
@@ -52,6 +57,7 @@ public:
     bool primaryReleased() const { return releasedThisFrame_; }  // went up this frame
     Vec2 primaryPosition() const { return position_; }
     float tilt() const { return tilt_; }  // -1 .. 1, left to right
+    bool tiltStepped() const { return tiltStepped_; }
     bool keyPressed(Key key) const;        // went down this frame
     bool focused() const { return focused_; }
     bool focusLost() const { return focusLost_; }      // this frame
@@ -81,6 +87,7 @@ private:
     bool held_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
     Vec2 position_, lastPosition_;
     float tilt_ = 0;
+    bool tiltStepped_ = false;
     PressTaker taker_ = PressTaker::None;
     uint64_t takerId_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/game_object.h"
 #include "engine/physics.h"
 #include "engine/tweening.h"
+#include "home/foodshowroom.h"
 
 namespace pimbo::home {
 
@@ -26,11 +27,13 @@ void changerooms::OnClickLeftButton() {
 }
 
 void changerooms::update() {
-    if (roomnum == 0) Lbut->setActive(false);
-    if (roomnum == 3) Rbut->setActive(false);
-    if (roomnum == 1 || roomnum == 2) {
-        Lbut->setActive(true);
-        Rbut->setActive(true);
+    if (fridge && fridge->shopOpen) {
+        Lbut->setActive(false);
+        Rbut->setActive(false);
+    } else if (roomnum >= 0 && roomnum <= 3) {
+        // Both named every frame: an arrow hidden under the shop comes back in the end rooms too.
+        Lbut->setActive(roomnum > 0);
+        Rbut->setActive(roomnum < 3);
     }
     soap->setActive(roomnum == 1);
     sleepButton->setActive(roomnum == 0);

@@ -13,6 +13,8 @@ class GameObject;
 
 namespace pimbo::home {
 
+class foodshowroom;
+
 class changerooms : public engine::Component {
 public:
     static constexpr float kRoomSpacing = 7.0f;
@@ -26,6 +28,9 @@ public:
     engine::GameObject* sleepButton = nullptr;
     engine::Collider* petCapsuleCollider = nullptr;
     engine::Collider* petCircleCollider = nullptr;
+    // The kitchen's fridge: while its food shop is open the room arrows are hidden, so that a tap
+    // meant for the shop never slides the room away (optional).
+    const foodshowroom* fridge = nullptr;
     // Whether both chests on the scene's "chestobject" are touchable (neither is being opened); the
     // scene wires it, because the chests sit a layer above the home. Unset counts as touchable.
     std::function<bool()> chestsTouchable;

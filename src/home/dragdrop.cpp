@@ -1,9 +1,12 @@
 #include "home/dragdrop.h"
 
+#include <cmath>
+
 #include "data/datas.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/physics.h"
 #include "engine/sprite_renderer.h"
 #include "engine/tweening.h"
 #include "home/changerooms.h"
@@ -68,10 +71,34 @@ void dragdrop::onDrag(const PointerEvent& e) {
     gameObject().setWorldPosition(scene().camera.screenToWorld(e.screen, foodPos.z + 11));
 }
 
+bool dragdrop::inReach(Vec2 screen) const {
+    const bool onScreen = screen.x >= 0 && screen.x <= kScreenWidth && screen.y >= 0 && screen.y <= kScreenHeight;
+    return onScreen && !engine().uiElementAt(screen);
+}
+
+bool dragdrop::wellInView() const {
+    const GameObject& self = gameObject();
+    const Vec3 centre = self.worldPosition();
+    const Vec2 mid = scene().camera.worldToScreen(centre);
+    if (!inReach(mid)) return false;
+    // The food's round area as the camera shows it, sampled on a grid: a food more than two thirds
+    // hidden (behind the status panel, past the screen's edge) is out of sight and out of reach.
+    float radius = 0.4f;
+    if (const auto* area = self.get<Collider>()) radius = area->radius * std::abs(self.transform.scale.x);
+    const float r = std::abs(scene().camera.worldToScreen(centre + Vec3{radius, 0, 0}).x - mid.x);
+    int all = 0, seen = 0;
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) {
+            if (i * i + j * j > 9) continue;
+            ++all;
+            if (inReach({mid.x + r * static_cast<float>(i) / 3, mid.y + r * static_cast<float>(j) / 3})) ++seen;
+        }
+    return seen * 3 >= all;
+}
+
 void dragdrop::onRelease(const PointerEvent& e) {
     if (gone_) return;
-    const bool onScreen = e.screen.x >= 0 && e.screen.x <= kScreenWidth && e.screen.y >= 0 && e.screen.y <= kScreenHeight;
-    if (onScreen && !engine().uiElementAt(e.screen)) return;
+    if (inReach(e.screen) && wellInView()) return;
     // Let go where the player could not see it or take it again: back into the fridge.
     if (auto* room = foodshowroomobject ? foodshowroomobject->get<foodshowroom>() : nullptr)
         if (room->livefood == gameObject().id()) room->livefood = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // A food taken out of the fridge: the player drags it onto the pet to feed it. It goes back to the
 // stock when the player leaves the kitchen, takes another food, lets it go off the room (outside
-// the screen or where the screen UI hides it) or closes the game, and when the pet refuses it: then
+// the screen, or where the screen UI hides most of it) or closes the game, and when the pet refuses it: then
 // it flies back into the fridge first, so it never stays on the pet's face.
 #include "engine/component.h"
 #include "engine/math.h"
@@ -45,6 +45,10 @@ public:
     bool goingBack() const { return goingBack_; }
 
 private:
+    // A screen point where a food can be seen and taken again: on the screen, with no screen UI on it.
+    bool inReach(engine::Vec2 screen) const;
+    // Whether most of the food lies in reach where it is now.
+    bool wellInView() const;
     bool gone_ = false;
     bool goingBack_ = false;
 };

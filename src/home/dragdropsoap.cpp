@@ -67,7 +67,12 @@ void dragdropsoap::onRelease(const PointerEvent&) {
 }
 
 void dragdropsoap::onCollisionEnter(const Contact& c) {
-    if (c.other->name() != kPetBody) return;
+    if (c.other->name() != kPetBody || !pressing) return;
+    startScrubbing();
+}
+
+void dragdropsoap::startScrubbing() {
+    scrubbing_ = true;
     if (bubbles) bubbles->play();
     auto* home = homeobject->get<homescript>();
     home->playSound(home->bubblesSound);
@@ -79,7 +84,13 @@ void dragdropsoap::onCollisionStay(const Contact& c) {
         if (bubbles) bubbles->stop();
         return;
     }
-    wash();
+    // Picked up while it lay over the pet: the touch starts now.
+    if (!scrubbing_ && pressing) startScrubbing();
+    if (scrubbing_) wash();
+}
+
+void dragdropsoap::onCollisionExit(const Contact& c) {
+    if (!c.other || c.other->name() == kPetBody) scrubbing_ = false;
 }
 
 void dragdropsoap::wash() {

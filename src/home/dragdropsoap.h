@@ -1,6 +1,7 @@
 #pragma once
 // The soap in the bathroom: dragged onto the dirty pet it makes bubbles and fades the eleven dirt
-// marks; released, it glides back to its resting place. It also owns the dirt marks.
+// marks; released, it glides back to its resting place. It also owns the dirt marks. Only a soap
+// the player has taken acts on the pet: the room strip carrying it past the pet does nothing.
 #include <vector>
 
 #include "engine/color.h"
@@ -51,9 +52,15 @@ public:
     void onRelease(const engine::PointerEvent& e) override;
     void onCollisionEnter(const engine::Contact& c) override;
     void onCollisionStay(const engine::Contact& c) override;
+    void onCollisionExit(const engine::Contact& c) override;
+
+    // A contact with the pet that the player's soap began: bubbles, the sound, washing.
+    bool scrubbing() const { return scrubbing_; }
 
 private:
+    void startScrubbing();
     void wash();
+    bool scrubbing_ = false;
 };
 
 }  // namespace pimbo::home

@@ -52,7 +52,7 @@ void emotes::update() {
 
 Sequence emotes::openBubble() {
     emotebubble->setActive(true);
-    moveTo(*emotebubble, {1.6f, 2.7f, 0}, 1.0f);
+    moveTo(*emotebubble, grownAt, 1.0f);
     scaleTo(*emotebubble, {0.12f, 0.12f, 0}, 1.0f, Ease::OutBack);
     rotateTo(*emotebubble, {0, 0, 0}, 1.0f);
     fadeTo(*bubbleCloud, 1.0f, 0.5f);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 
 namespace pimbo::engine {
 class GameObject;
@@ -24,6 +25,9 @@ public:
     const engine::Sprite* sleepSprite = nullptr;
     const engine::Sprite* energydrinkSprite = nullptr;
     std::vector<const engine::Sprite*> energylist;
+    // Where the grown bubble stands, by the pet's head; the scene sets it clear of the screen's
+    // buttons (the settings gear above the head).
+    engine::Vec3 grownAt{1.6f, 2.7f, 0};
     bool touchable = true;
     bool dirty = false;
     int hunger = 0, energy = 0;

@@ -108,10 +108,11 @@ EnergyNotice authorEnergyNotice(Scene& scene, GameObject& parent, const std::str
     GameObject& holder = dimmed ? uiFill(scene, "energydrinkshoppanel", parent) : parent;
     if (dimmed) image(holder, "dimmer", Color{0, 0, 0, 0.45f});
     const std::string cardName = dimmed ? "energynoticeCard" : "energydrinkshoppanel";
-    // Under the status panel, its tail reaching up to the energy gauge; or a plain card mid-screen.
+    // Under the status panel, its tail reaching up to the energy gauge; or a plain card low on the
+    // screen, over a game's end buttons it stands for, so the score lines above stay readable.
     GameObject& card = pointsAtGauge
                            ? uiAt(scene, cardName, holder, {0.5f, 1}, {0, -kEnergyNoticeFromTop}, kEnergyNoticeSize)
-                           : uiAt(scene, cardName, holder, {0.5f, 0.5f}, {0, 120}, {860, 300});
+                           : uiAt(scene, cardName, holder, {0.5f, 0.5f}, {0, -330}, {860, 300});
     image(card, pointsAtGauge ? "energynotice" : "notice");
     n.panel = dimmed ? &holder : &card;
     // The message fills the card's body (below the tail, left of the close button).
@@ -139,10 +140,12 @@ CoinsNotice authorCoinsNotice(Scene& scene, GameObject& parent, ButtonAction clo
     GameObject& coins = uiAt(scene, "coinshoppanel2", parent, {0.5f, 0.5f}, {0, 120}, {860, 300});
     image(coins, "notice");
     label(uiAt(scene, "coinshoppanel2title", coins, {0.5f, 1}, {-20, -95}, {700, 80}), "Not enough coins!", 50, kInk);
-    label(uiAt(scene, "coinshoppanel2youneed", coins, {0.5f, 0}, {-120, 110}, {360, 70}), "You need", 42, kInk);
-    image(uiAt(scene, "coinshoppanel2coin", coins, {0.5f, 0}, {90, 110}, {70, 70}), "coinicon");
-    n.youneedtext = &label(uiAt(scene, "coinshoppanel2youneedtext", coins, {0.5f, 0}, {220, 110}, {180, 70}), "0", 48, kInk);
-    n.youneedtext->align = TextAlign::Left;
+    // The number is what is still missing, so the line reads "200 more (coin)", never like a price.
+    label(uiAt(scene, "coinshoppanel2youneed", coins, {0.5f, 0}, {85, 110}, {150, 70}), "more", 42, kInk).align =
+        TextAlign::Left;
+    image(uiAt(scene, "coinshoppanel2coin", coins, {0.5f, 0}, {205, 110}, {70, 70}), "coinicon");
+    n.youneedtext = &label(uiAt(scene, "coinshoppanel2youneedtext", coins, {0.5f, 0}, {-110, 110}, {200, 70}), "0", 48, kInk);
+    n.youneedtext->align = TextAlign::Right;
     GameObject& closeCoins = uiAt(scene, "coinshoppanel2close", coins, {1, 1}, {-10, -10}, {120, 120});
     image(closeCoins, "closebutton");
     Button& closing = button(closeCoins, std::move(close));

@@ -32,6 +32,8 @@ namespace {
 constexpr int kSkyOrder = -10;
 constexpr int kPlatformOrder = 50;
 constexpr int kScoreOrder = 300;
+// The starting-again digit's height over the middle of the screen, in reference pixels.
+constexpr float kCountdownY = 560;
 
 // The sky changes with height: its tint runs through the colours, one colour every `step` units
 // climbed from the start.
@@ -138,6 +140,8 @@ void authorGame3Scene(Scene& scene) {
     game.draws.batch = std::max(1, tuning.integer(kController, "batch", 100));
     game.draws.refillAtOrBelow = tuning.integer(kController, "refillAtOrBelow", 10);
     game.tiltSpeed = num(kController, "tiltSpeed", 10);
+    game.tiltRiseSeconds = std::max(0.0f, num(kController, "tiltRiseSeconds", 0.5f));
+    game.tiltFallSeconds = std::max(0.0f, num(kController, "tiltFallSeconds", 0.15f));
     // The pet's centre keeps part of its width inside either edge of the view.
     game.maxPetX = num(kController, "maxPetX", 2.4f);
 
@@ -201,7 +205,18 @@ void authorGame3Scene(Scene& scene) {
     authorSoundSources(scene, game, 3, "game3Music");
     wirePlacement(game, scene.create("admanager").add<services::game3admanager>());
 
-    authorMiniGameUi(scene, game, game3UiNames(), {"Jump up!", "Tilt to steer. Land on new platforms for combos."});
+#ifdef __EMSCRIPTEN__
+    // A phone's browser: the device's tilt, or a finger held on one side where it has none.
+    const char* howToPlay = "Tilt to steer. Land on new platforms for combos.";
+#else
+    // A computer: the arrow keys are the tilt.
+    const char* howToPlay = "Hold the arrow keys to steer. Land on new platforms for combos.";
+#endif
+    authorMiniGameUi(scene, game, game3UiNames(), {"Jump up!", howToPlay});
+    // The countdown to play again stands well above the pet, which it holds just under the middle
+    // of the view meanwhile: where the frame puts it, the digit would hide the pet's face.
+    if (GameObject* count = scene.find("startingagaintext"); count && count->rect)
+        count->rect->anchoredPosition = {0, kCountdownY};
 }
 
 FrameUiNames game3UiNames() {

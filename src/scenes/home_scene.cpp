@@ -18,6 +18,7 @@
 #include "home/dragdrop.h"
 #include "home/dragdropsoap.h"
 #include "home/emotes.h"
+#include "home/firstrunhint.h"
 #include "home/foodshowroom.h"
 #include "home/homescript.h"
 #include "home/rooms.h"
@@ -92,6 +93,8 @@ private:
     const Sprite* coverOf_ = nullptr;
 };
 
+// Where the grown need bubble stands (world units): right of the pet's head, under the gear.
+const Vec3 kBubbleGrownAt{1.35f, 1.85f, 0};
 // Where the sleeping pet lies: its body's pivot, from the bed's centre, with the head on the pillow.
 const Vec2 kSleepSpotOnBed{0.2f, -0.26f};
 // The moon shines in the window's upper right pane, from the centre of the glass.
@@ -176,6 +179,9 @@ void authorBubble(Scene& scene, HomeParts& parts) {
     e.energydrinkSprite = sprites.get("energydrinkSprite");
     e.database = parts.database;
     e.homeobject = &parts.home->gameObject();
+    // Grown, the bubble floats by the pet's head, lower than its top corner so that it keeps clear
+    // of the settings gear under the status panel.
+    e.grownAt = kBubbleGrownAt;
 }
 
 void authorSoap(Scene& scene, HomeParts& parts) {
@@ -268,9 +274,9 @@ void authorFridge(Scene& scene, HomeParts& parts) {
     room.foodCounter = &label(counter, "", 40);
     room.foodCounter->outline = kInk.withAlpha(0.9f);
 
-    // The food shop: nine foods with their prices, and the coins. A card between the room arrows,
-    // which stay in reach (leaving the kitchen closes the shop); drawn at kShopScale of its picture,
-    // every place on it given in the picture's pixels from its top left corner.
+    // The food shop: nine foods with their prices, and the coins. The room arrows are hidden while
+    // it is open (its close button is the way out); drawn at kShopScale of its picture, every place
+    // on it given in the picture's pixels from its top left corner.
     GameObject& shop = canvas(scene, "foodShopCanvas", 6);
     room.foodShopCanvas = &shop;
     const float q = kShopScale;
@@ -301,7 +307,9 @@ void authorFridge(Scene& scene, HomeParts& parts) {
     }
     GameObject& close = uiAt(scene, "foodShopClose", panel, {1, 1}, Vec2{-20, -20} * q, Vec2{130, 130} * q);
     image(close, "closebutton");
-    PIMBO_BUTTON(close, home::foodshowroom, room, CloseShop);
+    // The shop has no one main button (a key must never buy), so Enter closes it as Escape does.
+    Button& closing = PIMBO_BUTTON(close, home::foodshowroom, room, CloseShop);
+    closing.onEscape = closing.onConfirm = true;
     shop.setActive(false);
     carousel.setActive(false);
 }
@@ -424,6 +432,7 @@ void authorHomeScene(Scene& scene) {
     PIMBO_BUTTON(right, home::changerooms, *parts.rooms, OnClickRightButton);
     parts.rooms->Lbut = &left;
     parts.rooms->Rbut = &right;
+    parts.rooms->fridge = scene.find("foodshowroom")->get<home::foodshowroom>();
 
     // The sleep button stays reachable while the pet sleeps.
     GameObject& sleepLayer = canvas(scene, "sleepCanvas", 3);
@@ -448,6 +457,8 @@ void authorHomeScene(Scene& scene) {
     chests::authorChestRoom(scene);
     auto* chestsOnObject = scene.find("chestobject")->get<chests::chests>();
     parts.rooms->chestsTouchable = [chestsOnObject] { return chestsOnObject->stTouchable && chestsOnObject->leTouchable; };
+    // Authored last: its rings find the pet's head and the soap by name.
+    home::authorFirstRunHint(scene, *parts.rooms);
     authorInternetCheck(scene);
     services::addNotificationBanner(scene);
 }

@@ -24,7 +24,10 @@ void authorShopScene(Scene& scene) {
     scene.camera.background = Color::rgb8(255, 236, 214);
     auto& keeper = data::addKeeper(scene);
     addMusic(scene, "homeMusic");
+    // The rooms' strip sits in a view that the decorations canvas scales down, above its tray.
+    GameObject& view = scene.create("roomview");
     GameObject& strip = scene.create("background");
+    strip.setParent(&view);
     home::buildRooms(scene, strip);
     pet::PetRig pet = pet::buildPet(scene, {0, -2.65f}, 0.9f, home::kPetOrder);
     pet::wireLook(keeper.gameObject().add<shop::customization>(), pet, scene);
@@ -35,6 +38,7 @@ void authorShopScene(Scene& scene) {
         shop::loadShopCatalogue(std::filesystem::path(scene.engine().services().assetDir) / "shopitems.json");
     shop::changecanvas& cc = shop::authorShopScreens(scene, keeper.gameObject(), *pet.root, strip, catalogue);
     cc.göstergepaneli = scene.find("gosterge");
+    cc.roomView = &view;
 
     // The navigation bar sits in the bottom panel, and slides away with it.
     GameObject& bar = authorNavigation(scene);

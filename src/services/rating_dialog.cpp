@@ -22,6 +22,19 @@ constexpr Color kInk = Color::rgb8(0x3b, 0x2b, 0x3f);
 constexpr Color kStarOff = Color::rgb8(0xE4, 0xDA, 0xEE);
 constexpr Color kStarOn = Color::rgb8(0xFF, 0xD2, 0x3F);
 constexpr float kThanksSeconds = 1.2f;  // the thank-you stays this long before the dialog goes
+
+// The stars of the rating kept on the device; 0 when there is none (no file, "Not now", or a file
+// that does not read as one).
+int earlierStars(const platform::SaveFolder& folder) {
+    const auto text = folder.readText(RatingDialog::kFileName);
+    if (!text) return 0;
+    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (!j.is_object()) return 0;
+    const auto stars = j.find("stars");
+    if (stars == j.end() || !stars->is_number_integer()) return 0;
+    const auto n = stars->get<long long>();
+    return n >= 1 && n <= 5 ? static_cast<int>(n) : 0;
+}
 }  // namespace
 
 // The dialog on screen: a dim that takes every press, a card with a question, five stars and a
@@ -50,7 +63,8 @@ public:
         GameObject& later = uiAt(s, "ratingdialogNotNow", card, {0.5f, 0}, {0, 110}, {360, 110});
         image(later, "button_pill", Color::rgb8(0xC9, 0xB3, 0xFF));
         label(uiAt(s, "ratingdialogNotNowText", later, {0.5f, 0.5f}, {0, 0}, {340, 90}), "Not now", 44, kInk);
-        button(later, "ratingdialog.notNow", [this] { pick(0); });
+        // Escape is the same as "Not now", as on every other panel.
+        button(later, "ratingdialog.notNow", [this] { pick(0); }).onEscape = true;
         notNow_ = &later;
     }
 
@@ -128,6 +142,8 @@ void RatingDialog::launchReviewFlow(platform::ReviewTicket ticket, std::function
 void RatingDialog::picked(int stars) {
     platform::log(stars > 0 ? "rating: " + std::to_string(stars) + " stars" : std::string("rating: not now"));
     if (auto* folder = engine_.services().saveFolder) {
+        // "Not now" after an earlier rating keeps that rating: only a new star replaces it.
+        if (stars == 0 && earlierStars(*folder) > 0) return;
         nlohmann::ordered_json j;
         j["stars"] = stars;
         if (const auto* clock = engine_.services().clock) j["date"] = platform::toTimestampText(clock->now());

@@ -37,7 +37,8 @@ void changecanvas::start() {
     colorPanel = clothcolorPanel;
     iccolorPanel = clothiccolorPanel;
     for (GameObject* p : {clothcolorPanel, clothiccolorPanel, decocolorPanel, decoiccolorPanel}) place(p, colorPanelAway);
-    home_ = {anchored(göstergepaneli), anchored(shoppanel), anchored(bottompanel), anchored(clothcustomizations)};
+    home_ = {anchored(göstergepaneli), anchored(shoppanel), anchored(bottompanel), anchored(clothcustomizations),
+             pet ? pet->transform.scale.x : 1.0f};
     place(clothcustomizations, home_.tray + trayClosed);
 
     // The item buttons, and the level unlocks, written to the matrix file once.
@@ -79,8 +80,11 @@ void changecanvas::openCustomizationCanvases(const std::string& whichcanvas) {
         show(clothescanvas, true);
         colorPanel = clothcolorPanel;
         iccolorPanel = clothiccolorPanel;
-        // Always the first tab, and only that one.
+        // Always the first tab, and only that one, with its colours as a press on the tab shows them.
         openCustomizationPanels(clothcustomizationspanel);
+        for (GameObject* p : {colorPanel, iccolorPanel}) place(p, colorPanelAway);
+        if (upperclothbodycolors) openColorsPanel(upperclothbodycolors);
+        if (upperclothbodyiccolors) openColorsIcPanel(upperclothbodyiccolors);
     } else {
         show(decorationscanvas, true);
         colorPanel = decocolorPanel;
@@ -89,12 +93,19 @@ void changecanvas::openCustomizationCanvases(const std::string& whichcanvas) {
         openCustomizationPanels(bedroompanel);
         show(background, true);
         if (background) moveXTo(*background, 0, kQuick);
+        if (roomView) {
+            moveTo(*roomView, {roomViewAt.x, roomViewAt.y, 0}, kQuick);
+            scaleTo(*roomView, {roomViewScale, roomViewScale, 1}, kQuick);
+        }
     }
-    for (GameObject* p : {colorPanel, iccolorPanel}) place(p, colorPanelAway);
+    if (!clothes)
+        for (GameObject* p : {colorPanel, iccolorPanel}) place(p, colorPanelAway);
     slide(göstergepaneli, home_.gosterge + gostergeAway, kQuick);
     slide(shoppanel, home_.shoppanel + shoppanelAway, kQuick);
     slide(bottompanel, home_.bottompanel + bottompanelAway, kQuick);
-    if (GameObject* marker = clothes ? petClothesTransform : petDecorationsTransform; pet && marker) {
+    if (!clothes && roomView) {
+        movePetTo(petSpot(0), home_.petScale * roomViewScale * petInRoomScale);
+    } else if (GameObject* marker = clothes ? petClothesTransform : petDecorationsTransform; pet && marker) {
         Vec3 to = marker->worldPosition();
         moveTo(*pet, {to.x, to.y, 0}, kPetMove);
     }
@@ -117,9 +128,10 @@ void changecanvas::closeCustomizationCanvases(const std::string& whichcanvas) {
     cancelColorLeave();
     closeColorPanel();
     closeColorIcPanel();
-    if (pet && petShopTransform) {
-        Vec3 to = petShopTransform->worldPosition();
-        moveTo(*pet, {to.x, to.y, 0}, kPetMove);
+    if (pet && petShopTransform) movePetTo(petShopTransform->worldPosition(), home_.petScale);
+    if (!clothes && roomView) {
+        moveTo(*roomView, {0, 0, 0}, kQuick);
+        scaleTo(*roomView, {1, 1, 1}, kQuick);
     }
     if (clothes) slide(clothcustomizations, home_.tray + trayClosed, kPetMove);
     if (canvasWait_) stopSequence(canvasWait_);
@@ -216,11 +228,23 @@ void changecanvas::closeDecoUnlockBuyButtons() {
     show(decobuynowButton, false);
 }
 
+Vec3 changecanvas::petSpot(int room) const {
+    const float feet = petShopTransform ? petShopTransform->worldPosition().y : 0.0f;
+    return {roomViewAt.x + petRoomX[room] * roomViewScale, roomViewAt.y + feet * roomViewScale, 0};
+}
+
+void changecanvas::movePetTo(Vec3 at, float scale) {
+    if (!pet) return;
+    moveTo(*pet, {at.x, at.y, 0}, kPetMove);
+    scaleTo(*pet, {scale, scale, 1}, kPetMove);
+}
+
 void changecanvas::showRoom(int room) {
     static GameObject* changecanvas::*const panels[] = {&changecanvas::bedroompanel, &changecanvas::bathroompanel,
                                                         &changecanvas::kitchenpanel, &changecanvas::chestroompanel};
     roomnum = room;
     if (background) moveXTo(*background, -kRoomSpacing * static_cast<float>(room), kQuick);
+    if (roomView && pet) moveTo(*pet, petSpot(room), kQuick);
     closeCustomizationPanels(this->*panels[room]);
 }
 
@@ -292,6 +316,7 @@ void changecanvas::buy(bool unlock) {
     // Unlock acts only on a locked item and buy only on an unlocked one: an unavailable item is
     // never paid for, and a cell is never written over.
     if (item->buttonphase != (unlock ? shopbutton::kLocked : shopbutton::kUnlocked)) return;
+    if (!unlock && engine().time().unscaledTime < buyGuardUntil_) return;
     int* cell = item->cell();
     if (!cell) return;
     const int price = unlock ? item->unlockprice : item->buyprice;
@@ -308,6 +333,7 @@ void changecanvas::buy(bool unlock) {
     k->saveBuyedItemsToJson();
     playSound(unlock ? unlockSound : buySound);
     item->refresh();
+    if (unlock) buyGuardUntil_ = engine().time().unscaledTime + kFreshOffer;
     // The item goes back on before the look is saved with it: the pet shows what was paid for.
     if (!unlock && item->applyItem) item->applyItem();
     item->Click();

@@ -7,7 +7,9 @@
 // The canvas buttons are guarded by `touchable` for the 0.25 s a transition lasts. Every canvas open
 // and close and every tab or room change hides the unlock-now and buy-now buttons and forgets the
 // pressed item, so a stale button can never charge for an item the pet no longer shows. Opening a
-// colour panel cancels the slide-out and delayed hide of an earlier panel change.
+// colour panel cancels the slide-out and delayed hide of an earlier panel change. A purchase is
+// always a deliberate press of its own: the buy-now button that appears under the finger after an
+// unlock ignores presses for kFreshOffer seconds.
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +40,9 @@ public:
     static constexpr float kPetMove = 0.5f;
     static constexpr float kColorLeave = 1.0f;  // colour panels slide out when a panel is left
     static constexpr float kRoomSpacing = 7.0f;
+    // The buy-now button takes the unlock-now button's place: for this long after an unlock it
+    // ignores presses, so that a double tap on "unlock now" never buys too.
+    static constexpr double kFreshOffer = 0.4;
 
     engine::GameObject* pet = nullptr;
     engine::GameObject* shopcanvas = nullptr;
@@ -66,6 +71,16 @@ public:
     engine::GameObject* clothcustomizationspanel = nullptr;
     engine::GameObject* clothcustomizations = nullptr;
     engine::GameObject* background = nullptr;
+    // The parent of `background`. While the decorations canvas is open it shows the room smaller,
+    // above the tray, with margins either side for the colour strips; the pet steps aside to its
+    // room's free spot and shrinks with the room.
+    engine::GameObject* roomView = nullptr;
+    float roomViewScale = 0.6f;
+    engine::Vec2 roomViewAt{0, 2.04f};
+    // Where the pet stands in each room while its panel is open (x in the room's own units): clear
+    // of the bed and lamp, the bath and sink, the fridge, the two chests.
+    float petRoomX[4] = {0.55f, 0.1f, 0.45f, 0.0f};
+    float petInRoomScale = 0.85f;  // the pet also steps back a little: smaller than the room around it
     engine::GameObject* Rbut = nullptr;
     engine::GameObject* Lbut = nullptr;
     engine::GameObject* bedroompanel = nullptr;
@@ -127,6 +142,9 @@ private:
     void loadSavedLook();
     engine::TweenId slide(engine::GameObject* o, engine::Vec2 target, float seconds);  // 0: nothing to move
     void showRoom(int room);
+    // Where the pet stands in a room while the decorations canvas is open, in world units.
+    engine::Vec3 petSpot(int room) const;
+    void movePetTo(engine::Vec3 at, float scale);
     void cancelColorLeave();
     engine::Sequence afterCanvasMove(engine::GameObject* closed);
     engine::Sequence hideColorPanelsLater(engine::GameObject* a, engine::GameObject* b);
@@ -135,6 +153,7 @@ private:
 
     struct Home {
         engine::Vec2 gosterge, shoppanel, bottompanel, tray;
+        float petScale = 1;
     } home_;
     std::vector<shopbutton*> buttons_;
     // Pending work that a later action must be able to stop.
@@ -142,6 +161,7 @@ private:
     engine::SequenceId colorHide_ = 0;
     engine::SequenceId coinRefresh_ = 0;
     engine::SequenceId canvasWait_ = 0;
+    double buyGuardUntil_ = -1;  // unscaled time
 };
 
 }  // namespace pimbo::shop

@@ -229,8 +229,21 @@ void customization::loadCustomizationFromJson() {
     }
 
     customizationlist = std::move(fresh);
+    beforePreview_.clear();
     customizations& r = customizationlist;
     const customizations& d = fallback;
+    applyColors(d);
+    applyPetSprites(r, d);
+    applyRooms(d);
+    mouthOuterFollows();
+    onFile_ = customizationlist;
+    // The bad file is aside: what is shown takes its place.
+    if (write) saveCustomizationToJson();
+    platform::log("customizations loaded");
+}
+
+void customization::applyColors(const customizations& d) {
+    customizations& r = customizationlist;
     applyPetColors(r, d);
     applyColor(r.bedroomwallColor, d.bedroomwallColor, "bedroomwallColor", {bedroomwall});
     applyColor(r.bathroomwallColor, d.bathroomwallColor, "bathroomwallColor", {bathroomwall});
@@ -245,13 +258,6 @@ void customization::loadCustomizationFromJson() {
     applyColor(r.lampfootColor, d.lampfootColor, "lampfootColor", {lampfoot});
     applyColor(r.soapColor, d.soapColor, "soapColor", {soap});
     applyColor(r.fridgeColor, d.fridgeColor, "fridgeColor", {fridge});
-    applyPetSprites(r, d);
-    applyRooms(d);
-    mouthOuterFollows();
-    onFile_ = customizationlist;
-    // The bad file is aside: what is shown takes its place.
-    if (write) saveCustomizationToJson();
-    platform::log("customizations loaded");
 }
 
 void customization::applyRooms(const customizations& d) {
@@ -428,9 +434,34 @@ void customization::changeItem(std::string_view operation, int index, std::initi
                       std::to_string(size) + "; nothing changed");
         return;
     }
+    const SlotColours slot = slotColours(*fields.begin());
+    const int before = customizationlist.**fields.begin();
     for (const auto& l : layers)
         if (l.layer) l.layer->sprite = (*l.list)[static_cast<size_t>(index)];
     for (auto field : fields) customizationlist.*field = index;
+    if (slot.row < 0) return;
+
+    const bool preview = index != 0 && !isBought(slot.row, index);
+    auto kept = beforePreview_.find(slot.row);
+    if (preview) {
+        // The first item not bought remembers the colours; trying on more keeps that memory.
+        if (kept == beforePreview_.end()) {
+            std::vector<std::string> colours;
+            for (auto c : slot.colours) colours.push_back(customizationlist.*c);
+            beforePreview_.emplace(slot.row, std::move(colours));
+        }
+        return;
+    }
+    if (kept == beforePreview_.end()) return;
+    // Back on an owned item or on nothing: its colours come back. The same item again (just
+    // bought) keeps the colours it was bought in.
+    if (index != before)
+        for (size_t i = 0; i < slot.colours.size(); ++i) customizationlist.*slot.colours[i] = kept->second[i];
+    beforePreview_.erase(kept);
+    if (index != before) {
+        applyColors(defaultLook());
+        mouthOuterFollows();
+    }
 }
 
 void customization::changeFacialHair(int i) {

@@ -24,6 +24,7 @@
 // and keeps the rest of the file. Each fault logs one line; the record then holds the default's
 // value, so that the next save mends the file.
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -213,6 +214,12 @@ private:
     // What the file holds, as loaded (a bad value mended to the default) or last written: a slot
     // that shows a preview saves this instead.
     customizations onFile_ = defaultLook();
+    // A slot's colours as they were when it began to show an item not bought, by matrix row; given
+    // back when the slot goes back to an owned item or to index 0, so that what was picked for the
+    // preview (or the white of hats 4 and 5) never reaches the save with an owned item.
+    std::map<int, std::vector<std::string>> beforePreview_;
+    // The record's colours, on their layers.
+    void applyColors(const customizations& fallback);
     // When a colour change reaches the file.
     struct SaveRule {
         enum Kind { Always, WhenBought, WhenDefaultOrBought } kind;

@@ -52,4 +52,10 @@ customizations ownedLook(const customizations& shown, const customizations& save
     return out;
 }
 
+SlotColours slotColours(int C::*index) {
+    for (const SlotFields& s : kSlots)
+        if (s.index == index) return {s.row, std::vector<std::string C::*>(s.colours)};
+    return {};
+}
+
 }  // namespace pimbo::shop

@@ -3,7 +3,9 @@
 #include "platform/json_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -22,6 +24,8 @@ constexpr std::array<ShopSlot, kShopSlots> kSlots{{
     {"kitchenfloor", 6},   {"chestroomfloor", 6}, {"bed", 3},            {"lamp", 4},
     {"soap", 3},           {"fridge", 3},
 }};
+
+constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
 
 void skip(size_t entry, const std::string& why) {
     platform::log("shopitems.json: item " + std::to_string(entry) + " left out: " + why);
@@ -79,10 +83,21 @@ ShopCatalogue parseShopCatalogue(std::string_view json) {
     std::set<std::pair<int, int>> taken;
     for (size_t n = 0; n < list->size(); ++n) {
         const auto& e = (*list)[n];
+        // A whole number that fits the game's counters; one past 2^31 - 1 would wrap (a price of
+        // 2^32 would make the item free).
+        std::string tooBig;
         auto integer = [&](const char* key, int& out) {
             auto f = e.find(key);
             if (f == e.end() || !f->is_number_integer()) return false;
-            out = f->get<int>();
+            const bool fits = f->is_number_unsigned()
+                                  ? f->get<std::uint64_t>() <= std::uint64_t{kLargest}
+                                  : f->get<std::int64_t>() >= -std::int64_t{kLargest} - 1 &&
+                                        f->get<std::int64_t>() <= std::int64_t{kLargest};
+            if (!fits) {
+                if (tooBig.empty()) tooBig = std::string(key) + " " + f->dump() + " is outside 0 to " + std::to_string(kLargest);
+                return false;
+            }
+            out = static_cast<int>(f->get<std::int64_t>());
             return true;
         };
         ShopItem item;
@@ -99,7 +114,7 @@ ShopCatalogue parseShopCatalogue(std::string_view json) {
         if (!integer("index", item.index) || !integer("buttonlevel", item.buttonlevel) ||
             !integer("unlockprice", item.unlockprice) || !integer("buyprice", item.buyprice) ||
             !e.contains("picture") || !e["picture"].is_string()) {
-            skip(n, "a field is missing or not a whole number");
+            skip(n, tooBig.empty() ? "a field is missing or not a whole number" : tooBig);
             continue;
         }
         item.picture = e["picture"].get<std::string>();

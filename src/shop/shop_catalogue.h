@@ -7,8 +7,9 @@
 //   for (const ShopItem& item : c.itemsOf(slotRow("hat"))) ...   // hats 1 … 6, in index order
 //
 // An entry with an unknown slot, an index outside its slot, a cell already taken by an earlier
-// entry, a level below 1 or a negative price is left out with one log line; the rest of the file is
-// used. A file that cannot be read or parsed gives an empty catalogue and one log line.
+// entry, a level below 1, a negative price or a number outside 0 … 2^31 − 1 is left out with one log
+// line; the rest of the file is used. A file that cannot be read or parsed gives an empty catalogue
+// and one log line.
 #include <array>
 #include <filesystem>
 #include <map>

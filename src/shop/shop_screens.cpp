@@ -20,6 +20,7 @@ using namespace engine;
 namespace {
 
 const Color kInk = Color::rgb8(59, 43, 63);
+constexpr float kStripHeight = 900;  // a colour strip: the close button and up to 16 swatches
 const Color kGreyTint = *parseHtmlColor("#8A8A8AFF");
 
 using ItemOp = void (customization::*)(int);
@@ -172,7 +173,7 @@ GameObject& authorColorSet(Ctx& c, GameObject& panel, const ColorSet& set) {
     for (size_t i = 0; i < colours.size(); ++i) {
         const std::string name = std::string(set.name) + std::to_string(i + 1);
         const float x = i % 2 == 0 ? -50.0f : 50.0f;
-        const float y = 350.0f - 100.0f * static_cast<float>(i / 2);
+        const float y = 310.0f - 100.0f * static_cast<float>(i / 2);  // below the strip's close button
         GameObject& b = uiAt(c.scene, name, holder, {0.5f, 0.5f}, {x, y}, {90, 90});
         image(b, "swatch", parseHtmlColor("#" + colours[i]).value_or(Color::white()));
         customization* look = &c.look;
@@ -188,11 +189,21 @@ GameObject& authorColorSet(Ctx& c, GameObject& panel, const ColorSet& set) {
     return holder;
 }
 
-// The colour panel of a canvas: a strip at one side, above the tray, that slides in from the right.
-GameObject& authorColorPanel(Scene& scene, const std::string& name, GameObject& canvasObject, float x, float y) {
-    GameObject& spot = uiAt(scene, name + "Spot", canvasObject, {0, 0}, {x, y}, {220, 840});
-    GameObject& panel = uiAt(scene, name, spot, {0.5f, 0.5f}, {0, 0}, {220, 840});
+// The colour panel of a canvas: a strip at one side, above the tray, that slides in from the right,
+// with its own close button at the top.
+GameObject& authorColorPanel(Ctx& c, const std::string& name, GameObject& canvasObject, Vec2 at, float width,
+                             bool inner) {
+    GameObject& spot = uiAt(c.scene, name + "Spot", canvasObject, {0, 0}, at, {width, kStripHeight});
+    GameObject& panel = uiAt(c.scene, name, spot, {0.5f, 0.5f}, {0, 0}, {width, kStripHeight});
     image(panel, "colorpanel");
+    GameObject& close = uiAt(c.scene, name + "Close", panel, {0.5f, 1}, {0, -45}, {80, 80});
+    image(close, "closebutton");
+    changecanvas* cc = &c.cc;
+    button(close, inner ? "changecanvas.closeColorIcPanel" : "changecanvas.closeColorPanel", [cc, inner] {
+        cc->playSound(cc->buttonSound);
+        if (inner) cc->closeColorIcPanel();
+        else cc->closeColorPanel();
+    });
     panel.setActive(false);
     return panel;
 }
@@ -243,6 +254,14 @@ GameObject& authorItemButton(Ctx& c, GameObject& parent, Vec2 at, float size, co
     GameObject& lock = uiAt(c.scene, name + "Lock", b, {1, 1}, {-size * 0.18f, -size * 0.18f}, {size * 0.42f, size * 0.42f});
     image(lock, "itemlock");
     sb.levelimage = &lock;
+    // In place of the price: an item that can never be had says so rather than showing a badge.
+    GameObject& unavailable =
+        uiAt(c.scene, name + "Unavailable", b, {0.5f, 0}, {0, size * 0.22f}, {size * 0.92f, size * 0.4f});
+    image(unavailable, "pricetag", Color::rgb8(0xD6, 0xD0, 0xDC)).raycastTarget = false;
+    label(uiAt(c.scene, name + "UnavailableText", unavailable, {0.5f, 0.5f}, {0, 0}, {size * 0.88f, size * 0.38f}),
+          "not available", size * 0.14f, kInk);
+    unavailable.setActive(false);
+    sb.unavailableimage = &unavailable;
     sb.leveltext = &label(uiAt(c.scene, name + "Level", lock, {0.5f, 0.5f}, {0, -size * 0.05f}, {size * 0.3f, size * 0.2f}),
                           std::to_string(item->buttonlevel), size * 0.16f, kInk);
     GameObject& unlockTag = uiAt(c.scene, name + "Unlock", b, {0.5f, 0}, {0, size * 0.1f}, {size * 0.9f, size * 0.27f});
@@ -289,13 +308,16 @@ void authorClothes(Ctx& c) {
     cc.clothescanvas = &layer;
     GameObject& close = uiAt(scene, "clothesClose", layer, {1, 1}, {-90, -90}, {130, 130});
     image(close, "closebutton");
-    button(close, "changecanvas.closeCustomizationCanvases(clothes)", [&cc] {
+    // Escape closes it, as every panel's close; so does Enter, there being no one main button here.
+    Button& closeKeys = button(close, "changecanvas.closeCustomizationCanvases(clothes)", [&cc] {
         cc.playSound(cc.buttonSound);
         cc.closeCustomizationCanvases("clothes");
     });
+    closeKeys.onEscape = closeKeys.onConfirm = true;
 
-    cc.clothcolorPanel = &authorColorPanel(scene, "clothcolorPanel", layer, 125, 1290);
-    cc.clothiccolorPanel = &authorColorPanel(scene, "clothiccolorPanel", layer, 955, 1290);
+    // Either side of the pet, between the tray and the close button.
+    cc.clothcolorPanel = &authorColorPanel(c, "clothcolorPanel", layer, {125, 1295}, 220, false);
+    cc.clothiccolorPanel = &authorColorPanel(c, "clothiccolorPanel", layer, {955, 1295}, 220, true);
 
     GameObject& tray = uiAt(scene, "clothcustomizations", layer, {0.5f, 0}, {0, 420}, {1080, 840});
     image(tray, "tray");
@@ -363,10 +385,12 @@ void authorDecorations(Ctx& c) {
     cc.decorationscanvas = &layer;
     GameObject& close = uiAt(scene, "decorationsClose", layer, {1, 1}, {-90, -90}, {130, 130});
     image(close, "closebutton");
-    button(close, "changecanvas.closeCustomizationCanvases(decorations)", [&cc] {
+    // Escape closes it, as every panel's close; so does Enter, there being no one main button here.
+    Button& closeKeys = button(close, "changecanvas.closeCustomizationCanvases(decorations)", [&cc] {
         cc.playSound(cc.buttonSound);
         cc.closeCustomizationCanvases("decorations");
     });
+    closeKeys.onEscape = closeKeys.onConfirm = true;
     GameObject& left = uiAt(scene, "Lbut", layer, {0, 0}, {95, 690}, {150, 150});
     image(left, "arrowleft");
     button(left, "changecanvas.OnClickLeftButton", [&cc] {
@@ -382,8 +406,10 @@ void authorDecorations(Ctx& c) {
     cc.Lbut = &left;
     cc.Rbut = &right;
 
-    cc.decocolorPanel = &authorColorPanel(scene, "decocolorPanel", layer, 955, 1230);
-    cc.decoiccolorPanel = &authorColorPanel(scene, "decoiccolorPanel", layer, 725, 1230);
+    // In the margins either side of the room, which the canvas shows smaller above the tray: a strip
+    // never covers what it recolours.
+    cc.decocolorPanel = &authorColorPanel(c, "decocolorPanel", layer, {970, 1290}, 200, false);
+    cc.decoiccolorPanel = &authorColorPanel(c, "decoiccolorPanel", layer, {110, 1290}, 200, true);
 
     GameObject& tray = uiAt(scene, "decorationstray", layer, {0.5f, 0}, {0, 300}, {1080, 600});
     image(tray, "tray");

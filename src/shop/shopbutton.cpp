@@ -48,6 +48,9 @@ bool shopbutton::refresh(bool writeNow) {
     // The price tags belong to the step the item is at.
     show(unlocktext ? &unlocktext->gameObject() : nullptr, buttonphase == kLocked);
     show(buytext ? &buytext->gameObject() : nullptr, buttonphase == kUnlocked);
+    // No level ever unlocks an unavailable item, so it shows no badge that would promise one.
+    show(unavailableimage, buttonphase == kUnavailable);
+    if (buttonphase == kUnavailable) show(levelimage, false);
     if (buttonphase == kBought) {
         if (buttonimage) buttonimage->color = Color::white();
         show(levelimage, false);

@@ -1,7 +1,8 @@
 #pragma once
 // One item button of the shop's tab panels. Its `buttonphase` is the item's cell of the bought-items
 // matrix: 0 locked (grey, level badge, unlock price), 1 unlocked (grey, buy price), 2 bought
-// (white), 3 unavailable (can be tried on, never paid for or kept).
+// (white), 3 unavailable (grey, a "not available" mark and no badge: it can be tried on, never paid
+// for or kept).
 //
 // A press first shows the item on the pet or in its room (`applyItem`, the slot's look operation
 // with the item's index), then calls Click(): a bought item's look is saved; for the others the
@@ -31,6 +32,8 @@ public:
     int buyprice = 0;
     engine::Image* buttonimage = nullptr;
     engine::GameObject* levelimage = nullptr;
+    // The "unavailable" tag, shown instead of the level badge and prices on an item that can never be had.
+    engine::GameObject* unavailableimage = nullptr;
     engine::Text* leveltext = nullptr;
     engine::GameObject* buybutton = nullptr;
     engine::GameObject* unlockbutton = nullptr;

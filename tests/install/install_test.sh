@@ -4,7 +4,8 @@
 #                                       standard places, validated; the installed game runs headless
 #                                       on its own assets; its .desktop entry starts it in a window
 #   install_test.sh deb BUILD_DIR       the .deb built by CPack, unpacked into a temporary root: its
-#                                       dependencies, and the unpacked game started headless once
+#                                       dependencies, Debian's places and lintian's errors, and the
+#                                       unpacked game started headless once
 set -euo pipefail
 what="$1"
 build="$(cd "$2" && pwd)"
@@ -49,7 +50,7 @@ install)
       --screenshot "$tmp/x.png" >"$tmp/spoilt.txt" 2>&1)
   status=$?
   set -e
-  [ "$status" -eq 2 ] && grep -q "bad sound recipes" "$tmp/spoilt.txt" || fail "the installed game did not read its own assets"
+  [ "$status" -eq 1 ] && grep -q "bad sound recipes" "$tmp/spoilt.txt" || fail "the installed game did not read its own assets"
   cp "$(dirname "$0")/../../assets/sounds/clips.json" "$prefix/share/pimbo/sounds/clips.json"
 
   # The desktop entry's command starts the game in a window and it keeps running.
@@ -77,13 +78,28 @@ deb)
   # Every library package the unpacked program links against is among them.
   mkdir -p "$tmp/shl/debian"
   printf 'Source: pimbo\n\nPackage: pimbo\nArchitecture: any\n' >"$tmp/shl/debian/control"
-  needed="$(cd "$tmp/shl" && dpkg-shlibdeps -O -e "$tmp/root/usr/bin/pimbo" 2>/dev/null | sed 's/^shlibs:Depends=//')"
+  # Debian's place for a game, with the copyright and changelog every package carries.
+  for f in usr/games/pimbo usr/share/doc/pimbo/copyright usr/share/doc/pimbo/changelog.gz; do
+    [ -e "$tmp/root/$f" ] || fail "no $f in the package"
+  done
+  [ ! -e "$tmp/root/usr/bin" ] || fail "the package still has usr/bin"
+  maintainer="$(dpkg-deb -f "$deb" Maintainer)"
+  [[ "$maintainer" =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\.[a-z]+\>$ ]] && [[ "$maintainer" != *localhost* ]] \
+    || fail "the maintainer is no name and address: $maintainer"
+  zcat "$tmp/root/usr/share/doc/pimbo/changelog.gz" | grep -qF -- " -- $maintainer  " \
+    || fail "the changelog is not signed by the maintainer"
+  grep -qx "StartupWMClass=pimbo" "$tmp/root/usr/share/applications/$id.desktop" \
+    || fail "the desktop entry does not name the window's class"
+  # Debian's own checks: warnings are told, errors fail.
+  lintian --no-tag-display-limit "$deb" >"$tmp/lintian.txt" 2>&1 || true
+  if grep -q '^E:' "$tmp/lintian.txt"; then cat "$tmp/lintian.txt"; fail "lintian finds errors"; fi
+  needed="$(cd "$tmp/shl" && dpkg-shlibdeps -O -e "$tmp/root/usr/games/pimbo" 2>/dev/null | sed 's/^shlibs:Depends=//')"
   [ -n "$needed" ] || fail "dpkg-shlibdeps found nothing"
   for pkg in $(names_of <<<"$needed"); do
     names_of <<<"$depends" | grep -qxF "$pkg" || fail "the program needs $pkg, which the package does not depend on"
   done
   [ -e "$tmp/root/usr/share/applications/$id.desktop" ] || fail "no desktop entry in the package"
-  run_headless "$tmp/root/usr/bin/pimbo"
+  run_headless "$tmp/root/usr/games/pimbo"
   ;;
 *) fail "install or deb, not $what" ;;
 esac

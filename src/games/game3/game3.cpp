@@ -102,8 +102,9 @@ void game3charactercontroller::onCollisionEnter(const Contact& c) {
 void game3charactercontroller::land(game3platform& p) {
     auto* controller = componentOf<game3platformcontroller>(platformcontroller);
     if (pimborb) {
-        // The same height from every landing, however hard the pet came down.
-        pimborb->setVelocity({pimborb->velocity().x, 0});
+        // The same height from every landing, however hard the pet came down, and straight up: a
+        // landing on a platform's edge pushes the pet sideways, and only the tilt may move it so.
+        pimborb->setVelocity({0, 0});
         pimborb->addImpulse({0, bounce});
     }
     p.touched = true;
@@ -229,7 +230,7 @@ int game3platformcontroller::runScore() const {
 
 int game3platformcontroller::livePlatforms() const {
     auto* r = remover();
-    return platformCount - (r ? r->destroyedCounted : 0) - cloudsRemoved;
+    return platformCount - (r ? r->destroyedCounted : 0) - cloudsRemoved - clearedForRestart;
 }
 
 void game3platformcontroller::startGame() {
@@ -263,6 +264,38 @@ GameObject& game3platformcontroller::placePlatform(Vec3 at) {
     return o;
 }
 
+void game3platformcontroller::clearAround(const game3platform& room) {
+    const GameObject& at = room.gameObject();
+    const Vec2 size = room.area ? room.area->size : Vec2{1.6f, 0.44f};
+    const Vec3 here = at.worldPosition();
+    constexpr float kGap = 0.15f;  // so the two do not look stuck together either
+    for (auto& o : scene().objects()) {
+        auto* p = o->get<game3platform>();
+        if (!p || p == &room || o->destroyed() || p->usedUp) continue;
+        const Vec2 other = p->area ? p->area->size : size;
+        const Vec3 there = o->worldPosition();
+        if (std::fabs(there.y - here.y) >= (size.y + other.y) / 2 + kGap) continue;
+        // A moving platform at this height crosses the place sooner or later.
+        if (p->platformKind != platforms::platformMoving && std::fabs(there.x - here.x) >= (size.x + other.x) / 2 + kGap)
+            continue;
+        if (p->counted) ++clearedForRestart;
+        scene().destroy(*o);
+    }
+}
+
+float game3platformcontroller::rampTilt(float steering, float target, float dt, float riseSeconds, float fallSeconds) {
+    auto toward = [](float from, float to, float step) {
+        return from < to ? std::min(to, from + step) : std::max(to, from - step);
+    };
+    const float rise = riseSeconds > 0 ? dt / riseSeconds : 2.0f;
+    const float fall = fallSeconds > 0 ? dt / fallSeconds : 2.0f;
+    // Easing off, or on the way over to the other side through level, goes at the falling pace;
+    // leaning further out at the rising one.
+    if (steering > 0 ? target < steering : steering < 0 && target > steering)
+        return toward(steering, steering * target < 0 ? 0.0f : target, fall);
+    return toward(steering, target, rise);
+}
+
 void game3platformcontroller::beforeClock() {
     if (scoreLabel) scoreLabel->text = std::to_string(runScore());
     // The next batch comes while ten or fewer are left, whichever way the others went.
@@ -272,20 +305,32 @@ void game3platformcontroller::beforeClock() {
 
 void game3platformcontroller::afterClock() {
     if (stoppedThisFrame_ || !pimbo) return;
+    // The pet goes sideways only as it is steered: the push a landing on a platform's edge or on a
+    // moving one gives its body would otherwise carry it on with the device held level.
+    if (rb) rb->setVelocity({0, rb->velocity().y});
     // Knocked out, and while the starting-again countdown holds it over its new platform, the pet
     // is not steered: a tilt held meanwhile would slide it off the platform before play resumes.
-    if (game3destroyer* r = remover(); r && r->dead) return;
-    // Tilt steering, on scaled time: nothing moves before the first touch or while paused.
-    float a = std::clamp(engine().input().tilt(), -1.0f, 1.0f);
+    if (game3destroyer* r = remover(); r && r->dead) {
+        steering = 0;
+        return;
+    }
+    // Tilt steering, on scaled time: nothing moves before the first touch or while paused. A tilt
+    // that comes in whole steps (a held arrow key; a finger on one side of the screen where the
+    // browser has no tilt) is eased into a gentle lean; a phone's own tilt is followed as it is.
+    const float dt = engine().time().deltaTime;
+    const Input& input = engine().input();
+    const float wanted = std::clamp(input.tilt(), -1.0f, 1.0f);
+    steering = input.tiltStepped() ? rampTilt(steering, wanted, dt, tiltRiseSeconds, tiltFallSeconds) : wanted;
     Vec3& at = pimbo->transform.position;
-    at.x = std::clamp(at.x + a * tiltSpeed * engine().time().deltaTime, -maxPetX, maxPetX);
+    at.x = std::clamp(at.x + steering * tiltSpeed * dt, -maxPetX, maxPetX);
 }
 
 void game3platformcontroller::resetForKeepPlay() {
     game3destroyer* r = remover();
     float x = destroyer ? destroyer->worldPosition().x : 0.0f;
     float high = r ? r->deadhigh : (pimbo ? pimbo->worldPosition().y : 0.0f);
-    placePlatform({x, high + 5, 0});
+    GameObject& room = placePlatform({x, high + 5, 0});
+    if (auto* p = room.get<game3platform>()) clearAround(*p);
     if (rb) {
         rb->setGravityScale(0);
         rb->setVelocity({0, 0});

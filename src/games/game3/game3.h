@@ -149,13 +149,22 @@ public:
     PlatformDraws draws;
     float tiltSpeed = 10;       // units a second at full tilt
     float maxPetX = 2.4f;       // the pet's x stays within ±this
+    // The tilt the pet is steered by follows the device's no faster than from level to full tilt
+    // in `tiltRiseSeconds`, and from full tilt back to level in `tiltFallSeconds` (0: at once).
+    float tiltRiseSeconds = 0.5f, tiltFallSeconds = 0.15f;
+    float steering = 0;         // that tilt now, -1 ... 1
     int cloudsRemoved = 0;      // cloud platforms used up by their bounce
+    int clearedForRestart = 0;  // generated platforms taken away to make room after a second chance
 
     void createPlatform();
+    // `steering` a frame of `dt` seconds on toward the device's tilt `target`.
+    static float rampTilt(float steering, float target, float dt, float riseSeconds, float fallSeconds);
     // Platforms the generator made that neither the remover nor a bounce has taken away yet.
     int livePlatforms() const;
     // A plain platform not counted among the generated ones, at `at`.
     engine::GameObject& placePlatform(engine::Vec3 at);
+    // Takes away every other platform that overlaps `room`'s place, or will as it slides.
+    void clearAround(const game3platform& room);
     using minigame::playSound;
 
     game3charactercontroller* character() const;
