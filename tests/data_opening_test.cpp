@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "data/datas.h"
 #include "platform/builtin_texts.h"
+#include "platform/save_folder.h"
 #include "support/table_cases.h"
 #include "support/test_game.h"
 
@@ -140,18 +143,35 @@ TEST(DataOpening, KeeperStartsBeforeComponentsAuthoredEarlier) {
     EXPECT_EQ(r->rows, 18u);
 }
 
-TEST(DataOpening, UnknownKeysAreReadQuietlyAndDroppedAtTheNextSave) {
+// Keys that no field matches (a newer version's) are read quietly and written back with the
+// record, so going back a version loses nothing; one too big to be ours is dropped with one line,
+// and the file is written again at once so that it is not read at every start.
+TEST(DataOpening, UnknownKeysAreKeptAtTheNextSaveUnlessTooBig) {
     testing::TestGame t;
     loadKeeperScene(t, "first");
-    std::string withExtra = fileText(t, "/infos.json");
-    withExtra.insert(1, R"("petname":"bob","oldcounter":3,)");
+    const std::string defaults(builtinText("infos").value());
+    std::string withExtra = defaults;
+    withExtra.insert(1, R"("petname":"bob","oldcounter":3,"nested":{"a":[1,2]},)");
     ASSERT_TRUE(t.folder.writeText("/infos.json", withExtra));
     t.log.clear();
 
     datas& k = loadKeeperScene(t, "second");
     EXPECT_EQ(t.log.lines(), kLaterStart);
     k.increaseMoney(0);
-    EXPECT_EQ(fileText(t, "/infos.json"), builtinText("infos").value());
+    std::string expected = defaults;
+    expected.insert(expected.size() - 1, R"(,"petname":"bob","oldcounter":3,"nested":{"a":[1,2]})");
+    EXPECT_EQ(fileText(t, "/infos.json"), expected);
+
+    // A 1 MB value beside them: dropped, the others stay.
+    std::string withHuge = expected;
+    withHuge.insert(1, "\"blob\":\"" + std::string(1 << 20, 'x') + "\",");
+    ASSERT_TRUE(t.folder.writeText("/infos.json", withHuge));
+    t.log.clear();
+    loadKeeperScene(t, "third");
+    Lines lines = kLaterStart;
+    lines.insert(lines.begin(), {"infos.json: keys too big to be the game's are dropped (blob)", "infos saved"});
+    EXPECT_EQ(t.log.lines(), lines);
+    EXPECT_EQ(fileText(t, "/infos.json"), expected) << "written again at once";
 }
 
 TEST(DataOpening, KeysMissingFromAFileTakeTheDefaultValues) {
@@ -349,8 +369,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DataOpening, AFailedWriteIsLoggedAndTheGameGoesOn) {
     testing::TestGame t;
-    // A folder where the file belongs: the file is never there, and no write can replace it.
-    fs::create_directory(t.folder.dir() / "infos.json");
+    // The file can never be put in place, as on a read-only folder.
+    platform::SaveFolder::setFaultHook([](std::string_view step) { return step == "rename /infos.json" ? EACCES : 0; });
+    struct Unhook {
+        ~Unhook() { platform::SaveFolder::setFaultHook(nullptr); }
+    } unhook;
     datas& k = loadKeeperScene(t, "first");
     const std::string failed = "infos.json could not be written; the change is kept in memory only";
     Lines expected = kFirstStart;
@@ -364,8 +387,53 @@ TEST(DataOpening, AFailedWriteIsLoggedAndTheGameGoesOn) {
     EXPECT_EQ(t.log.lines(), Lines{failed});
     EXPECT_EQ(k.infos.moneyinfo, 65);
     t.frames(3);
-    EXPECT_TRUE(fs::is_directory(t.folder.dir() / "infos.json"));
+    EXPECT_FALSE(fs::exists(t.folder.dir() / "infos.json"));
 }
+
+class SomethingInAFilesPlace : public ::testing::TestWithParam<std::string> {};
+
+// A folder where a save file belongs is no first run: one line says what it is, it is kept aside,
+// that record starts from its defaults and is saved, and every other record keeps its progress.
+TEST_P(SomethingInAFilesPlace, IsNamedAndKeptAsideAndTheRestIsKept) {
+    const std::string file = GetParam();
+    testing::TestGame t;
+    {
+        datas& k = loadKeeperScene(t, "first");
+        k.infos.moneyinfo = 777;
+        k.saveInfosToJson();
+        k.foodCount.applecount = 9;
+        k.saveFoodCountToJson();
+        k.hscores.game3highscore = 55;
+        k.saveHighscoresToJson();
+        k.buyeditemslist[17][2] = 2;
+        k.saveBuyedItemsToJson();
+    }
+    const fs::path place = t.folder.dir() / file.substr(1);
+    fs::remove(place);
+    fs::create_directory(place);
+    std::ofstream(place / "inside.txt") << "kept";
+    t.log.clear();
+
+    datas& k = loadKeeperScene(t, "second");
+    EXPECT_FALSE(k.newPlayer);
+    const std::string bare = file.substr(1);
+    const auto line = std::find_if(t.log.lines().begin(), t.log.lines().end(),
+                                   [&](const std::string& l) { return l.starts_with(bare + " could not be read"); });
+    ASSERT_NE(line, t.log.lines().end());
+    EXPECT_NE(line->find("(it is a folder, not a file); kept as " + bare + ".corrupt-"), std::string::npos) << *line;
+    EXPECT_TRUE(fs::is_regular_file(place)) << "saved again";
+    int asideFolders = 0;
+    for (const auto& entry : fs::directory_iterator(t.folder.dir()))
+        asideFolders += entry.is_directory() && fs::exists(entry.path() / "inside.txt");
+    EXPECT_EQ(asideFolders, 1);
+    EXPECT_EQ(k.infos.moneyinfo, file == "/infos.json" ? 60 : 777);
+    EXPECT_EQ(k.foodCount.applecount == 9, file != "/foodcount.json");
+    EXPECT_EQ(k.hscores.game3highscore == 55, file != "/highscores.json");
+    EXPECT_EQ(k.buyeditemslist[17][2] == 2, file != "/buyeditems.json");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataOpening, SomethingInAFilesPlace, ::testing::ValuesIn(kFiles),
+                         [](const auto& i) { return i.param.substr(1, i.param.find('.') - 1); });
 
 }  // namespace
 }  // namespace pimbo::data

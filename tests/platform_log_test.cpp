@@ -43,6 +43,28 @@ TEST(Log, StdoutSinkWritesTheLineAsGiven) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "  infos loaded \n\n");
 }
 
+// A huge line (a bad value quoted whole) is cut as the window's log cuts it, never inside a
+// character, on standard output as in the file.
+TEST(Log, LongLinesAreCutTheSameInEverySink) {
+    testing::TempDir tmp;
+    std::string line = "x";
+    for (int i = 0; i < (1 << 19); ++i) line += "é";
+    for (bool toFile : {false, true}) {
+        StdoutLogSink out;
+        FileAndStderrLogSink file(tmp.path() / "pimbo.log");
+        ScopedLogSink scope(toFile ? static_cast<LogSink&>(file) : out);
+        toFile ? ::testing::internal::CaptureStderr() : ::testing::internal::CaptureStdout();
+        log(line);
+        const std::string written =
+            toFile ? ::testing::internal::GetCapturedStderr() : ::testing::internal::GetCapturedStdout();
+        ASSERT_LE(written.size(), kMaxLogLineBytes + 1) << (toFile ? "stderr" : "stdout");
+        EXPECT_GE(written.size(), kMaxLogLineBytes - 2);
+        EXPECT_EQ(written.back(), '\n');
+        EXPECT_EQ(written.substr(0, written.size() - 1), line.substr(0, written.size() - 1));
+        EXPECT_EQ(written.size() % 2, 0u) << "cut inside a character";  // "x", then two bytes each, then '\n'
+    }
+}
+
 TEST(Log, FileSinkAppendsAcrossRuns) {
     testing::TempDir tmp;
     fs::path file = tmp.path() / "logs" / "pimbo.log";

@@ -14,10 +14,14 @@
 #include <vector>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <thread>
 
+#include "platform/log.h"
 #include "platform/save_folder.h"
+#include "support/table_cases.h"
 
 namespace pimbo::platform {
 namespace {
@@ -287,6 +291,206 @@ TEST(SaveFolder, ASaveFileThatIsALinkIsWrittenThroughAndStaysALink) {
     fs::create_symlink("a.json", tmp.path() / "saves" / "b.json");
     EXPECT_FALSE(folder.writeText("/a.json", "x"));
     EXPECT_TRUE(fs::is_symlink(tmp.path() / "saves" / "a.json"));
+}
+
+
+// ---- A change cut short ---------------------------------------------------------------------------
+
+// Fails the rename of `name` (into its place) `times` times, as a full disk would; -1 for ever.
+struct RenameFails {
+    RenameFails(std::string name, int times) {
+        SaveFolder::setFaultHook([name = "rename " + std::move(name), left = times](std::string_view step) mutable {
+            if (step != name || left == 0) return 0;
+            if (left > 0) --left;
+            return ENOSPC;
+        });
+    }
+    ~RenameFails() { SaveFolder::setFaultHook(nullptr); }
+};
+
+std::string contentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct CutShort {
+    const char* what;
+    int renameFailures;      // of the food file, from the purchase on; -1: every one of this run
+    bool failsAtRestartToo;  // the disk is still full at the next start
+};
+
+class ChangeCutShort : public ::testing::TestWithParam<CutShort> {};
+
+// Buying food writes the coins, then the food; the food cannot be written. The pet then sleeps
+// (the coins' file, written fine) and the food is bought again. However often the failure comes
+// back, no start brings back a text older than the last one written, and a journal is gone as
+// soon as all its files are written.
+TEST_P(ChangeCutShort, NeverUndoesALaterSave) {
+    const CutShort& c = GetParam();
+    TempDir tmp;
+    {
+        SaveFolder folder(tmp.path());
+        ASSERT_TRUE(folder.writeText("/infos.json", "energy 20"));
+        ASSERT_TRUE(folder.writeText("/foodcount.json", "apples 0"));
+        RenameFails full("/foodcount.json", c.renameFailures);
+        {
+            SaveBatch together(folder);
+            folder.writeText("/infos.json", "energy 20, coins paid");
+            folder.writeText("/foodcount.json", "apples 1");
+        }
+        EXPECT_TRUE(folder.journalPending());
+        EXPECT_EQ(folder.readText("/foodcount.json"), "apples 1") << "reads see the change as a start will";
+        EXPECT_TRUE(folder.writeText("/infos.json", "energy 100, coins paid")) << "the sleep lands";
+        {
+            SaveBatch together(folder);
+            folder.writeText("/infos.json", "energy 100, coins paid twice");
+            folder.writeText("/foodcount.json", "apples 2");
+        }
+        EXPECT_EQ(folder.journalPending(), c.renameFailures < 0);
+        EXPECT_EQ(fs::exists(tmp.path() / ".journal.json"), c.renameFailures < 0);
+        EXPECT_EQ(contentOf(tmp.path() / "infos.json"), "energy 100, coins paid twice");
+    }
+    {
+        std::optional<RenameFails> stillFull;
+        if (c.failsAtRestartToo) stillFull.emplace("/foodcount.json", -1);
+        SaveFolder restarted(tmp.path());
+        EXPECT_EQ(restarted.readText("/infos.json"), "energy 100, coins paid twice");
+        EXPECT_EQ(restarted.readText("/foodcount.json"), "apples 2");
+        EXPECT_EQ(restarted.journalPending(), c.failsAtRestartToo);
+    }
+    SaveFolder again(tmp.path());
+    EXPECT_EQ(contentOf(tmp.path() / "infos.json"), "energy 100, coins paid twice");
+    EXPECT_EQ(contentOf(tmp.path() / "foodcount.json"), "apples 2");
+    EXPECT_FALSE(fs::exists(tmp.path() / ".journal.json"));
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"foodcount.json", "infos.json"}));
+}
+
+const CutShort kCutShort[] = {
+    {"failsOnce", 1, false},
+    {"failsAllSession", -1, false},
+    {"failsAtTheNextStartToo", -1, true},
+};
+INSTANTIATE_TEST_SUITE_P(SaveFolder, ChangeCutShort, ::testing::ValuesIn(kCutShort), testing::caseName<CutShort>);
+
+// A lone save of one file of a journal still on disk, while that file keeps failing: the save says
+// it failed, and the next start still gives the newest text.
+TEST(SaveFolder, ALaterSaveOfTheFileThatFailsIsTheOneTheNextStartGives) {
+    TempDir tmp;
+    {
+        SaveFolder folder(tmp.path());
+        RenameFails full("/foodcount.json", -1);
+        {
+            SaveBatch together(folder);
+            folder.writeText("/infos.json", "coins 10");
+            folder.writeText("/foodcount.json", "apples 1");
+        }
+        EXPECT_FALSE(folder.writeText("/foodcount.json", "apples 0, eaten"));
+    }
+    SaveFolder restarted(tmp.path());
+    EXPECT_EQ(contentOf(tmp.path() / "foodcount.json"), "apples 0, eaten");
+    EXPECT_EQ(contentOf(tmp.path() / "infos.json"), "coins 10");
+    EXPECT_FALSE(restarted.journalPending());
+}
+
+// ---- Journals that were never ours ------------------------------------------------------------------
+
+struct ForgedJournal {
+    const char* what;
+    std::string text;
+};
+
+class ForgedJournals : public ::testing::TestWithParam<ForgedJournal> {};
+
+// Nothing of a forged journal is applied; it is kept aside (never deleted, never left to be read at
+// every start) with one line.
+TEST_P(ForgedJournals, AreKeptAsideWithOneLineAndApplyNothing) {
+    TempDir tmp;
+    std::ofstream(tmp.path() / "infos.json") << "mine";
+    std::ofstream(tmp.path() / ".journal.json") << GetParam().text;
+    CaptureLogSink lines;
+    {
+        ScopedLogSink capture(lines);
+        SaveFolder folder(tmp.path());
+        EXPECT_FALSE(folder.journalPending());
+    }
+    EXPECT_EQ(contentOf(tmp.path() / "infos.json"), "mine");
+    std::vector<std::string> names = namesIn(tmp.path());
+    ASSERT_EQ(names.size(), 2u) << "nothing written beside the journal: " << ::testing::PrintToString(names);
+    EXPECT_TRUE(names[0].starts_with(".journal.json.invalid-")) << names[0];
+    EXPECT_EQ(contentOf(tmp.path() / names[0]), GetParam().text);
+    ASSERT_EQ(lines.lines().size(), 1u);
+    EXPECT_TRUE(lines.lines()[0].starts_with("the save journal ")) << lines.lines()[0];
+    EXPECT_LT(lines.lines()[0].size(), 200u);
+}
+
+std::string manyEntries(int n) {
+    std::string text = "[";
+    for (int i = 0; i < n; ++i) text += std::string(i ? "," : "") + R"({"name":"/f)" + std::to_string(i) + R"(.json","text":"x"})";
+    return text + "]";
+}
+
+const ForgedJournal kForgedJournals[] = {
+    {"notJson", "[{\"name\":\"/infos.json\",\"text\":\"theirs\""},
+    {"notAList", R"({"name":"/infos.json","text":"theirs"})"},
+    {"emptyList", "[]"},
+    {"anyPlainFile", R"([{"name":"/infos.json","text":"theirs"},{"name":"/f0.json","text":"x"}])"},
+    {"theJournalItself", R"([{"name":"/.journal.json","text":"x"}])"},
+    {"outsideTheFolder", R"([{"name":"/../infos.json","text":"theirs"}])"},
+    {"aFileTwice", R"([{"name":"/infos.json","text":"a"},{"name":"/infos.json","text":"b"}])"},
+    {"aNumberForText", R"([{"name":"/infos.json","text":3}])"},
+    {"moreThanItsFiles", manyEntries(100000)},
+    {"deep", std::string(100000, '[') + std::string(100000, ']')},
+};
+INSTANTIATE_TEST_SUITE_P(SaveFolder, ForgedJournals, ::testing::ValuesIn(kForgedJournals),
+                         testing::caseName<ForgedJournal>);
+
+// ---- Temporaries of other processes ---------------------------------------------------------------
+
+unsigned long long startOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int n = 3; n <= 22; ++n) fields >> field;
+    return std::stoull(field);
+}
+
+// A temporary whose process id now belongs to a live process of another start is the leftover of a
+// dead writer: it goes. One the live process may be writing stays.
+TEST(SaveFolder, TemporariesOfADeadWriterGoEvenWhenItsProcessIdLivesOn) {
+    if (!fs::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc here";
+    TempDir tmp;
+    pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string pid = std::to_string(other);
+    const std::string start = std::to_string(startOf(other));
+    const std::string wrongStart = std::to_string(startOf(other) - 1);
+    struct Left {
+        std::string name;
+        bool stays;
+        bool old = false;  // written long before the live process started
+    };
+    const std::vector<Left> left = {
+        {".infos.json.tmp-" + pid + "@" + start + "-0123456789abcdef-0", true},
+        {".infos.json.tmp-" + pid + "@" + wrongStart + "-0123456789abcdef-1", false},
+        {".infos.json.tmp-" + pid + "-0123456789abcdef-2", false, true},
+        {".infos.json.tmp-" + pid + "-3", false, true},
+        {".infos.json.tmp-" + pid + "-0123456789abcdef-4", true},  // as new as the process: maybe its own
+    };
+    for (const Left& l : left) {
+        std::ofstream(tmp.path() / l.name) << "half";
+        if (l.old) fs::last_write_time(tmp.path() / l.name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    }
+    SaveFolder folder(tmp.path());
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    for (const Left& l : left) EXPECT_EQ(fs::exists(tmp.path() / l.name), l.stays) << l.name;
+    ASSERT_TRUE(folder.writeText("/infos.json", "1"));
 }
 
 }  // namespace

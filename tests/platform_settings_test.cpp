@@ -2,14 +2,24 @@
 
 #include "support/temp_dir.h"
 #include <stdlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "platform/log.h"
 #include "platform/save_folder.h"
 #include "platform/settings.h"
+#include "support/table_cases.h"
 
 namespace pimbo::platform {
 namespace {
@@ -150,6 +160,68 @@ TEST(Settings, AFileThatCannotBeWrittenKeepsTheChoiceForTheRun) {
     EXPECT_EQ(s.musicVolume(), 0.5f);
     EXPECT_EQ(captured.lines().size(), 1u);
 }
+
+
+struct SettingsPlace {
+    const char* what;
+    std::vector<std::string> args;  // "{save}", "{dir}" stand for the folders of the run
+    bool inSaveDir;                 // settings.json beside the saves; else in the config folder
+};
+
+class SettingsPlaces : public ::testing::TestWithParam<SettingsPlace> {};
+
+// One rule for every build: with --save-dir the settings are beside the saves, in the window as
+// headless; a player's run without it keeps them in the config folder. A window run is stopped as
+// a session's end stops it, once the file it writes at start is there.
+TEST_P(SettingsPlaces, FollowTheSaveFolderWhenOneIsGiven) {
+    const SettingsPlace& c = GetParam();
+    TempDir tmp;
+    const fs::path save = tmp.path() / "save", config = tmp.path() / "config", data = tmp.path() / "data";
+    std::ofstream(tmp.path() / "script.pimbo") << "frames 2\n";
+    std::vector<std::string> args = {PIMBO_BINARY};
+    bool saveDirGiven = false, headless = false;
+    for (std::string a : c.args) {
+        saveDirGiven = saveDirGiven || a == "{save}";
+        headless = headless || a == "--headless";
+        for (auto [mark, by] : {std::pair{"{save}", save.string()}, std::pair{"{dir}", tmp.path().string()}})
+            if (auto at = a.find(mark); at != std::string::npos) a.replace(at, std::string(mark).size(), by);
+        args.push_back(a);
+    }
+    const fs::path saves = saveDirGiven ? save : data / "pimbo";
+    const fs::path expected = (c.inSaveDir ? saves : config / "pimbo") / "settings.json";
+    const fs::path unexpected = (c.inSaveDir ? config / "pimbo" : saves) / "settings.json";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    for (int i = 0; i < 200 && !fs::exists(expected); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!headless) ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(fs::exists(expected)) << expected;
+    EXPECT_FALSE(fs::exists(unexpected)) << unexpected;
+}
+
+const SettingsPlace kSettingsPlaces[] = {
+    {"windowWithSaveDir", {"--save-dir", "{save}"}, true},
+    {"headlessWithSaveDir", {"--headless", "--save-dir", "{save}", "--script", "{dir}/script.pimbo"}, true},
+    {"windowOfAPlayer", {}, false},
+};
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsPlaces, ::testing::ValuesIn(kSettingsPlaces),
+                         testing::caseName<SettingsPlace>);
 
 }  // namespace
 }  // namespace pimbo::platform

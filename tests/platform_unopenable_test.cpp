@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -76,6 +77,43 @@ const UnopenableCase kUnopenable[] = {
 
 INSTANTIATE_TEST_SUITE_P(Platform, UnopenableFiles, ::testing::ValuesIn(kUnopenable),
                          testing::caseName<UnopenableCase>);
+
+
+// A schedule that reads but holds numbers that cannot be the game's (every number -5) is mended
+// where it can be and loses only the reminder that cannot stand, one line for each, and is written
+// back mended: the next start reads it without a word.
+TEST(Schedule, BadNumbersAreMendedOrDroppedWithALineEach) {
+    testing::TempDir tmp;
+    SaveFolder folder(tmp.path());
+    auto reminder = [](int id, const char* title) {
+        return "{\"id\":" + std::to_string(id) + ",\"channel\":\"c\",\"title\":\"" + title +
+               "\",\"text\":\"x\",\"smallIcon\":\"icon_0\",\"largeIcon\":\"icon_1\",\"fireTime\":\"06-03-2024 10:00:00\"}";
+    };
+    ASSERT_TRUE(folder.writeText("/notifications.json",
+                                 R"({"nextId":-5,"channels":[{"id":"c","name":"n","description":"d","importance":-5}],)"
+                                 R"("pending":[)" + reminder(-5, "negative") + "," + reminder(101, "kept") + "]}"));
+    CaptureLogSink log;
+    ScopedLogSink scope(log);
+    FakeClock clock(LocalDateTime{2024, 3, 5, 9, 0, 0});
+    {
+        FileLocalNotifications schedule(folder, clock);
+        ASSERT_EQ(schedule.pending().size(), 1u);
+        EXPECT_EQ(schedule.pending()[0].title, "kept");
+        ASSERT_TRUE(schedule.channel("c"));
+        EXPECT_EQ(schedule.channel("c")->importance, kImportanceDefault);
+        EXPECT_EQ(schedule.schedule(Notification{0, "c", "t", "x", "icon_0", "icon_1", {2024, 3, 7, 0, 0, 0}}),
+                  FileLocalNotifications::kFirstChosenId);
+    }
+    ASSERT_EQ(log.lines().size(), 3u);
+    for (const char* said : {"nextId -5", "importance -5", "reminder 1 dropped"})
+        EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                                [&](const std::string& l) { return l.find(said) != std::string::npos; }))
+            << said;
+    log.clear();
+    FileLocalNotifications again(folder, clock);
+    EXPECT_EQ(again.pending().size(), 2u);
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+}
 
 }  // namespace
 }  // namespace pimbo::platform

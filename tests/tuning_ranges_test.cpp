@@ -114,5 +114,41 @@ TEST(TuningRanges, AShippedValueOutOfItsRangeLeavesTheReaderItsOwnDefault) {
     EXPECT_NE(t.notes()[0].find("the game's own default is used"), std::string::npos) << t.notes()[0];
 }
 
+
+struct HostileOverride {
+    const char* what;
+    std::string text;
+};
+
+class HostileOverrides : public ::testing::TestWithParam<HostileOverride> {};
+
+// However deep or long an override is, checking it and laying it over the table neither crashes nor
+// builds a message of its size: the message quotes a short excerpt.
+TEST_P(HostileOverrides, AreRefusedWithAShortMessage) {
+    const std::string& text = GetParam().text;
+    const auto problem = Tuning::overrideProblem(kShipped, text);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_LT(problem->size(), 1500u) << problem->substr(0, 300);
+    try {
+        (void)Tuning::fromTexts(kShipped, text);
+    } catch (const std::exception& e) {
+        EXPECT_LT(std::string(e.what()).size(), 300u);
+    }
+}
+
+std::string nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
+
+const HostileOverride kHostileOverrides[] = {
+    {"deepEverywhere", nested(100000)},
+    {"deepWrongKind", R"({"homescript":{"howMinutesPer1Hunger":)" + nested(100000) + "}}"},
+    {"deepJustPastTheBound", R"({"homescript":{"howMinutesPer1Hunger":)" + nested(40) + "}}"},
+    {"longWrongKind", R"({"homescript":{"howMinutesPer1Hunger":")" + std::string(1 << 20, 'x') + "\"}}"},
+    {"longUnknownComponent", "{\"" + std::string(1 << 20, 'c') + "\":{}}"},
+    {"longUnknownField", R"({"homescript":{")" + std::string(1 << 20, 'f') + "\":1}}"},
+    {"longBrokenText", "{\"homescript\":\"" + std::string(1 << 20, 'x')},
+};
+INSTANTIATE_TEST_SUITE_P(Tuning, HostileOverrides, ::testing::ValuesIn(kHostileOverrides),
+                         testing::caseName<HostileOverride>);
+
 }  // namespace
 }  // namespace pimbo

@@ -58,8 +58,8 @@ R defaultRecord(const RecordFile& f) {
 }
 
 template <class R>
-bool writeRecord(platform::SaveFolder& folder, const RecordFile& f, const R& r) {
-    if (!folder.writeText(f.file, toJson(r))) {
+bool writeRecord(platform::SaveFolder& folder, const RecordFile& f, const R& r, const OtherKeys& others) {
+    if (!folder.writeText(f.file, withOtherKeys(toJson(r), others))) {
         log(bare(f.file) + " could not be written; the change is kept in memory only");
         return false;
     }
@@ -77,20 +77,31 @@ struct Opened {
 // does a value of the wrong type: the other values of the file are kept. A file that cannot be
 // used in full is set aside, never deleted; one line says what happened.
 template <class R>
-Opened readRecord(platform::SaveFolder& folder, const RecordFile& f, R& into) {
+Opened readRecord(platform::SaveFolder& folder, const RecordFile& f, R& into, OtherKeys& others) {
     std::string why;
     bool partly = false;
+    others = {};
     if (auto text = folder.readText(f.file)) {
         R r = defaultRecord<R>(f);
         ReadResult read = fromJson(*text, r, &why);
+        others = otherKeys<R>(*text);
+        bool rewrite = false;
+        if (!others.dropped.empty()) {
+            std::string names;
+            for (const std::string& name : others.dropped) names += (names.empty() ? "" : ", ") + name;
+            log(bare(f.file) + ": keys too big to be the game's are dropped (" + platform::excerpt(names, 200) + ")");
+            rewrite = true;  // so that they are not read again at every start
+        }
         if (read) {
             into = std::move(r);
-            return {};
+            return {.write = rewrite};
         }
         if (read.object) {
             into = std::move(r);
             partly = true;
         }
+    } else if (auto what = folder.notAFile(f.file)) {
+        why = "it is " + *what + ", not a file";
     } else {
         why = folder.exists(f.file) ? "the file cannot be opened" : "the file is missing";
     }
@@ -99,7 +110,7 @@ Opened readRecord(platform::SaveFolder& folder, const RecordFile& f, R& into) {
     Opened opened{.useDefault = !partly, .write = true};
     if (auto aside = folder.keepAside(f.file, "corrupt")) {
         line += "kept as " + bare(*aside) + "; ";
-    } else if (folder.exists(f.file)) {
+    } else if (folder.exists(f.file) || folder.notAFile(f.file)) {
         // It could not be moved: leave it where it is rather than write over it.
         line += "it could not be kept aside, so it is left as it is; ";
         opened.write = false;
@@ -148,8 +159,8 @@ std::string bounded(buyeditems& r) {
 // A load operation: the file's record, with the default for what cannot be used (written at once
 // when the broken file is safely aside), then the load line.
 template <class R, class Save>
-void reload(platform::SaveFolder& folder, const RecordFile& f, R& record, Save save) {
-    Opened opened = readRecord(folder, f, record);
+void reload(platform::SaveFolder& folder, const RecordFile& f, R& record, OtherKeys& others, Save save) {
+    Opened opened = readRecord(folder, f, record, others);
     if (opened.useDefault) record = defaultRecord<R>(f);
     if (std::string notes = bounded(record); !notes.empty()) {
         log(bare(f.file) + ": values out of bounds brought within them (" + platform::excerpt(notes, 200) + ")");
@@ -191,7 +202,9 @@ void datas::start() {
 
     // Each record: load its file; on the first run create the file from the default, then load it.
     auto open = [&](const RecordFile& f, auto& record, auto load, auto save, auto beforeSave) {
-        if (folder.exists(f.file)) {
+        // Something else in the file's place (a folder) is no first run: the load says what it is
+        // and keeps it aside; the other files' progress stays.
+        if (folder.exists(f.file) || folder.notAFile(f.file)) {
             (this->*load)();
             return;
         }
@@ -220,25 +233,25 @@ void datas::update() {
 // ---- Loads and saves ----------------------------------------------------------------------------
 
 void datas::loadInfosFromJson() {
-    reload(*engine().services().saveFolder, kInfosFile, infos, [this] { saveInfosToJson(); });
+    reload(*engine().services().saveFolder, kInfosFile, infos, others_[0], [this] { saveInfosToJson(); });
 }
 
-void datas::saveInfosToJson() { writeRecord(*engine().services().saveFolder, kInfosFile, infos); }
+void datas::saveInfosToJson() { writeRecord(*engine().services().saveFolder, kInfosFile, infos, others_[0]); }
 
 void datas::loadFoodCountFromJson() {
-    reload(*engine().services().saveFolder, kFoodCountFile, foodCount, [this] { saveFoodCountToJson(); });
+    reload(*engine().services().saveFolder, kFoodCountFile, foodCount, others_[1], [this] { saveFoodCountToJson(); });
 }
 
-void datas::saveFoodCountToJson() { writeRecord(*engine().services().saveFolder, kFoodCountFile, foodCount); }
+void datas::saveFoodCountToJson() { writeRecord(*engine().services().saveFolder, kFoodCountFile, foodCount, others_[1]); }
 
 void datas::loadHighscoresFromJson() {
-    reload(*engine().services().saveFolder, kHighscoresFile, hscores, [this] { saveHighscoresToJson(); });
+    reload(*engine().services().saveFolder, kHighscoresFile, hscores, others_[2], [this] { saveHighscoresToJson(); });
 }
 
-void datas::saveHighscoresToJson() { writeRecord(*engine().services().saveFolder, kHighscoresFile, hscores); }
+void datas::saveHighscoresToJson() { writeRecord(*engine().services().saveFolder, kHighscoresFile, hscores, others_[2]); }
 
 void datas::loadBuyedItemsFromJson() {
-    reload(*engine().services().saveFolder, kBuyedItemsFile, bitems, [this] {
+    reload(*engine().services().saveFolder, kBuyedItemsFile, bitems, others_[3], [this] {
         buildMatrix();  // the save writes the matrix
         saveBuyedItemsToJson();
     });
@@ -252,7 +265,7 @@ void datas::saveBuyedItemsToJson() {
         int n = std::min(kItemGroups[r].count, static_cast<int>(row.size()));
         for (int c = 0; c < n; ++c) bitems.cell(static_cast<int>(r), c) = row[static_cast<size_t>(c)];
     }
-    writeRecord(*engine().services().saveFolder, kBuyedItemsFile, bitems);
+    writeRecord(*engine().services().saveFolder, kBuyedItemsFile, bitems, others_[3]);
 }
 
 void datas::buildMatrix() {

@@ -13,7 +13,9 @@
 // A save file that exists but cannot be used (unreadable, not JSON, a value of the wrong type) is
 // renamed aside to "<file>.corrupt-<date>-<time>", one log line says so, and that record starts
 // over from its built-in default, which is written at once so that the next start is clean. A key
-// missing from a file takes the built-in default's value. A write that fails logs one line in
+// missing from a file takes the built-in default's value. A key that no field matches (written by a
+// newer version) is kept and written back with the record; one too big to be ours is dropped with
+// one line, and the file written again at once without it. A write that fails logs one line in
 // place of the save line; the change stays in memory and the game goes on.
 #include <vector>
 
@@ -99,6 +101,9 @@ public:
 
 private:
     void buildMatrix();
+    // Keys of each file that no field matches, written back with the record: infos, foodcount,
+    // highscores, buyeditems.
+    OtherKeys others_[4];
 };
 
 // Authors the object "database" with a keeper and no status panel, and returns the keeper.

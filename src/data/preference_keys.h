@@ -3,6 +3,8 @@
 // written reads as 0; the store also tells whether it was ever written.
 #include <string_view>
 
+#include "platform/preferences.h"
+
 namespace pimbo::data {
 
 // The pet's mood: written by the home scene, read there and by the music.
@@ -11,6 +13,10 @@ inline constexpr std::string_view kMoodKey = "mood";
 inline constexpr std::string_view kGamesPlayedKey = "gamesplayed";
 // The finished-games count at which the next review prompt is due.
 inline constexpr std::string_view kNeededPlayKey = "neededplay";
+
+// The store's bounds name the same keys.
+static_assert(platform::kPreferenceBounds[0].key == kMoodKey && platform::kPreferenceBounds[1].key == kGamesPlayedKey &&
+              platform::kPreferenceBounds[2].key == kNeededPlayKey);
 
 // Values of "mood".
 inline constexpr int kMoodHappy = 0;

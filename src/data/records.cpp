@@ -221,4 +221,74 @@ ReadResult fromJson(std::string_view text, buyeditems& into, std::string* why) {
     return skips.result();
 }
 
+namespace {
+
+bool isInformationKey(std::string_view key) {
+    for (const auto& f : kInformationFields)
+        if (f.key == key) return true;
+    return false;
+}
+bool isFoodCountKey(std::string_view key) {
+    for (const auto& f : kFoodCountFields)
+        if (f.key == key) return true;
+    return false;
+}
+bool isHighscoreKey(std::string_view key) {
+    for (const auto& f : kHighscoreFields)
+        if (f.key == key) return true;
+    return false;
+}
+bool isItemKey(std::string_view key) { return itemIndexByKey().contains(key); }
+
+OtherKeys otherKeysIn(std::string_view text, bool (*known)(std::string_view)) {
+    OtherKeys others;
+    Json j;
+    if (!parseObject(text, j, nullptr)) return others;
+    size_t total = 0;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (known(it.key())) continue;
+        std::string value = dump(it.value());
+        const size_t size = it.key().size() + value.size();
+        if (size > kMaxOtherKeyBytes || total + size > kMaxOtherKeysBytes) {
+            others.dropped.push_back(platform::excerpt(it.key(), 40));
+            continue;
+        }
+        total += size;
+        others.kept.emplace_back(it.key(), std::move(value));
+    }
+    return others;
+}
+
+}  // namespace
+
+template <>
+OtherKeys otherKeys<information>(std::string_view text) {
+    return otherKeysIn(text, isInformationKey);
+}
+template <>
+OtherKeys otherKeys<foodcount>(std::string_view text) {
+    return otherKeysIn(text, isFoodCountKey);
+}
+template <>
+OtherKeys otherKeys<highscores>(std::string_view text) {
+    return otherKeysIn(text, isHighscoreKey);
+}
+template <>
+OtherKeys otherKeys<buyeditems>(std::string_view text) {
+    return otherKeysIn(text, isItemKey);
+}
+
+std::string withOtherKeys(std::string json, const OtherKeys& others) {
+    if (others.kept.empty() || json.size() < 2 || json.back() != '}') return json;
+    json.pop_back();
+    for (const auto& [key, value] : others.kept) {
+        if (json.size() > 1) json += ',';
+        json += dump(Json(key));
+        json += ':';
+        json += value;
+    }
+    json += '}';
+    return json;
+}
+
 }  // namespace pimbo::data

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pimbo::data {
 
@@ -112,6 +114,32 @@ struct ReadResult {
     int skipped = 0;      // known keys whose value has the wrong type; their fields are unchanged
     explicit operator bool() const { return object && skipped == 0; }
 };
+
+// The keys of a file that no field of its record matches (a newer version's fields, say), kept so
+// that a save does not lose them. Each key with its value is kept up to kMaxOtherKeyBytes of JSON
+// text, and all of them up to kMaxOtherKeysBytes: anything bigger is no field of ours and would be
+// read at every start, so it is dropped (named in `dropped`, cut short).
+inline constexpr size_t kMaxOtherKeyBytes = 16 * 1024;
+inline constexpr size_t kMaxOtherKeysBytes = 64 * 1024;
+struct OtherKeys {
+    std::vector<std::pair<std::string, std::string>> kept;  // key, its value as compact JSON, in file order
+    std::vector<std::string> dropped;
+    friend bool operator==(const OtherKeys&, const OtherKeys&) = default;
+};
+// The other keys of `text` for record R (information, foodcount, highscores, buyeditems); none
+// when the text is not a JSON object.
+template <class R>
+OtherKeys otherKeys(std::string_view text);
+template <>
+OtherKeys otherKeys<information>(std::string_view text);
+template <>
+OtherKeys otherKeys<foodcount>(std::string_view text);
+template <>
+OtherKeys otherKeys<highscores>(std::string_view text);
+template <>
+OtherKeys otherKeys<buyeditems>(std::string_view text);
+// A record's compact JSON object (toJson) with the kept keys after its own.
+std::string withOtherKeys(std::string json, const OtherKeys& others);
 
 // `why` (when given) says what is wrong: the parse error, or each skipped key and its value.
 ReadResult fromJson(std::string_view text, information& into, std::string* why = nullptr);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/json_text.h"
 
@@ -65,6 +66,8 @@ constexpr TuningRange kRanges[] = {
     {"game3platformcontroller", "cloudUpTo", -1, 100},
     {"game3platformcontroller", "movingUpTo", -1, 100},
     {"game3platformcontroller", "tiltSpeed", 0, 1000},
+    {"game3platformcontroller", "tiltRiseSeconds", 0, 60},
+    {"game3platformcontroller", "tiltFallSeconds", 0, 60},
     {"game3platformcontroller", "maxPetX", 0, 100},
     {"game3platformcontroller", "batch", 1, 1000},
     {"game3platformcontroller", "refillAtOrBelow", 0, 1000},
@@ -115,11 +118,65 @@ std::string rangeText(const TuningRange& r) {
 
 std::span<const TuningRange> tuningRanges() { return kRanges; }
 
+namespace {
+
+// Parsed through the bounded reader; a text it refuses throws, with its short reason.
+nlohmann::json parsed(std::string_view text, const char* what) {
+    nlohmann::json out;
+    if (auto problem = platform::parseJson(text, out)) throw std::runtime_error(std::string(what) + ": " + *problem);
+    return out;
+}
+
+const char* kindOf(const nlohmann::json& v) {
+    if (v.is_number()) return "a number";
+    if (v.is_string()) return "a text";
+    if (v.is_boolean()) return "true or false";
+    if (v.is_array()) return "a list";
+    if (v.is_object()) return "an object";
+    return "null";
+}
+
+std::string keysOf(const nlohmann::json& object) {
+    std::string out;
+    for (const auto& [key, v] : object.items()) out += (out.empty() ? "" : ", ") + key;
+    return out;
+}
+
+std::string quoted(const std::string& s) { return "\"" + platform::excerpt(s) + "\""; }
+
+}  // namespace
+
+std::optional<std::string> Tuning::overrideProblem(std::string_view builtinText, std::string_view overrideText) {
+    nlohmann::json builtin, over;
+    if (auto problem = platform::parseJson(builtinText, builtin)) return "the built-in table is broken: " + *problem;
+    if (auto problem = platform::parseJson(overrideText, over)) return "is not valid JSON: " + *problem;
+    if (!over.is_object())
+        return std::string("it must be {\"component\": {\"field\": value}}, not ") + kindOf(over) +
+               "; the components are " + keysOf(builtin);
+    for (const auto& [component, fields] : over.items()) {
+        auto known = builtin.find(component);
+        if (known == builtin.end() || !known->is_object())
+            return "no component " + quoted(component) + "; the components are " + keysOf(builtin);
+        if (!fields.is_object())
+            return platform::excerpt(component) + " must hold fields, not " + kindOf(fields) + "; its fields are " +
+                   keysOf(*known);
+        for (const auto& [field, v] : fields.items()) {
+            auto was = known->find(field);
+            if (was == known->end())
+                return component + " has no field " + quoted(field) + "; its fields are " + keysOf(*known);
+            bool sameKind = (was->is_number() && v.is_number()) || was->type() == v.type();
+            if (!sameKind)
+                return component + "." + field + " must be " + kindOf(*was) + ", not " + platform::excerptOf(v, 40);
+        }
+    }
+    return std::nullopt;
+}
+
 Tuning Tuning::fromTexts(std::string_view builtin, std::string_view override) {
-    const nlohmann::json shipped = builtin.empty() ? nlohmann::json::object() : nlohmann::json::parse(builtin);
+    const nlohmann::json shipped = builtin.empty() ? nlohmann::json::object() : parsed(builtin, "the built-in tuning");
     nlohmann::json table = shipped;
     if (!override.empty()) {
-        nlohmann::json over = nlohmann::json::parse(override);
+        nlohmann::json over = parsed(override, "the tuning override");
         for (auto& [component, fields] : over.items()) {
             if (!fields.is_object()) continue;
             for (auto& [field, v] : fields.items()) table[component][field] = v;
@@ -136,14 +193,14 @@ Tuning Tuning::fromTexts(std::string_view builtin, std::string_view override) {
                     ++it;
                     continue;
                 }
-                std::string note = "tuning: " + component + "." + it.key() + " " + platform::excerptOf(*it, 24) +
+                std::string note = "tuning: " + platform::excerpt(component) + "." + platform::excerpt(it.key()) + " " + platform::excerptOf(*it, 24) +
                                    " is outside its range (" + rangeText(range) + "); ";
                 const nlohmann::json* builtIn = nullptr;
                 if (auto c = shipped.find(component); c != shipped.end() && c->is_object())
                     if (auto f = c->find(it.key()); f != c->end() && f->is_number() && within(*f, range)) builtIn = &*f;
                 if (builtIn) {
                     *it = *builtIn;
-                    note += "the default " + builtIn->dump() + " is kept";
+                    note += "the default " + platform::excerptOf(*builtIn, 24) + " is kept";
                     ++it;
                 } else {
                     it = fields.erase(it);

@@ -9,6 +9,7 @@
 // default), with one note naming the key, the value and the range; the runtime logs the notes as
 // it starts.
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,8 +33,13 @@ public:
     Tuning() = default;
     explicit Tuning(nlohmann::json table) : table_(std::move(table)) {}
     // Parses the built-in table, lays the override text over it and keeps every number within its
-    // range. Throws on malformed JSON.
+    // range. Throws on malformed or too deeply nested JSON, with a short message.
     static Tuning fromTexts(std::string_view builtin, std::string_view override = {});
+    // What is wrong with an override text, or nothing: it must be JSON (nested no deeper than any
+    // table of ours) and may only set values the built-in table has, each of the kind the table
+    // gives it, since a misspelt name would otherwise change nothing, silently. The message names
+    // what is wrong by a short excerpt, never whole.
+    static std::optional<std::string> overrideProblem(std::string_view builtin, std::string_view override);
 
     float number(std::string_view component, std::string_view field, float fallback) const;
     int integer(std::string_view component, std::string_view field, int fallback) const;

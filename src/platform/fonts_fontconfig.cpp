@@ -14,10 +14,10 @@ bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
 }
-}  // namespace
 
-std::optional<FoundFont> findFont(std::string_view family, FontWeight weight) {
-    if (!FcInit()) return std::nullopt;
+// With fontconfig set up; the callers release it again, since nothing of it is needed once the
+// files are known (and kept, it shows as a leak in every run that draws text).
+std::optional<FoundFont> lookUp(std::string_view family, FontWeight weight) {
     FcPattern* pattern = FcPatternCreate();
     const std::string name(family);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -44,12 +44,22 @@ std::optional<FoundFont> findFont(std::string_view family, FontWeight weight) {
     return found;
 }
 
+}  // namespace
+
+std::optional<FoundFont> findFont(std::string_view family, FontWeight weight) {
+    if (!FcInit()) return std::nullopt;
+    std::optional<FoundFont> found = lookUp(family, weight);
+    FcFini();
+    return found;
+}
+
 const std::string& fontFile(FontWeight weight) {
     static std::once_flag once;
     static std::string files[2];
     std::call_once(once, [] {
+        const bool ready = FcInit();
         for (FontWeight w : {FontWeight::Regular, FontWeight::Bold}) {
-            std::optional<FoundFont> f = findFont(kFontFamily, w);
+            std::optional<FoundFont> f = ready ? lookUp(kFontFamily, w) : std::nullopt;
             if (!f) {
                 log("no font found: fontconfig knows no font for \"" + std::string(kFontFamily) +
                     "\" nor any stand-in; install the fonts-dejavu-core package. Texts are not drawn.");
@@ -60,6 +70,7 @@ const std::string& fontFile(FontWeight weight) {
                     f->family + "\" instead");
             files[w == FontWeight::Bold ? 1 : 0] = f->file;
         }
+        if (ready) FcFini();
     });
     return files[weight == FontWeight::Bold ? 1 : 0];
 }

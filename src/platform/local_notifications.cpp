@@ -72,24 +72,40 @@ int wholeField(const json& object, const char* key) {
     throw std::out_of_range(std::string(key) + " is " + excerptOf(object.at(key)) + ", not a whole number");
 }
 
-std::optional<Schedule> parseSchedule(const std::string& text) {
+// `mended` is set when a value had to be mended or an entry dropped (each said in a line), so that
+// the mended schedule is written back at once.
+std::optional<Schedule> parseSchedule(const std::string& text, bool& mended) {
     json doc;
     if (parseJson(text, doc) || !doc.is_object()) return std::nullopt;
     try {
         Schedule s;
         s.nextId = wholeField(doc, "nextId");
+        if (s.nextId < FileLocalNotifications::kFirstChosenId) {
+            log("notifications.json: nextId " + std::to_string(s.nextId) + " is below " +
+                std::to_string(FileLocalNotifications::kFirstChosenId) + "; it starts there");
+            s.nextId = FileLocalNotifications::kFirstChosenId;
+            mended = true;
+        }
         for (const json& c : doc.at("channels")) {
-            s.channels.push_back({c.at("id").get<std::string>(), c.at("name").get<std::string>(),
-                                  c.at("description").get<std::string>(), wholeField(c, "importance")});
+            NotificationChannel channel{c.at("id").get<std::string>(), c.at("name").get<std::string>(),
+                                        c.at("description").get<std::string>(), wholeField(c, "importance")};
+            if (channel.importance < kImportanceNone || channel.importance > kImportanceHigh) {
+                log("notifications.json: channel " + excerpt(channel.id) + " has importance " +
+                    std::to_string(channel.importance) + ", outside 0 to 4; it is " + std::to_string(kImportanceDefault));
+                channel.importance = kImportanceDefault;
+                mended = true;
+            }
+            s.channels.push_back(std::move(channel));
         }
         int index = 0;
         for (const json& p : doc.at("pending")) {
             ++index;
             // An entry whose numbers cannot be ours is dropped alone, with a line; the rest stand.
             std::optional<int> id = wholeNumber(p.at("id"));
-            if (!id) {
+            if (!id || *id < 0) {
                 log("notifications.json: reminder " + std::to_string(index) + " dropped: its id is " +
-                    excerptOf(p.at("id")) + ", not a whole number");
+                    excerptOf(p.at("id")) + (id ? ", below 0" : ", not a whole number"));
+                mended = true;
                 continue;
             }
             auto when = parseTimestampText(p.at("fireTime").get<std::string>());
@@ -114,11 +130,13 @@ FileLocalNotifications::FileLocalNotifications(SaveFolder& folder, const Clock& 
 void FileLocalNotifications::load() {
     std::optional<std::string> text = folder_.readText(kFileName);
     if (!text && !folder_.exists(kFileName)) return;  // nothing scheduled yet
-    if (auto s = text ? parseSchedule(*text) : std::nullopt) {
+    bool mended = false;
+    if (auto s = text ? parseSchedule(*text, mended) : std::nullopt) {
         channels_ = std::move(s->channels);
         pending_ = std::move(s->pending);
         std::stable_sort(pending_.begin(), pending_.end(), earlier);
-        nextId_ = std::max(s->nextId, static_cast<int>(kFirstChosenId));
+        nextId_ = s->nextId;
+        if (mended) save();
         return;
     }
     // A file that cannot even be opened is kept too: it may hold a good schedule.

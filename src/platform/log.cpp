@@ -26,7 +26,14 @@ void writeLine(std::FILE* to, std::string_view line) {
 
 }  // namespace
 
-void StdoutLogSink::write(std::string_view line) { writeLine(stdout, line); }
+std::string_view cutLogLine(std::string_view line) {
+    if (line.size() <= kMaxLogLineBytes) return line;
+    size_t cut = kMaxLogLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return line.substr(0, cut);
+}
+
+void StdoutLogSink::write(std::string_view line) { writeLine(stdout, cutLogLine(line)); }
 
 FileAndStderrLogSink::FileAndStderrLogSink(const std::filesystem::path& file, size_t limitBytes)
     : path_(file), limit_(limitBytes) {
@@ -50,7 +57,7 @@ FileAndStderrLogSink::~FileAndStderrLogSink() {
 }
 
 void FileAndStderrLogSink::write(std::string_view line) {
-    if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
+    line = cutLogLine(line);
     if (file_ && written_ + line.size() + 1 > limit_ && written_ > 0) rotate();
     if (file_) {
         writeLine(file_, line);

@@ -21,7 +21,13 @@ public:
     virtual void write(std::string_view line) = 0;
 };
 
-// The line exactly as given, then '\n', on stdout; flushed at once.
+// Every sink that writes out cuts a line to this many bytes, at a character's start, so that a
+// long bad value quoted in a line cannot flood the output.
+inline constexpr size_t kMaxLogLineBytes = 2000;
+// `line` cut as the sinks cut it.
+std::string_view cutLogLine(std::string_view line);
+
+// The line as given (cut to kMaxLogLineBytes), then '\n', on stdout; flushed at once.
 class StdoutLogSink final : public LogSink {
 public:
     void write(std::string_view line) override;
@@ -35,7 +41,7 @@ public:
 class FileAndStderrLogSink final : public LogSink {
 public:
     static constexpr size_t kDefaultLimitBytes = 1 << 20;
-    static constexpr size_t kMaxLineBytes = 2000;
+    static constexpr size_t kMaxLineBytes = kMaxLogLineBytes;
     explicit FileAndStderrLogSink(const std::filesystem::path& file, size_t limitBytes = kDefaultLimitBytes);
     ~FileAndStderrLogSink() override;
     FileAndStderrLogSink(const FileAndStderrLogSink&) = delete;

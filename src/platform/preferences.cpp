@@ -1,5 +1,6 @@
 #include "platform/preferences.h"
 
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -41,9 +42,17 @@ std::optional<Values> parse(const std::string& text) {
 
 }  // namespace
 
+int boundedPreference(std::string_view key, int value) {
+    for (const PreferenceBounds& b : kPreferenceBounds)
+        if (b.key == key) return std::clamp(value, b.low, b.high);
+    return value;
+}
+
 int MemoryPreferenceStore::getInt(std::string_view key, int fallback) const { return lookUp(values_, key, fallback); }
 
-void MemoryPreferenceStore::setInt(std::string_view key, int value) { values_.insert_or_assign(std::string(key), value); }
+void MemoryPreferenceStore::setInt(std::string_view key, int value) {
+    values_.insert_or_assign(std::string(key), boundedPreference(key, value));
+}
 
 bool MemoryPreferenceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
@@ -57,6 +66,17 @@ void FilePreferenceStore::load() {
     if (!text && !folder_.exists(name_)) return;  // first run
     if (auto values = text ? parse(*text) : std::nullopt) {
         values_ = std::move(*values);
+        std::string notes;
+        for (auto& [key, value] : values_) {
+            const int was = value;
+            value = boundedPreference(key, value);
+            if (value != was)
+                notes += (notes.empty() ? "" : ", ") + excerpt(key) + " " + std::to_string(was) + " → " + std::to_string(value);
+        }
+        if (!notes.empty()) {
+            log("preferences " + name_ + ": values out of bounds brought within them (" + excerpt(notes, 200) + ")");
+            if (!save()) log("preferences " + name_ + " could not be written");
+        }
         return;
     }
     // A file that cannot even be opened is kept too: it may hold good values.
@@ -74,6 +94,7 @@ bool FilePreferenceStore::save() const {
 int FilePreferenceStore::getInt(std::string_view key, int fallback) const { return lookUp(values_, key, fallback); }
 
 void FilePreferenceStore::setInt(std::string_view key, int value) {
+    value = boundedPreference(key, value);
     // The home scene writes "mood" every frame: only a change reaches the disk.
     if (auto it = values_.find(key); it != values_.end() && it->second == value) return;
     values_.insert_or_assign(std::string(key), value);

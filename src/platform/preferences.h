@@ -11,6 +11,22 @@ namespace pimbo::platform {
 
 class SaveFolder;
 
+// The game's keys and the values they may hold, like the records' bounds: a value set, or read
+// from the file, outside them is brought within them (read: with one log line). The count of
+// games stops a long way short of the largest int, so that the sums made with it cannot overflow.
+struct PreferenceBounds {
+    std::string_view key;
+    int low, high;
+};
+inline constexpr int kMostGamesCounted = 1'000'000'000;
+inline constexpr PreferenceBounds kPreferenceBounds[] = {
+    {"mood", 0, 2},
+    {"gamesplayed", 0, kMostGamesCounted},
+    {"neededplay", 0, 2'147'483'647},
+};
+// `value` brought within the bounds of `key`; any value for a key not in the table.
+int boundedPreference(std::string_view key, int value);
+
 class PreferenceStore {
 public:
     virtual ~PreferenceStore() = default;
@@ -32,7 +48,8 @@ private:
 
 // Keeps the keys in one JSON object file of the save folder ({"gamesplayed":3,"mood":0}).
 // The file is read once, here; each setInt() rewrites it atomically. A file that cannot be read
-// as such an object is kept aside (one log line) and the store starts empty.
+// as such an object is kept aside (one log line) and the store starts empty; one whose values are
+// out of bounds has them brought within and is written again at once.
 class FilePreferenceStore final : public PreferenceStore {
 public:
     explicit FilePreferenceStore(SaveFolder& folder, std::string name = "/preferences.json");

@@ -40,7 +40,11 @@ public:
     bool problemTold() const { return problemTold_; }
     void setProblemTold(bool told) { problemTold_ = told; }
 
-    bool exists(std::string_view name) const;
+    bool exists(std::string_view name) const;  // a plain file (or a link to one)
+    // What stands in the place of a save file when it is not a plain file: "a folder", "a link to a
+    // folder" or "not a plain file"; nothing when it is a file, nothing is there, or a link that
+    // leads nowhere yet (a save writes through it).
+    std::optional<std::string> notAFile(std::string_view name) const;
     std::optional<std::string> readText(std::string_view name) const;
 
     // Writes a temporary file in the folder, flushes it to disk, renames it over the old file and
@@ -56,13 +60,29 @@ public:
     static bool isValidName(std::string_view name);
 
     // The journal of a change that spans several files (see SaveBatch). One found at start is
-    // applied before anything is read, so the change lands whole.
+    // applied before anything is read, so the change lands whole. A journal names only the
+    // folder's own save files (kSaveFiles), each once; one that does not parse or names anything
+    // else was never ours: it is kept aside with one log line and nothing of it is applied.
     static constexpr std::string_view kJournalName = "/.journal.json";
+    static constexpr std::string_view kSaveFiles[] = {
+        "/infos.json",       "/foodcount.json", "/highscores.json",    "/buyeditems.json", "/customizationlist.json",
+        "/preferences.json", "/rating.json",    "/notifications.json", "/settings.json",
+    };
+    static bool isSaveFile(std::string_view name);
+
+    // Whether a journal is on disk: a change whose files were not all written. It is finished by
+    // the next write (or the next start), which always carries the newest text of every file.
+    bool journalPending() const { return !pending_.empty(); }
 
     // For tests of crash safety: called at every step that a crash could fall between (a
     // journal written, a file renamed into place, a journal removed), with the step's name.
     using StepHook = std::function<void(std::string_view step)>;
     static void setStepHook(StepHook hook);
+    // For tests of failed writes: asked before each file's data is written ("write /infos.json")
+    // and before it is renamed into place ("rename /infos.json"); an answer other than 0 is taken
+    // as the system's error for that step (ENOSPC, EIO ...).
+    using FaultHook = std::function<int(std::string_view step)>;
+    static void setFaultHook(FaultHook hook);
 
     // $XDG_DATA_HOME/pimbo, else $HOME/.local/share/pimbo.
     static std::filesystem::path defaultDir();
@@ -76,11 +96,17 @@ private:
     void checkWritable();
     bool failed(int error);  // keeps the first problem; always false, for `return failed(errno);`
     bool writeNow(std::string_view name, std::string_view text);
+    bool store(std::vector<std::pair<std::string, std::string>> files);
     bool commitBatch();
     void replayJournal();
+    void setJournalAside(std::string_view why);
+    void retireJournal();
 
     int batchDepth_ = 0;
     std::vector<std::pair<std::string, std::string>> held_;  // the open batch's writes, by name
+    // What the journal on disk holds, by name, while it is there: the newest intended text of
+    // every file it names, so that replaying it never brings back an older save.
+    std::vector<std::pair<std::string, std::string>> pending_;
 
     std::filesystem::path dir_;
     std::string text_;
@@ -95,7 +121,9 @@ private:
 // reads see what it holds); when the outermost batch closes, the held files are written through a
 // journal: every intended content is written and flushed first, then each file is replaced, then
 // the journal goes. A crash at any point leaves either the old files or, once the journal is on
-// disk, the new ones after the next start.
+// disk, the new ones after the next start. When a file of the change cannot be written the journal
+// stays, and every later write of the folder goes through it (with its newest text) until all its
+// files are written: a later save is never undone by an older journal.
 //
 //   { platform::SaveBatch together(folder); keeper.addFoodCount(4); keeper.decreaseMoney(120); }
 class SaveBatch {

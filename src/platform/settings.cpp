@@ -142,4 +142,10 @@ std::string Settings::probeUrl() const { return getString(kProbeUrl); }
 float Settings::musicVolume() const { return volume(getNumber(kMusicVolume, 1.0)); }
 float Settings::effectsVolume() const { return volume(getNumber(kEffectsVolume, 1.0)); }
 
+std::filesystem::path Settings::folderFor(bool headless, const std::optional<std::filesystem::path>& givenSaveDir,
+                                         const std::filesystem::path& saveDir, const std::filesystem::path& configDir) {
+    if (givenSaveDir || headless) return saveDir;
+    return configDir;
+}
+
 }  // namespace pimbo::platform

@@ -1,5 +1,5 @@
 #pragma once
-// The game's settings file "settings.json" in the config folder: the rewarded ad unit, the
+// The game's settings file "settings.json" (in the folder folderFor() picks): the rewarded ad unit, the
 // connectivity probe address, the volumes and the player's choices of the settings panel. Read once;
 // written with the defaults when missing; every setter writes the whole file again, atomically.
 //
@@ -11,6 +11,7 @@
 // ignored with a log line and the default stays. Keys unknown here are kept and readable.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,6 +34,14 @@ public:
     static constexpr std::string_view kFirstRunHintKey = "showFirstRunHint";
 
     explicit Settings(const std::filesystem::path& folder);
+
+    // Where the settings file is read and written, one rule for every build: beside the saves when
+    // a save folder is given (--save-dir), so that a folder carries the whole state of a player
+    // and a test or script never touches the player's own; else the config folder for a player's
+    // run, and the run's own save folder (a temporary one) for a headless run.
+    static std::filesystem::path folderFor(bool headless, const std::optional<std::filesystem::path>& givenSaveDir,
+                                           const std::filesystem::path& saveDir,
+                                           const std::filesystem::path& configDir);
 
     // The value of the key when it holds a text (a number), else the fallback.
     std::string getString(std::string_view key, std::string_view fallback = {}) const;

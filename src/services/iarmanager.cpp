@@ -1,6 +1,8 @@
 #include "services/iarmanager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -35,8 +37,11 @@ Sequence iarmanager::requestSequence() {
     platform::PreferenceStore& prefs = *engine().services().preferences;
     // Due 20 games from now, counted from whichever is further on: a player far past the mark
     // (games finished while an older build did not ask) is not asked again on the next visit.
-    const int played = prefs.getInt(data::kGamesPlayedKey);
-    prefs.setInt(data::kNeededPlayKey, std::max(prefs.getInt(data::kNeededPlayKey), played) + kPromptEvery);
+    // Summed wide and kept within an int: a count at the top of its bounds cannot wrap to a
+    // negative mark, which would ask at every visit.
+    const int64_t played = prefs.getInt(data::kGamesPlayedKey);
+    const int64_t due = std::max<int64_t>(prefs.getInt(data::kNeededPlayKey), played) + kPromptEvery;
+    prefs.setInt(data::kNeededPlayKey, static_cast<int>(std::min<int64_t>(due, std::numeric_limits<int>::max())));
     platform::log("REVIEW PANEL OPENED!");
     if (!reviewManager) co_return;
 
