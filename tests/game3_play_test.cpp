@@ -295,8 +295,11 @@ TEST_P(Game3Press, LeansInWhileHeldAndEasesOffWhenLetGo) {
     p.t.frames(frames - 6);
     const float late = p.petX();
     p.t.frames(6);
-    if (c.fullSpeed) EXPECT_NEAR(p.petX() - late, c.tilt * 10 * 6 / 60, 0.02f) << "full speed";
-    else EXPECT_LT(std::fabs(p.petX() - late), std::fabs(c.tilt) * 10 * 6 / 60 - 0.1f) << "still leaning in";
+    if (c.fullSpeed) {
+        EXPECT_NEAR(p.petX() - late, c.tilt * 10 * 6 / 60, 0.02f) << "full speed";
+    } else {
+        EXPECT_LT(std::fabs(p.petX() - late), std::fabs(c.tilt) * 10 * 6 / 60 - 0.1f) << "still leaning in";
+    }
     p.keys(0);
     // Level again, it comes to rest within the falling ramp and stays there.
     p.t.seconds(p.g->tiltFallSeconds + 2.0 / 60);

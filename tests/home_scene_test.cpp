@@ -587,8 +587,12 @@ TEST_P(HomePanelKeys, CloseThePanel) {
     t.engine().input().keyDown(c.key);
     t.seconds(1);
     EXPECT_FALSE(shown(panel));
-    if (c.chestPrize) EXPECT_TRUE(chest->stTouchable && chest->leTouchable);
-    if (!c.chestPrize) EXPECT_EQ(keeper->infos.moneyinfo, infos.moneyinfo) << "a key buys nothing";
+    if (c.chestPrize) {
+        EXPECT_TRUE(chest->stTouchable && chest->leTouchable);
+    }
+    if (!c.chestPrize) {
+        EXPECT_EQ(keeper->infos.moneyinfo, infos.moneyinfo) << "a key buys nothing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Home, HomePanelKeys,

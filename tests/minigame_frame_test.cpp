@@ -142,13 +142,12 @@ TEST_P(MiniGameFrame, TheStartPanelsBackButtonAndEscapeLeaveForTheHubAtNoCost) {
         } else {
             v.press("startbackbutton");
         }
-        EXPECT_EQ(v.g->firstTouch, 0) << "the press that leaves is no first touch";
-        v.t.frames(2);
+        v.t.frames(2);  // (the scene, and its controller with it, is gone: what it did is in the log)
         ASSERT_EQ(v.t.engine().activeScene()->name(), "gamesscene");
         v.t.seconds(2);
         EXPECT_EQ(v.file("/infos.json")["energyinfo"], 100);
         EXPECT_EQ(v.played(v.game.musicClip), 0);
-        EXPECT_EQ(v.played("buttonSound", "soundeffectSRC1"), 0);
+        EXPECT_EQ(v.played("buttonSound", "soundeffectSRC1"), 0) << "the press that left was no first touch";
         EXPECT_EQ(v.t.preferences.getInt(data::kGamesPlayedKey), 0);
     }
     MiniGameVisit v(GetParam());

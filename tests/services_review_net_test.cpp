@@ -235,7 +235,9 @@ class RatingAnswer : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(RatingAnswer, NotNowAndEscapeCloseTheDialogAndNeverWipeAnEarlierRating) {
     const AnswerCase& c = GetParam();
     Hub hub;
-    if (c.earlier) ASSERT_TRUE(hub.t.folder.writeText("/rating.json", c.earlier));
+    if (c.earlier) {
+        ASSERT_TRUE(hub.t.folder.writeText("/rating.json", c.earlier));
+    }
     hub.t.preferences.setInt(data::kNeededPlayKey, 5);
     hub.t.preferences.setInt(data::kGamesPlayedKey, 5);
     hub.open();
