@@ -1,4 +1,4 @@
-// The game stopped from outside: Ctrl+C or SIGTERM close it as its window's close does (a food
+// The game stopped from outside: Ctrl+C, SIGTERM or SIGHUP close it as its window's close does (a food
 // held out of the fridge goes back), and a lost display ends it with status 1, saves intact.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -85,8 +85,33 @@ TEST_P(StopSignal, ClosesTheGameWithItsQuitStep) {
     EXPECT_EQ(apples(save), 2) << "the held apple went back to the fridge";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& i) { return i.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == SIGINT ? "SIGINT" : i.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+                         });
+
+// An impatient stop: a second SIGTERM right behind the first may end the game at once, but only
+// once its quit step has given the held food back.
+TEST(StopSignal, ASecondSignalRightAfterTheFirstStillGivesTheFoodBack) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        testing::TempDir tmp;
+        const fs::path script = tmp.path() / "hold.pimbo", save = tmp.path() / "save", out = tmp.path() / "out.txt";
+        std::ofstream(script) << "scene homescene\nwait 0.5\npress changerooms.OnClickRightButton\nwait 0.4\n"
+                                 "press changerooms.OnClickRightButton\nwait 0.5\npress foodshowroom.OnClickFood(0)\n"
+                                 "wait 86400\n";
+        const pid_t game =
+            spawn({PIMBO_BINARY, "--headless", "--save-dir", save.string(), "--script", script.string()}, out);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(save / "foodcount.json") && apples(save) == 1; }, 20s))
+            << testing::slurp(out);
+        std::this_thread::sleep_for(100ms);
+        ::kill(game, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
+        ::kill(game, SIGTERM);
+        EXPECT_NE(exitStatus(game, 20s), -1) << testing::slurp(out);
+        EXPECT_EQ(apples(save), 2) << "the held apple went back to the fridge";
+    }
+}
 
 // A script that stops on an error closes the game as its end would: the apple it held goes back.
 TEST(ScriptError, RunsTheQuitStep) {

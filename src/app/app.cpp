@@ -460,6 +460,7 @@ int run(const std::vector<std::string>& args) {
         status = runner.run(script, firstScene);
         // Stopped from outside or on an error, it closes as the game does (a held food goes back).
         if (status != 0 || s.stops->stopRequested()) engine.notifyApplicationQuit();
+        s.stops->closed();
     } else if (options.screenshotFile) {
         engine.loadScene(options.scene.value_or(firstScene));
         engine.renderEachFrame = false;
@@ -481,6 +482,7 @@ int run(const std::vector<std::string>& args) {
             return playInWindow(std::move(session));
         }
         engine.notifyApplicationQuit();
+        s.stops->closed();
     }
     return status;
 }

@@ -6,6 +6,7 @@ int playInWindow(std::unique_ptr<Session> session) {
     engine::Engine& engine = *session->engine;
     while (!engine.quitRequested()) engine.runFrame();
     engine.notifyApplicationQuit();
+    if (session->stops) session->stops->closed();
     return 0;
 }
 

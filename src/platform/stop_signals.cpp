@@ -15,6 +15,7 @@ sigset_t watchedSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     sigaddset(&set, SIGUSR2);
     return set;
 }
@@ -29,10 +30,20 @@ StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onSto
             int signal = 0;
             if (sigwait(&set, &signal) != 0) continue;
             if (signal == SIGUSR2) return;
-            if (stop_.exchange(true)) std::_Exit(128 + signal);  // asked twice: stop now
+            if (stop_.exchange(true)) {
+                // Asked twice: stop now, but not before the quit step has given back what it holds.
+                if (closed_.load()) std::_Exit(128 + signal);
+                again_.store(signal);
+                continue;
+            }
             if (onStop_) onStop_();
         }
     });
+}
+
+void StopSignals::closed() {
+    closed_.store(true);
+    if (const int signal = again_.load()) std::_Exit(128 + signal);
 }
 
 StopSignals::~StopSignals() {

@@ -7,6 +7,8 @@ namespace pimbo::platform {
 
 StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onStop)) {}
 
+void StopSignals::closed() {}
+
 StopSignals::~StopSignals() = default;
 
 }  // namespace pimbo::platform
