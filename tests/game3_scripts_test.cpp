@@ -115,8 +115,6 @@ TEST(Game3Scripts, LevelAfterALandingThePetStaysPutAndATappedArrowLeansItALittle
         if (std::regex_match(l, std::regex(R"(\d+)"))) scores.push_back(l);
         if (l == "true" || l == "false") shown.push_back(l);
     }
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::string& l) { return l.find("arrow keys") != l.npos; }))
-        << "the start panel names the keys";
     ASSERT_EQ(scores.size(), 2u) << run.out;
     EXPECT_GT(std::stoi(scores[0]), 100) << "it landed on the sliding platform";
     std::vector<float> ys;

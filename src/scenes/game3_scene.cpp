@@ -207,7 +207,7 @@ void authorGame3Scene(Scene& scene) {
 
 #ifdef __EMSCRIPTEN__
     // A phone's browser: the device's tilt, or a finger held on one side where it has none.
-    const char* howToPlay = "Tilt to steer. Land on new platforms for combos.";
+    const char* howToPlay = "Tilt or hold a side to steer. Land on new platforms for combos.";
 #else
     // A computer: the arrow keys are the tilt.
     const char* howToPlay = "Hold the arrow keys to steer. Land on new platforms for combos.";
