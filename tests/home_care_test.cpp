@@ -686,6 +686,26 @@ TEST_F(HomeCare, PullingAFoodOffItsEntryTakesItOutAndCarriesItOn) {
     EXPECT_TRUE(foodsOut().empty());
 }
 
+// Closing the game with a food still under the finger gives it back to the fridge, as closing it
+// with a food lying in the room does.
+TEST_F(HomeCare, AFoodStillHeldWhenTheGameClosesGoesBackToTheFridge) {
+    open();  // apple 2
+    goToRoom(2);
+    const Vec2 from = uiScreenCenter(*scene->find("appleButton"));
+    t.engine().input().pointerDown(from);
+    t.frames(1);
+    Vec2 at = from;
+    while (foodsOut().empty() && at.y > from.y - 200) {
+        at.y -= 8;
+        t.engine().input().pointerMove(at);
+        t.frames(1);
+    }
+    ASSERT_EQ(foodsOut().size(), 1u);
+    ASSERT_EQ(savedCount(0), 1);
+    t.engine().notifyApplicationQuit();
+    EXPECT_EQ(savedCount(0), 2) << "the held apple is the fridge's again";
+}
+
 TEST_F(HomeCare, AFingerThatStaysOnTheEntryStillTaps) {
     open();
     goToRoom(2);
