@@ -66,15 +66,20 @@ int apples(const fs::path& save) {
     return doc.is_object() ? doc.value("applecount", -1) : -1;
 }
 
+// Into the kitchen, an apple out of the fridge and held there, then a long wait: the script for a
+// game to be stopped with a food in the hand.
+void writeHoldScript(const fs::path& script) {
+    std::ofstream(script) << "scene homescene\nwait 0.5\npress changerooms.OnClickRightButton\nwait 0.4\n"
+                             "press changerooms.OnClickRightButton\nwait 0.5\npress foodshowroom.OnClickFood(0)\n"
+                             "wait 86400\n";
+}
+
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, ClosesTheGameWithItsQuitStep) {
     testing::TempDir tmp;
     const fs::path script = tmp.path() / "hold.pimbo", save = tmp.path() / "save", out = tmp.path() / "out.txt";
-    // Into the kitchen, an apple out of the fridge and held there, then a long wait.
-    std::ofstream(script) << "scene homescene\nwait 0.5\npress changerooms.OnClickRightButton\nwait 0.4\n"
-                             "press changerooms.OnClickRightButton\nwait 0.5\npress foodshowroom.OnClickFood(0)\n"
-                             "wait 86400\n";
+    writeHoldScript(script);
     const pid_t game = spawn({PIMBO_BINARY, "--headless", "--save-dir", save.string(), "--script", script.string()}, out);
     // The apple is out of the fridge, in the hand, once the count on disk drops.
     ASSERT_TRUE(waitFor([&] { return fs::exists(save / "foodcount.json") && apples(save) == 1; }, 20s))
@@ -97,9 +102,7 @@ TEST(StopSignal, ASecondSignalRightAfterTheFirstStillGivesTheFoodBack) {
         SCOPED_TRACE("round " + std::to_string(round));
         testing::TempDir tmp;
         const fs::path script = tmp.path() / "hold.pimbo", save = tmp.path() / "save", out = tmp.path() / "out.txt";
-        std::ofstream(script) << "scene homescene\nwait 0.5\npress changerooms.OnClickRightButton\nwait 0.4\n"
-                                 "press changerooms.OnClickRightButton\nwait 0.5\npress foodshowroom.OnClickFood(0)\n"
-                                 "wait 86400\n";
+        writeHoldScript(script);
         const pid_t game =
             spawn({PIMBO_BINARY, "--headless", "--save-dir", save.string(), "--script", script.string()}, out);
         ASSERT_TRUE(waitFor([&] { return fs::exists(save / "foodcount.json") && apples(save) == 1; }, 20s))

@@ -146,6 +146,17 @@ protected:
         for (auto* o : fridge->foodbuttons) names.push_back(o->name());
         return names;
     }
+    // Up and off a carousel entry pressed at `from`, a few pixels a frame, until a food comes out
+    // (or 200 px): where the finger is then.
+    Vec2 pullUpOff(Vec2 from) {
+        Vec2 at = from;
+        while (foodsOut().empty() && at.y > from.y - 200) {
+            at.y -= 8;
+            t.engine().input().pointerMove(at);
+            t.frames(1);
+        }
+        return at;
+    }
     std::vector<GameObject*> foodsOut() {
         std::vector<GameObject*> out;
         for (auto& o : scene->objects())
@@ -650,12 +661,7 @@ TEST_F(HomeCare, PullingAFoodOffItsEntryTakesItOutAndCarriesItOn) {
     t.engine().input().pointerDown(from);
     t.frames(1);
     // Up and off the entry, a few pixels a frame.
-    Vec2 at = from;
-    while (foodsOut().empty() && at.y > from.y - 200) {
-        at.y -= 8;
-        t.engine().input().pointerMove(at);
-        t.frames(1);
-    }
+    const Vec2 at = pullUpOff(from);
     ASSERT_EQ(foodsOut().size(), 1u) << "out as soon as the finger leaves the entry";
     EXPECT_FALSE(uiContains(*entry, screenToReference(at)));
     EXPECT_LT(from.y - at.y, 80) << "the entry is not that tall";
@@ -694,12 +700,7 @@ TEST_F(HomeCare, AFoodStillHeldWhenTheGameClosesGoesBackToTheFridge) {
     const Vec2 from = uiScreenCenter(*scene->find("appleButton"));
     t.engine().input().pointerDown(from);
     t.frames(1);
-    Vec2 at = from;
-    while (foodsOut().empty() && at.y > from.y - 200) {
-        at.y -= 8;
-        t.engine().input().pointerMove(at);
-        t.frames(1);
-    }
+    const Vec2 at = pullUpOff(from);
     ASSERT_EQ(foodsOut().size(), 1u);
     ASSERT_EQ(savedCount(0), 1);
     t.engine().notifyApplicationQuit();
