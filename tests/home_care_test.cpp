@@ -700,7 +700,7 @@ TEST_F(HomeCare, AFoodStillHeldWhenTheGameClosesGoesBackToTheFridge) {
     const Vec2 from = uiScreenCenter(*scene->find("appleButton"));
     t.engine().input().pointerDown(from);
     t.frames(1);
-    const Vec2 at = pullUpOff(from);
+    pullUpOff(from);
     ASSERT_EQ(foodsOut().size(), 1u);
     ASSERT_EQ(savedCount(0), 1);
     t.engine().notifyApplicationQuit();
