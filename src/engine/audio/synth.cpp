@@ -549,7 +549,9 @@ struct BandTables {
 };
 
 const BandTables& bandTables() {
-    static const BandTables tables = [] {
+    // Never destroyed: the sound thread may still be reading them while exit() tears down statics
+    // (Xlib exits the process when its display goes away).
+    static const BandTables& tables = *new BandTables([] {
         BandTables b;
         for (int k = 0;; ++k) {
             const int h = static_cast<int>(std::floor(std::exp2(k / 4.0)));
@@ -581,7 +583,7 @@ const BandTables& bandTables() {
             b.tri.push_back(snapshot(tri));
         }
         return b;
-    }();
+    }());
     return tables;
 }
 
