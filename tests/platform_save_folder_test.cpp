@@ -396,7 +396,7 @@ TEST(SaveFolder, ALaterSaveOfTheFileThatFailsIsTheOneTheNextStartGives) {
 
 struct ForgedJournal {
     const char* what;
-    std::string text;
+    std::string (*text)();  // built when the case runs: the large ones would slow every start of the suite
 };
 
 class ForgedJournals : public ::testing::TestWithParam<ForgedJournal> {};
@@ -406,7 +406,8 @@ class ForgedJournals : public ::testing::TestWithParam<ForgedJournal> {};
 TEST_P(ForgedJournals, AreKeptAsideWithOneLineAndApplyNothing) {
     TempDir tmp;
     std::ofstream(tmp.path() / "infos.json") << "mine";
-    std::ofstream(tmp.path() / ".journal.json") << GetParam().text;
+    const std::string text = GetParam().text();
+    std::ofstream(tmp.path() / ".journal.json") << text;
     CaptureLogSink lines;
     {
         ScopedLogSink capture(lines);
@@ -417,7 +418,7 @@ TEST_P(ForgedJournals, AreKeptAsideWithOneLineAndApplyNothing) {
     std::vector<std::string> names = namesIn(tmp.path());
     ASSERT_EQ(names.size(), 2u) << "nothing written beside the journal: " << ::testing::PrintToString(names);
     EXPECT_TRUE(names[0].starts_with(".journal.json.invalid-")) << names[0];
-    EXPECT_EQ(contentOf(tmp.path() / names[0]), GetParam().text);
+    EXPECT_EQ(contentOf(tmp.path() / names[0]), text);
     ASSERT_EQ(lines.lines().size(), 1u);
     EXPECT_TRUE(lines.lines()[0].starts_with("the save journal ")) << lines.lines()[0];
     EXPECT_LT(lines.lines()[0].size(), 200u);
@@ -430,16 +431,16 @@ std::string manyEntries(int n) {
 }
 
 const ForgedJournal kForgedJournals[] = {
-    {"notJson", "[{\"name\":\"/infos.json\",\"text\":\"theirs\""},
-    {"notAList", R"({"name":"/infos.json","text":"theirs"})"},
-    {"emptyList", "[]"},
-    {"anyPlainFile", R"([{"name":"/infos.json","text":"theirs"},{"name":"/f0.json","text":"x"}])"},
-    {"theJournalItself", R"([{"name":"/.journal.json","text":"x"}])"},
-    {"outsideTheFolder", R"([{"name":"/../infos.json","text":"theirs"}])"},
-    {"aFileTwice", R"([{"name":"/infos.json","text":"a"},{"name":"/infos.json","text":"b"}])"},
-    {"aNumberForText", R"([{"name":"/infos.json","text":3}])"},
-    {"moreThanItsFiles", manyEntries(100000)},
-    {"deep", std::string(100000, '[') + std::string(100000, ']')},
+    {"notJson", [] { return std::string("[{\"name\":\"/infos.json\",\"text\":\"theirs\""); }},
+    {"notAList", [] { return std::string(R"({"name":"/infos.json","text":"theirs"})"); }},
+    {"emptyList", [] { return std::string("[]"); }},
+    {"anyPlainFile", [] { return std::string(R"([{"name":"/infos.json","text":"theirs"},{"name":"/f0.json","text":"x"}])"); }},
+    {"theJournalItself", [] { return std::string(R"([{"name":"/.journal.json","text":"x"}])"); }},
+    {"outsideTheFolder", [] { return std::string(R"([{"name":"/../infos.json","text":"theirs"}])"); }},
+    {"aFileTwice", [] { return std::string(R"([{"name":"/infos.json","text":"a"},{"name":"/infos.json","text":"b"}])"); }},
+    {"aNumberForText", [] { return std::string(R"([{"name":"/infos.json","text":3}])"); }},
+    {"moreThanItsFiles", [] { return manyEntries(100000); }},
+    {"deep", [] { return std::string(100000, '[') + std::string(100000, ']'); }},
 };
 INSTANTIATE_TEST_SUITE_P(SaveFolder, ForgedJournals, ::testing::ValuesIn(kForgedJournals),
                          testing::caseName<ForgedJournal>);

@@ -117,7 +117,7 @@ TEST(TuningRanges, AShippedValueOutOfItsRangeLeavesTheReaderItsOwnDefault) {
 
 struct HostileOverride {
     const char* what;
-    std::string text;
+    std::string (*text)();  // built when the case runs: megabytes of text would slow every start of the suite
 };
 
 class HostileOverrides : public ::testing::TestWithParam<HostileOverride> {};
@@ -125,7 +125,7 @@ class HostileOverrides : public ::testing::TestWithParam<HostileOverride> {};
 // However deep or long an override is, checking it and laying it over the table neither crashes nor
 // builds a message of its size: the message quotes a short excerpt.
 TEST_P(HostileOverrides, AreRefusedWithAShortMessage) {
-    const std::string& text = GetParam().text;
+    const std::string text = GetParam().text();
     const auto problem = Tuning::overrideProblem(kShipped, text);
     ASSERT_TRUE(problem.has_value());
     EXPECT_LT(problem->size(), 1500u) << problem->substr(0, 300);
@@ -139,13 +139,14 @@ TEST_P(HostileOverrides, AreRefusedWithAShortMessage) {
 std::string nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
 
 const HostileOverride kHostileOverrides[] = {
-    {"deepEverywhere", nested(100000)},
-    {"deepWrongKind", R"({"homescript":{"howMinutesPer1Hunger":)" + nested(100000) + "}}"},
-    {"deepJustPastTheBound", R"({"homescript":{"howMinutesPer1Hunger":)" + nested(40) + "}}"},
-    {"longWrongKind", R"({"homescript":{"howMinutesPer1Hunger":")" + std::string(1 << 20, 'x') + "\"}}"},
-    {"longUnknownComponent", "{\"" + std::string(1 << 20, 'c') + "\":{}}"},
-    {"longUnknownField", R"({"homescript":{")" + std::string(1 << 20, 'f') + "\":1}}"},
-    {"longBrokenText", "{\"homescript\":\"" + std::string(1 << 20, 'x')},
+    {"deepEverywhere", [] { return nested(100000); }},
+    {"deepWrongKind", [] { return R"({"homescript":{"howMinutesPer1Hunger":)" + nested(100000) + "}}"; }},
+    {"deepJustPastTheBound", [] { return R"({"homescript":{"howMinutesPer1Hunger":)" + nested(40) + "}}"; }},
+    {"longWrongKind",
+     [] { return R"({"homescript":{"howMinutesPer1Hunger":")" + std::string(1 << 20, 'x') + "\"}}"; }},
+    {"longUnknownComponent", [] { return "{\"" + std::string(1 << 20, 'c') + "\":{}}"; }},
+    {"longUnknownField", [] { return R"({"homescript":{")" + std::string(1 << 20, 'f') + "\":1}}"; }},
+    {"longBrokenText", [] { return "{\"homescript\":\"" + std::string(1 << 20, 'x'); }},
 };
 INSTANTIATE_TEST_SUITE_P(Tuning, HostileOverrides, ::testing::ValuesIn(kHostileOverrides),
                          testing::caseName<HostileOverride>);
