@@ -86,13 +86,30 @@ TEST_P(StopSignal, ClosesTheGameWithItsQuitStep) {
         << testing::slurp(out);
     std::this_thread::sleep_for(200ms);
     ::kill(game, GetParam());
-    EXPECT_EQ(exitStatus(game, 20s), 0) << testing::slurp(out);
-    EXPECT_EQ(apples(save), 2) << "the held apple went back to the fridge";
+    if (GetParam() != SIGKILL) {
+        EXPECT_EQ(exitStatus(game, 20s), 0) << testing::slurp(out);
+        EXPECT_EQ(apples(save), 2) << "the held apple went back to the fridge";
+        return;
+    }
+    // No quit step can run (a kill, a power cut): the next start puts the apple back.
+    EXPECT_EQ(exitStatus(game, 20s), 128 + SIGKILL);
+    EXPECT_EQ(apples(save), 1);
+    const fs::path again = tmp.path() / "again.pimbo";
+    std::ofstream(again) << "scene homescene\nwait 0.2\n";
+    const pid_t next = spawn({PIMBO_BINARY, "--headless", "--save-dir", save.string(), "--script", again.string()}, out);
+    EXPECT_EQ(exitStatus(next, 20s), 0) << testing::slurp(out);
+    EXPECT_EQ(apples(save), 2) << testing::slurp(out);
+    EXPECT_NE(testing::slurp(out).find("put back in the fridge: 1 food left out when the game stopped"),
+              std::string::npos)
+        << testing::slurp(out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
                          [](const ::testing::TestParamInfo<int>& i) {
-                             return i.param == SIGINT ? "SIGINT" : i.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+                             return i.param == SIGINT    ? "SIGINT"
+                                    : i.param == SIGTERM ? "SIGTERM"
+                                    : i.param == SIGHUP  ? "SIGHUP"
+                                                         : "SIGKILL";
                          });
 
 // An impatient stop: a second SIGTERM right behind the first may end the game at once, but only

@@ -1,6 +1,7 @@
 // The keeper's operations, their bounds, file writes and log lines, and the status panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -174,6 +175,66 @@ TEST(DataKeeper, ReducingAFoodAtZeroLeavesZeroAndStillWrites) {
     EXPECT_EQ(s.t.log.lines(), Lines{"foodcount saved"});
     EXPECT_EQ(s.foodFile(), s.k->foodCount);  // the direct change to apples was written too
     EXPECT_EQ(s.foodFile().applecount, 2);
+}
+
+// A food out of the fridge is the fridge's until eaten: taken out, put back or eaten, the count
+// and the list of foods out are written together, and whatever a stopped game left out comes back
+// at the next start, eaten foods never.
+TEST(DataKeeper, FoodsLeftOutComeBackAtTheNextStartAndEatenOnesDoNot) {
+    Keeper s;
+    s.k->foodCount.applecount = 2;
+    s.k->foodCount.pizzacount = 1;
+    s.k->foodCount.cakecount = 0;
+    s.k->takeOutFood(0);
+    s.k->takeOutFood(6);
+    s.k->takeOutFood(5);  // none left: nothing is out
+    EXPECT_EQ(s.foodFile().applecount, 1);
+    EXPECT_EQ(s.foodFile().pizzacount, 0);
+    EXPECT_EQ(s.foodFile().foodout, (std::vector<int32_t>{0, 6}));
+    s.k->foodEaten(6);
+    s.k->putBackFood(5);  // never out: no free cake
+    EXPECT_EQ(s.foodFile().foodout, (std::vector<int32_t>{0}));
+    EXPECT_EQ(s.foodFile().cakecount, 0);
+
+    s.t.log.clear();
+    datas* next = nullptr;
+    s.t.load("next", [&](engine::Scene& scene) { next = &addKeeper(scene); });
+    EXPECT_EQ(next->foodCount.applecount, 2) << "the apple left out is back";
+    EXPECT_EQ(next->foodCount.pizzacount, 0) << "the pizza was eaten";
+    EXPECT_TRUE(s.foodFile().foodout.empty());
+    EXPECT_EQ(s.t.folder.readText("/foodcount.json")->find("foodout"), std::string::npos)
+        << "nothing out: the file is as it always was";
+    const auto& lines = s.t.log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "put back in the fridge: 1 food left out when the game stopped"),
+              lines.end());
+}
+
+// Only food kinds come back, and at most a handful: a damaged or hand-made list gives no hoard.
+TEST(DataKeeper, AFoodOutListThatIsNoFoodIsDroppedWithALine) {
+    struct Case {
+        const char* foodout;
+        int32_t apples;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"[0,9,-1,0]", 5, "values out of bounds brought within them (2 foodout entries that are no food kind dropped)"},
+        {"[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]", 3, "foodout is"},
+        {R"("apple")", 3, "foodout is"},
+        {"[0.5]", 3, "foodout is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.foodout);
+        Keeper s;
+        s.t.folder.writeText("/foodcount.json", std::string(R"({"applecount":3,"foodout":)") + c.foodout + "}");
+        s.t.log.clear();
+        datas* next = nullptr;
+        s.t.load("next", [&](engine::Scene& scene) { next = &addKeeper(scene); });
+        EXPECT_EQ(next->foodCount.applecount, c.apples);
+        EXPECT_TRUE(next->foodCount.foodout.empty());
+        bool said = false;
+        for (const std::string& line : s.t.log.lines()) said = said || line.find(c.line) != std::string::npos;
+        EXPECT_TRUE(said) << ::testing::PrintToString(s.t.log.lines());
+    }
 }
 
 TEST(DataKeeper, TheThirdFridgeIsStillOwnedAfterASceneChange) {

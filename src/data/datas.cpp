@@ -141,6 +141,9 @@ std::string bounded(information& r) {
 std::string bounded(foodcount& r) {
     std::string notes;
     for (int kind = 0; kind < kFoodKinds; ++kind) bound(*r.count(kind), 0, kMost, "a food count", notes);
+    const auto noKind = [](int32_t kind) { return kind < 0 || kind >= kFoodKinds; };
+    if (const auto dropped = std::erase_if(r.foodout, noKind))
+        notes += (notes.empty() ? "" : ", ") + std::to_string(dropped) + " foodout entries that are no food kind dropped";
     return notes;
 }
 std::string bounded(highscores& r) {
@@ -218,6 +221,16 @@ void datas::start() {
 
     open(kInfosFile, infos, &datas::loadInfosFromJson, &datas::saveInfosToJson, [this] { newPlayer = true; });
     open(kFoodCountFile, foodCount, &datas::loadFoodCountFromJson, &datas::saveFoodCountToJson, nothing);
+    // Foods still out when the game last stopped (no quit step ran, or one was at the pet's mouth):
+    // each goes back into the fridge.
+    if (!foodCount.foodout.empty()) {
+        const size_t back = foodCount.foodout.size();
+        for (int32_t kind : foodCount.foodout) *foodCount.count(kind) = saturated(int64_t{*foodCount.count(kind)} + 1);
+        foodCount.foodout.clear();
+        saveFoodCountToJson();
+        log("put back in the fridge: " + std::to_string(back) + (back == 1 ? " food" : " foods") +
+            " left out when the game stopped");
+    }
     open(kHighscoresFile, hscores, &datas::loadHighscoresFromJson, &datas::saveHighscoresToJson, nothing);
     // The save takes its values from the matrix, so the matrix must exist first.
     open(kBuyedItemsFile, bitems, &datas::loadBuyedItemsFromJson, &datas::saveBuyedItemsToJson,
@@ -332,6 +345,31 @@ void datas::addFoodCount(int whichfood) {
 
 void datas::reduceFoodCount(int whichfood) {
     if (int32_t* count = foodCount.count(whichfood); count && *count > 0) --*count;
+    saveFoodCountToJson();
+}
+
+void datas::takeOutFood(int whichfood) {
+    int32_t* count = foodCount.count(whichfood);
+    if (count && *count > 0 && foodCount.foodout.size() < foodcount::kMostOut) {
+        --*count;
+        foodCount.foodout.push_back(whichfood);
+    }
+    saveFoodCountToJson();
+}
+
+void datas::putBackFood(int whichfood) {
+    auto out = std::find(foodCount.foodout.begin(), foodCount.foodout.end(), whichfood);
+    if (out == foodCount.foodout.end()) return;  // not the fridge's: nothing to put back
+    foodCount.foodout.erase(out);
+    int32_t* count = foodCount.count(whichfood);
+    *count = saturated(int64_t{*count} + 1);
+    saveFoodCountToJson();
+}
+
+void datas::foodEaten(int whichfood) {
+    auto out = std::find(foodCount.foodout.begin(), foodCount.foodout.end(), whichfood);
+    if (out == foodCount.foodout.end()) return;
+    foodCount.foodout.erase(out);
     saveFoodCountToJson();
 }
 

@@ -83,6 +83,13 @@ public:
     // Food kind 0 … 8 (apple … energydrink); another number changes nothing, the file is still written.
     void addFoodCount(int whichfood);
     void reduceFoodCount(int whichfood);  // a count at 0 stays 0
+    // A food out of the fridge stays the fridge's until it is eaten (foodcount::foodout). Each of
+    // these writes the count and the list of foods out together, so no stop between them can lose
+    // or double a food: taking one out (nothing is out when the count is 0), putting it back, and
+    // eating it (write that in one SaveBatch with the fullness it gives).
+    void takeOutFood(int whichfood);
+    void putBackFood(int whichfood);
+    void foodEaten(int whichfood);
 
     void loadInfosFromJson();
     void saveInfosToJson();

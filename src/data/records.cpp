@@ -187,7 +187,14 @@ const std::array<std::string, kItemCount>& buyeditems::keys() {
 }
 
 std::string toJson(const information& r) { return writeFields(r, kInformationFields); }
-std::string toJson(const foodcount& r) { return writeFields(r, kFoodCountFields); }
+std::string toJson(const foodcount& r) {
+    std::string text = writeFields(r, kFoodCountFields);
+    if (r.foodout.empty()) return text;
+    Json out = Json::array();
+    for (int32_t kind : r.foodout) out.push_back(kind);
+    text.pop_back();  // the closing brace
+    return text + ",\"foodout\":" + dump(out) + "}";
+}
 std::string toJson(const highscores& r) { return writeFields(r, kHighscoreFields); }
 
 std::string toJson(const buyeditems& r) {
@@ -201,7 +208,29 @@ ReadResult fromJson(std::string_view text, information& into, std::string* why) 
     return readFields(text, into, kInformationFields, why);
 }
 ReadResult fromJson(std::string_view text, foodcount& into, std::string* why) {
-    return readFields(text, into, kFoodCountFields, why);
+    ReadResult result = readFields(text, into, kFoodCountFields, why);
+    if (!result.object) return result;
+    Json j;
+    parseObject(text, j, nullptr);
+    auto it = j.find("foodout");
+    if (it == j.end()) return result;
+    // The list as a whole, or nothing of it: its kinds are checked against the food table later.
+    std::vector<int32_t> out;
+    bool fits = it->is_array() && it->size() <= foodcount::kMostOut;
+    for (size_t i = 0; fits && i < it->size(); ++i) {
+        int32_t kind = 0;
+        fits = readInt((*it)[i], "foodout", kind, nullptr);
+        out.push_back(kind);
+    }
+    if (fits) {
+        into.foodout = std::move(out);
+    } else {
+        ++result.skipped;
+        if (why)
+            *why += (why->empty() ? "" : "; ") + std::string("foodout is ") + platform::excerptOf(*it) +
+                    ", not a list of at most " + std::to_string(foodcount::kMostOut) + " food kinds";
+    }
+    return result;
 }
 ReadResult fromJson(std::string_view text, highscores& into, std::string* why) {
     return readFields(text, into, kHighscoreFields, why);
@@ -229,6 +258,7 @@ bool isInformationKey(std::string_view key) {
     return false;
 }
 bool isFoodCountKey(std::string_view key) {
+    if (key == "foodout") return true;
     for (const auto& f : kFoodCountFields)
         if (f.key == key) return true;
     return false;

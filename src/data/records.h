@@ -52,6 +52,11 @@ struct foodcount {
     int32_t pizzacount = 0;
     int32_t burgercount = 0;
     int32_t energydrinkcount = 0;
+    // "foodout": the kinds taken out of the fridge and not eaten yet (in the hand, lying in the
+    // room, or at the pet's mouth). A food out is still the fridge's: a game stopped before it was
+    // eaten, even by a kill, gives it back at the next start. Written only when there is one.
+    std::vector<int32_t> foodout;
+    static constexpr size_t kMostOut = 16;  // more than any player can have out at once
     // The count of food kind 0 … 8; nullptr for any other number.
     int32_t* count(int whichfood);
     const int32_t* count(int whichfood) const;

@@ -36,10 +36,7 @@ void dragdrop::giveBack() {
     if (gone_) return;
     gone_ = true;
     if (!database) database = scene().find("database");
-    if (auto* keeper = database ? database->get<data::datas>() : nullptr; keeper && food >= 0 && food <= 8) {
-        ++*keeper->foodCount.count(food);
-        keeper->saveFoodCountToJson();
-    }
+    if (auto* keeper = database ? database->get<data::datas>() : nullptr) keeper->putBackFood(food);
     scene().destroy(gameObject());
 }
 

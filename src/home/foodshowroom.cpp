@@ -109,7 +109,7 @@ GameObject& foodshowroom::takeOut(int whichfood, Vec3 at) {
     if (GameObject* out = liveFood())
         if (auto* d = out->get<dragdrop>()) d->giveBack();
     GameObject& copy = scene().instantiate(draggablefoods[static_cast<size_t>(whichfood)], at);
-    database->get<data::datas>()->reduceFoodCount(whichfood);
+    database->get<data::datas>()->takeOutFood(whichfood);
     hideShown();
     livefood = copy.id();
     return copy;

@@ -210,9 +210,9 @@ void homescript::sleepingSound() {
 
 void homescript::EatAnimation(int whichfood, int hungerpoint) {
     if (whichfood == 8)
-        startSequence(drinkSequence());
+        startSequence(drinkSequence(whichfood));
     else
-        startSequence(eatSequence(hungerpoint));
+        startSequence(eatSequence(whichfood, hungerpoint));
     if (foodSprite && whichfood >= 0 && whichfood < static_cast<int>(foodsprites.size())) {
         foodSprite->sprite = foodsprites[static_cast<size_t>(whichfood)];
         foodSprite->gameObject().transform.scale = {1, 1, 1};
@@ -220,18 +220,27 @@ void homescript::EatAnimation(int whichfood, int hungerpoint) {
     anim->setBool("eat", true);
 }
 
-Sequence homescript::eatSequence(int hungerpoint) {
+// The food at the mouth is the fridge's until its fullness is written, in the same write.
+Sequence homescript::eatSequence(int whichfood, int hungerpoint) {
     co_await wait(1.0f);
     playSound(eatSound);
-    keeper().increaseHunger(hungerpoint);
+    {
+        platform::SaveBatch together(*engine().services().saveFolder);
+        keeper().increaseHunger(hungerpoint);
+        keeper().foodEaten(whichfood);
+    }
     co_await wait(2.2f);
     anim->setBool("eat", false);
 }
 
-Sequence homescript::drinkSequence() {
+Sequence homescript::drinkSequence(int whichfood) {
     co_await wait(1.0f);
     playSound(drinkSound);
-    keeper().increaseEnergy(100);
+    {
+        platform::SaveBatch together(*engine().services().saveFolder);
+        keeper().increaseEnergy(100);
+        keeper().foodEaten(whichfood);
+    }
     co_await wait(2.2f);
     anim->setBool("eat", false);
 }

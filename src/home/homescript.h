@@ -117,8 +117,8 @@ public:
 private:
     data::datas& keeper() const;
     engine::Sequence snoringWait();
-    engine::Sequence eatSequence(int hungerpoint);
-    engine::Sequence drinkSequence();
+    engine::Sequence eatSequence(int whichfood, int hungerpoint);
+    engine::Sequence drinkSequence(int whichfood);
     engine::Sequence refuseSequence();
     engine::Sequence showerSequence();
     engine::Sequence coinShopRefresh(int price);
