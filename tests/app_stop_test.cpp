@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/save_folder.h"
 #include "support/run_pimbo.h"
 #include "support/temp_dir.h"
 
@@ -268,6 +269,44 @@ TEST(HeadlessRun, WithoutASaveFolderKeepsAwayFromThePlayersSaves) {
     ASSERT_NE(at, std::string::npos) << err;
     const std::string folder = err.substr(err.rfind(' ', at) + 1, err.find(',', at) - err.rfind(' ', at) - 1);
     EXPECT_FALSE(fs::exists(folder)) << folder << " is removed when the run ends";
+}
+
+// A headless run killed before it could remove its scratch folder leaves it behind; the next
+// headless run removes those whose process is gone, and no other.
+TEST(HeadlessRun, RemovesTheScratchFoldersOfRunsThatAreGone) {
+    testing::TempDir tmp;
+    const fs::path temp = tmp.path() / "temp";
+    fs::create_directories(temp);
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string live = platform::processMark();  // this test's own process
+    const std::string otherStart = std::to_string(::getpid()) + "@1";  // a live id, another start
+    const auto made = [&](const std::string& name) {
+        fs::create_directories(temp / name / "save");
+        std::ofstream(temp / name / "save" / "infos.json") << "{}";
+        return temp / name;
+    };
+    const fs::path deadOne = made("pimbo-headless-" + std::to_string(dead) + "@5-aaaaaa");
+    const fs::path reusedId = made("pimbo-headless-" + otherStart + "-bbbbbb");
+    const fs::path liveOne = made("pimbo-headless-" + live + "-cccccc");
+    const fs::path oldFresh = made("pimbo-headless-dddddd");
+    const fs::path oldStale = made("pimbo-headless-eeeeee");
+    fs::last_write_time(oldStale, fs::file_time_type::clock::now() - std::chrono::hours(49));
+    const fs::path notOurs = made("pimbo-headless-notamark-ffffff");
+
+    const std::string cmd = "TMPDIR='" + temp.string() + "' '" + PIMBO_BINARY + "' --screenshot '" +
+                            (tmp.path() / "shot.png").string() + "' >/dev/null 2>'" + (tmp.path() / "err.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << testing::slurp(tmp.path() / "err.txt");
+    EXPECT_FALSE(fs::exists(deadOne));
+    EXPECT_FALSE(fs::exists(reusedId)) << "its id is held by a process of another start";
+    EXPECT_FALSE(fs::exists(oldStale));
+    EXPECT_TRUE(fs::exists(liveOne / "save" / "infos.json"));
+    EXPECT_TRUE(fs::exists(oldFresh / "save" / "infos.json"));
+    EXPECT_TRUE(fs::exists(notOurs / "save" / "infos.json"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(temp)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 3u) << "the run removed its own as well: " << ::testing::PrintToString(left);
 }
 
 }  // namespace

@@ -848,6 +848,9 @@ TEST_P(LookBadFileAtHome, IsKeptAsideAndTheDefaultLookIsWrittenAndShown) {
     EXPECT_TRUE(lines[0].starts_with("customizationlist.json could not be read (")) << lines[0];
     EXPECT_NE(lines[0].find("; kept as customizationlist.json.corrupt-"), std::string::npos) << lines[0];
     EXPECT_TRUE(lines[0].ends_with("; starting the look from the defaults")) << lines[0];
+    if (GetParam().kind == BadFile::Folder) {
+        EXPECT_NE(lines[0].find("(it is a folder, not a file)"), std::string::npos) << lines[0];
+    }
     EXPECT_EQ(lines[1], "customization saved");
     EXPECT_EQ(lines[2], "customizations loaded");
 
@@ -871,10 +874,10 @@ const BadFile kBadFiles[] = {
     {"Binary", std::string("\x00\xff\xfe{", 4)}, {"AFolder", "", BadFile::Folder},
     {"Missing", "", BadFile::Missing},
 };
-// (A folder in the file's place is not a file to the save folder, and a missing file is the first
-// run: the home takes both for a first run.)
+// (A missing file is the first run.)
 INSTANTIATE_TEST_SUITE_P(Look, LookBadFileAtHome,
-                         ::testing::Values(kBadFiles[0], kBadFiles[1], kBadFiles[2], kBadFiles[3], kBadFiles[4]),
+                         ::testing::Values(kBadFiles[0], kBadFiles[1], kBadFiles[2], kBadFiles[3], kBadFiles[4],
+                                           kBadFiles[5]),
                          [](const auto& i) { return std::string(i.param.name); });
 
 class LookBadFileInGames : public ::testing::TestWithParam<BadFile> {};
@@ -887,6 +890,9 @@ TEST_P(LookBadFileInGames, DressesThePetInTheDefaultLookAndLeavesTheFileAlone) {
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(lines[0].starts_with("customizationlist.json could not be read (")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with("; the pet wears the default look")) << lines[0];
+    if (GetParam().kind == BadFile::Folder) {
+        EXPECT_NE(lines[0].find("(it is a folder, not a file)"), std::string::npos) << lines[0];
+    }
     EXPECT_EQ(lines[1], "customizations loaded");
     expectDefaultColours(g, kPetLayers);
     EXPECT_EQ(g.gameParts.look->customizationlist, (customizationsforgames{defaultLook()}));

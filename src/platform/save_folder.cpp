@@ -564,4 +564,25 @@ fs::path SaveFolder::defaultDir() { return fromEnvironment("XDG_DATA_HOME", ".lo
 
 fs::path SaveFolder::configDir() { return fromEnvironment("XDG_CONFIG_HOME", ".config"); }
 
+std::string processMark() { return ownerMark(); }
+
+bool processMarkGone(std::string_view mark) {
+    const std::string text(mark);
+    char* after = nullptr;
+    const long pid = std::strtol(text.c_str(), &after, 10);
+    if (after == text.c_str() || pid <= 0) return false;
+    std::optional<unsigned long long> start;
+    if (*after == '@') {
+        const char* digits = after + 1;
+        start = std::strtoull(digits, &after, 10);
+        if (after == digits) return false;
+    }
+    if (*after != '\0') return false;
+    if (pid == ::getpid()) return start && processStart(pid) && *processStart(pid) != *start;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+    const std::optional<unsigned long long> liveStart = processStart(pid);
+    return start && liveStart && *liveStart != *start;
+}
+
 }  // namespace pimbo::platform
+

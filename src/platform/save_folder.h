@@ -139,4 +139,12 @@ private:
     SaveFolder& folder_;
 };
 
+// "<pid>@<start>" of this process, its start in clock ticks since boot (just "<pid>" where that
+// cannot be read): a name for what the process leaves behind, so that a later one can tell when its
+// maker is gone even though another process may hold its id by then.
+std::string processMark();
+// True when the process a processMark() named has certainly ended: no process holds its id, or the
+// one that does started at another time. A mark that cannot be read is never gone.
+bool processMarkGone(std::string_view mark);
+
 }  // namespace pimbo::platform

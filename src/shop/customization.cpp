@@ -172,7 +172,8 @@ void customization::buildCatalogues() {
 void customization::start() {
     buildCatalogues();
     platform::SaveFolder* folder = engine().services().saveFolder;
-    if (folder && folder->exists(kLookFile)) {
+    // Something else in the file's place (a folder) is no first run: the load says what it is.
+    if (folder && (folder->exists(kLookFile) || folder->notAFile(kLookFile))) {
         loadCustomizationFromJson();
         return;
     }
@@ -202,7 +203,7 @@ bool customization::keepBadFileAside(const std::string& why, bool partly) {
     bool mayWrite = true;
     if (auto aside = folder ? folder->keepAside(kLookFile, "corrupt") : std::nullopt) {
         line += "kept as " + bare(*aside) + "; ";
-    } else if (folder && folder->exists(kLookFile)) {
+    } else if (folder && (folder->exists(kLookFile) || folder->notAFile(kLookFile))) {
         // It could not be moved: leave it where it is rather than write over it.
         line += "it could not be kept aside, so it is left as it is; ";
         mayWrite = false;
@@ -218,10 +219,12 @@ void customization::loadCustomizationFromJson() {
     std::string why;
     data::ReadResult read;
     std::optional<std::string> text = folder ? folder->readText(kLookFile) : std::nullopt;
-    if (!text)
-        why = folder && folder->exists(kLookFile) ? "the file cannot be opened" : "the file is missing";
-    else
+    if (text)
         read = fromJson(*text, fresh, &why);
+    else if (auto what = folder ? folder->notAFile(kLookFile) : std::nullopt)
+        why = "it is " + *what + ", not a file";
+    else
+        why = folder && folder->exists(kLookFile) ? "the file cannot be opened" : "the file is missing";
     bool write = false;
     if (!read) {
         write = keepBadFileAside(why, read.object);

@@ -19,10 +19,12 @@ void customizationforgames::loadCustomizationFromJson() {
     static_cast<customizations&>(fresh) = fallback;  // keys missing from the file keep the default's values
     std::string why;
     data::ReadResult read;
-    if (!text)
-        why = folder && folder->exists(kLookFile) ? "the file cannot be opened" : "the file is missing";
-    else
+    if (text)
         read = fromJson(*text, fresh, &why);
+    else if (auto what = folder ? folder->notAFile(kLookFile) : std::nullopt)
+        why = "it is " + *what + ", not a file";
+    else
+        why = folder && folder->exists(kLookFile) ? "the file cannot be opened" : "the file is missing";
     if (!read.object) {
         static_cast<customizations&>(fresh) = fallback;
         platform::log(std::string(kLookFile.substr(1)) + " could not be read (" + why +
