@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -71,10 +72,39 @@ Renderer::Renderer(SDL_Renderer* renderer, float pixelScale) : renderer_(rendere
     SDL_FreeSurface(s);
 }
 
+namespace {
+// How much of a surface is opaque: 2 every pixel, 1 all but its outermost ring of pixels (a
+// backdrop rasterised a fraction of a pixel larger than its picture has a part-covered edge), else 0.
+int opaqueness(SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel != 4 || !f->Amask || surface->w < 3 || surface->h < 3) return 0;
+    SDL_LockSurface(surface);
+    int level = 2;
+    for (int y = 0; level && y < surface->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        const bool edgeRow = y == 0 || y == surface->h - 1;
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] & f->Amask) != f->Amask) {
+                if (!edgeRow && x != 0 && x != surface->w - 1) {
+                    level = 0;
+                    break;
+                }
+                level = 1;
+            }
+    }
+    SDL_UnlockSurface(surface);
+    return level;
+}
+}  // namespace
+
 SDL_Texture* Renderer::makeTexture(SDL_Surface* surface) {
     static uintptr_t serial = 0;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
-    if (t) SDL_SetTextureUserData(t, reinterpret_cast<void*>(++serial));
+    if (t) {
+        serial += 4;
+        const int opaque = opaqueness(surface);
+        SDL_SetTextureUserData(t, reinterpret_cast<void*>(serial | (opaque == 2 ? 1 : opaque == 1 ? 2 : 0)));
+    }
     return t;
 }
 
@@ -264,6 +294,10 @@ SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
     if (!st.pixels)
         if (SDL_Surface* surface = rasterise(*st.sprite, st.rasterW, st.rasterH)) st.pixels = keptPart(surface, st.keep);
     if (!st.pixels || st.pixels->format->BytesPerPixel != 4) return st.texture;
+    const SDL_PixelFormat* f = st.pixels->format;
+    const Uint32 masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
+    for (Uint32 mask : masks)
+        if (mask && (mask >> std::countr_zero(mask)) != 0xff) return st.texture;  // not 8 bits a channel
     color = Color::white();
     const Uint32 rgba = static_cast<Uint32>(r) << 24 | static_cast<Uint32>(g) << 16 | static_cast<Uint32>(b) << 8 | a;
     Tint& tint = tints_[{st.pixels, rgba}];
@@ -273,22 +307,20 @@ SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
     SDL_Surface* src = st.pixels;
     SDL_Surface* baked = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, src->format->format);
     if (!baked) return st.texture;
-    const SDL_PixelFormat* f = src->format;
     const Uint32 scale[4] = {r, g, b, a};
-    const Uint32 masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
-    const Uint8 shifts[4] = {f->Rshift, f->Gshift, f->Bshift, f->Ashift};
+    Uint32 table[4][256];
+    for (int c = 0; c < 4; ++c)
+        for (Uint32 v = 0; v < 256; ++v) table[c][v] = masks[c] ? ((v * scale[c]) / 255) << std::countr_zero(masks[c]) : 0;
+    const int shifts[4] = {masks[0] ? std::countr_zero(masks[0]) : 0, masks[1] ? std::countr_zero(masks[1]) : 0,
+                           masks[2] ? std::countr_zero(masks[2]) : 0, masks[3] ? std::countr_zero(masks[3]) : 0};
     SDL_LockSurface(src);
     for (int y = 0; y < src->h; ++y) {
         const Uint32* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
         Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(baked->pixels) + y * baked->pitch);
         for (int x = 0; x < src->w; ++x) {
-            Uint32 p = in[x], q = 0;
-            for (int c = 0; c < 4; ++c) {
-                if (!masks[c]) continue;
-                Uint32 v = (p & masks[c]) >> shifts[c];
-                q |= ((v * scale[c]) / 255) << shifts[c];
-            }
-            out[x] = q;
+            const Uint32 p = in[x];
+            out[x] = table[0][(p >> shifts[0]) & 0xff] | table[1][(p >> shifts[1]) & 0xff] |
+                     table[2][(p >> shifts[2]) & 0xff] | table[3][(p >> shifts[3]) & 0xff];
         }
     }
     SDL_UnlockSurface(src);
@@ -296,7 +328,26 @@ SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
     SDL_FreeSurface(baked);
     if (!tint.texture) return st.texture;
     SDL_SetTextureBlendMode(tint.texture, SDL_BLENDMODE_BLEND);
+    // A colour that changes every frame (a cycling backdrop, a fade) bakes a copy a frame: the
+    // copies drawn longest ago go once the tints hold more than their budget.
+    tint.pixels = static_cast<long>(src->w) * src->h;
+    tintPixels_ += tint.pixels;
+    constexpr long kTintPixels = 3L * 1024 * 1024;  // 12 MiB; a few full-screen copies in a scaled window
+    while (tintPixels_ > kTintPixels) {
+        auto oldest = tints_.end();
+        for (auto it = tints_.begin(); it != tints_.end(); ++it)
+            if (it->second.lastDrawn != frame_ && (oldest == tints_.end() || it->second.lastDrawn < oldest->second.lastDrawn))
+                oldest = it;
+        if (oldest == tints_.end()) break;  // all drawn this frame
+        forgetTint(oldest);
+    }
     return tint.texture;
+}
+
+void Renderer::forgetTint(std::map<std::pair<const SDL_Surface*, Uint32>, Tint>::iterator it) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    tintPixels_ -= it->second.pixels;
+    tints_.erase(it);
 }
 
 void Renderer::rasteriseOffScreen() {
@@ -332,10 +383,8 @@ void Renderer::dropUnusedTextures() {
             ++it;
             continue;
         }
-        for (auto t = tints_.lower_bound({st.pixels, 0}); t != tints_.end() && t->first.first == st.pixels;) {
-            if (t->second.texture) SDL_DestroyTexture(t->second.texture);
-            t = tints_.erase(t);
-        }
+        for (auto t = tints_.lower_bound({st.pixels, 0}); t != tints_.end() && t->first.first == st.pixels;)
+            forgetTint(t++);
         if (st.texture) SDL_DestroyTexture(st.texture);
         if (st.pixels) SDL_FreeSurface(st.pixels);
         const Sprite* sprite = std::get<0>(it->first);
@@ -348,12 +397,10 @@ void Renderer::dropUnusedTextures() {
 void Renderer::dropUnusedTints() {
     // A colour not drawn for a second (a fade that went by) gives its texture back.
     for (auto it = tints_.begin(); it != tints_.end();) {
-        if (frame_ - it->second.lastDrawn > 60) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = tints_.erase(it);
-        } else {
+        if (frame_ - it->second.lastDrawn > 60)
+            forgetTint(it++);
+        else
             ++it;
-        }
     }
 }
 
@@ -457,8 +504,26 @@ void Renderer::issue(const DrawCall& call) {
     }
     SDL_SetTextureColorMod(call.texture, call.r, call.g, call.b);
     SDL_SetTextureAlphaMod(call.texture, call.a);
+    // An opaque picture, upright and unfaded, covers what is under it: a plain copy does. One
+    // opaque but for its edge is copied so only when that edge lies off the screen.
+    bool plainCopy = software_ && call.a == 255 && call.angle == 0 && (call.serial & 3);
+    if (plainCopy && !(call.serial & 1)) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(call.texture, nullptr, nullptr, &tw, &th);
+        const float px = call.dst.w / static_cast<float>(call.hasSrc ? call.src.w : tw),
+                    py = call.dst.h / static_cast<float>(call.hasSrc ? call.src.h : th);
+        plainCopy = !call.hasSrc && call.dst.x + px <= 0 && call.dst.y + py <= 0 &&
+                    call.dst.x + call.dst.w - px >= static_cast<float>(outputW_) / renderScale_ &&
+                    call.dst.y + call.dst.h - py >= static_cast<float>(outputH_) / renderScale_;
+    }
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (plainCopy) {
+        SDL_GetTextureBlendMode(call.texture, &mode);
+        SDL_SetTextureBlendMode(call.texture, SDL_BLENDMODE_NONE);
+    }
     SDL_RenderCopyExF(renderer_, call.texture, call.hasSrc ? &call.src : nullptr, &call.dst, call.angle, nullptr,
                       static_cast<SDL_RendererFlip>(call.flip));
+    if (plainCopy) SDL_SetTextureBlendMode(call.texture, mode);
 }
 
 namespace {

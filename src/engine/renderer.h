@@ -122,6 +122,10 @@ private:
     void dropUnusedTints();
     // A texture of the surface, stamped with a number no other texture of this renderer gets, so
     // a frame's draws can be compared with the last frame's even when SDL reuses an address.
+    // A texture of the surface's pixels, with a serial of its own as user data. The serial's lowest
+    // bit is set when every pixel is opaque, the next when all but the outermost ring are: such a
+    // texture drawn upright and unfaded (the second kind only with that ring off the screen) is
+    // copied without blending, which the software renderer does several times faster.
     SDL_Texture* makeTexture(SDL_Surface* surface);
 
     struct DrawCall {
@@ -231,8 +235,11 @@ private:
     struct Tint {
         SDL_Texture* texture = nullptr;
         uint64_t lastDrawn = 0;
+        long pixels = 0;
     };
     std::map<std::pair<const SDL_Surface*, Uint32>, Tint> tints_;
+    long tintPixels_ = 0;  // what the baked tints hold, kept within a budget (see tinted)
+    void forgetTint(std::map<std::pair<const SDL_Surface*, Uint32>, Tint>::iterator it);
     uint64_t frame_ = 0;
     bool dropUnused_ = false;
     void noteMove(const void* picture, Vec2 center);
