@@ -480,12 +480,14 @@ void Renderer::issue(const DrawCall& call) {
     // The software renderer turns a picture anew at every draw, and misplaces it once the screen
     // is scaled: there a picture is turned into a texture of its own, at scale 1, and copied
     // upright where it would have been drawn turned. Turns of pictures copied at their own size
-    // are kept; others (a scaled or cropped picture in a scaled window) last one draw.
+    // are kept; others (a scaled or cropped picture in a scaled window) last one draw. Unscaled,
+    // its own turn is cheaper than making and keeping turned copies (a falling food turns to a
+    // new angle every frame).
     SDL_Texture* turned = nullptr;
     bool once = false;
-    if (software_ && call.angle != 0) {
+    if (software_ && call.angle != 0 && renderScale_ != 1.0f) {
         if (!call.hasSrc) turned = turnedTexture(call);
-        if (!turned && renderScale_ != 1.0f) {
+        if (!turned) {
             turned = turn(call, std::max(1, static_cast<int>(std::lround(call.dst.w * renderScale_))),
                           std::max(1, static_cast<int>(std::lround(call.dst.h * renderScale_))));
             once = turned != nullptr;
