@@ -2,7 +2,11 @@
 // physics), and with the software render, once the first frames have rasterised what they draw.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "../tests/support/test_game.h"
 #include "engine/renderer.h"
@@ -40,6 +44,49 @@ BENCHMARK(BM_HomeFrameWithRender)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Game1FrameUpdateOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Game1FrameWithRender)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HubFrameUpdateOnly)->Unit(benchmark::kMicrosecond);
+
+// A round of each mini-game as a restless player plays it: the first touch, then a finger that
+// sweeps from side to side and taps twice a second, for a minute of game time. Each frame's work
+// (update and software render) is timed; the counters give its distribution and the frames over
+// the 16.7 ms a 60 Hz screen allows, so a rare slow frame (an explosion, a new picture) shows.
+void gameRound(benchmark::State& state, const std::string& name) {
+    for (auto _ : state) {
+        pimbo::testing::TestGame t(pimbo::testing::TestGameOptions{.render = true});
+        scenes::registerScenes(t.engine());
+        t.engine().loadScene(name);
+        t.frames(2);
+        std::vector<double> ms;
+        ms.reserve(3600);
+        engine::Input& input = t.engine().input();
+        for (int frame = 0; frame < 3600; ++frame) {
+            const float x = 270.0f + 200.0f * std::sin(static_cast<float>(frame) * 0.035f);
+            const engine::Vec2 at{x, 700.0f};
+            if (frame % 30 == 0) input.pointerDown(at);
+            else if (frame % 30 == 6) input.pointerUp(at);
+            else input.pointerMove(at);
+            const auto start = std::chrono::steady_clock::now();
+            t.engine().runFrame();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        state.counters["p50_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+        state.counters["max_ms"] = ms.back();
+        state.counters["over16ms"] = static_cast<double>(ms.end() - std::upper_bound(ms.begin(), ms.end(), 1000.0 / 60.0));
+    }
+}
+void BM_Game1Round(benchmark::State& s) { gameRound(s, "game1"); }
+void BM_Game2Round(benchmark::State& s) { gameRound(s, "game2"); }
+void BM_Game3Round(benchmark::State& s) { gameRound(s, "game3"); }
+void BM_Game4Round(benchmark::State& s) { gameRound(s, "game4"); }
+void BM_Game5Round(benchmark::State& s) { gameRound(s, "game5"); }
+void BM_Game6Round(benchmark::State& s) { gameRound(s, "game6"); }
+BENCHMARK(BM_Game1Round)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Game2Round)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Game3Round)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Game4Round)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Game5Round)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Game6Round)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Building and starting the home scene: authoring, the keeper's and the look's file reads.
 void BM_HomeSceneLoad(benchmark::State& state) {
