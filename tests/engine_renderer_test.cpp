@@ -264,6 +264,7 @@ TEST_P(PartialRedraw, HasThePixelsOfTheFrameDrawnWhole) {
     e.loadScene("homescene");
     Renderer& r = *e.renderer();
     r.setRetained(GetParam().retained);
+    r.setRasterBudget(0);  // the whole drawing of a frame must not find sizes the partial one lacked
     e.runFrames(30);
     e.render();
     int partial = 0, compared = 0;

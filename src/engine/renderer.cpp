@@ -109,6 +109,7 @@ SDL_Texture* Renderer::makeTexture(SDL_Surface* surface) {
 }
 
 Renderer::~Renderer() {
+    finishWarming(true);
     for (auto& [key, tint] : tints_)
         if (tint.texture) SDL_DestroyTexture(tint.texture);
     for (auto& [key, st] : textures_) {
@@ -207,6 +208,25 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
     if (collecting_)
         for (const Pending& p : pending_)
             if (p.sprite == &sprite && std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1) return placeholder_;
+    // Past this frame's rasterising budget a picture it already has at another size is drawn
+    // scaled from the nearest of them; its own size comes in a later frame. A squash or a
+    // scale-in asks for a new size every frame, each costing milliseconds across its layers. The
+    // budget is in pixels, not time, so a frame draws the same on any machine.
+    if (!collecting_ && rasterBudget_ > 0 && rasterSpent_ > rasterBudget_) {
+        SpriteTexture* nearest = nullptr;
+        int best = 0;
+        for (auto it = textures_.lower_bound({&sprite, 0, 0}); it != textures_.end() && std::get<0>(it->first) == &sprite; ++it) {
+            const int off = std::abs(std::get<1>(it->first) - w) + std::abs(std::get<2>(it->first) - h);
+            if (!it->second.empty && it->second.texture && (!nearest || off < best)) {
+                nearest = &it->second;
+                best = off;
+            }
+        }
+        if (nearest) {
+            nearest->lastUsed = frame_;
+            return *nearest;
+        }
+    }
     Vec2 size = exact;
     bool fine = false;
     if (exactSizes_[&sprite] >= kExactSizesPerSprite && fineSizes_[&sprite] < kFineSizesPerSprite) {
@@ -232,6 +252,7 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
         pending_.push_back({&sprite, static_cast<int>(size.x), static_cast<int>(size.y), tinted, fine, {}});
         return placeholder_;
     }
+    rasterSpent_ += static_cast<long>(size.x) * static_cast<long>(size.y);
     return install(sprite, static_cast<int>(size.x), static_cast<int>(size.y), tinted, fine,
                    rasteriseKept(sprite, static_cast<int>(size.x), static_cast<int>(size.y)));
 }
@@ -286,6 +307,43 @@ void Renderer::rasterisePending() {
 #endif
     for (Pending& p : work) install(*p.sprite, p.w, p.h, p.tinted, p.fine, p.raster);
     work.clear();
+}
+
+void Renderer::prepareHidden(const std::vector<const Scene*>& scenes) {
+#if PIMBO_THREADS
+    finishWarming(true);
+    collecting_ = collectingHidden_ = true;
+    for (const Scene* scene : scenes)
+        for (auto& object : scene->objects())
+            if (auto* canvas = object->get<Canvas>(); canvas && canvas->prepareHidden && !object->destroyed())
+                drawUiElement(*object);
+    collecting_ = collectingHidden_ = false;
+    calls_.clear();
+    if (pending_.empty()) return;
+    warming_ = std::make_unique<Warming>();
+    warming_->work.swap(pending_);
+    Warming* w = warming_.get();
+    w->thread = std::thread([w] {
+        for (Pending& p : w->work) p.raster = rasteriseKept(*p.sprite, p.w, p.h);
+        w->done = true;
+    });
+#else
+    (void)scenes;
+#endif
+}
+
+void Renderer::finishWarming(bool wait) {
+    if (!warming_ || (!wait && !warming_->done)) return;
+    warming_->thread.join();
+    for (Pending& p : warming_->work) {
+        // A size the scene drew meanwhile is there already.
+        if (textures_.contains({p.sprite, p.w, p.h})) {
+            if (p.raster.part) SDL_FreeSurface(p.raster.part);
+            continue;
+        }
+        install(*p.sprite, p.w, p.h, p.tinted, p.fine, p.raster);
+    }
+    warming_.reset();
 }
 
 SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
@@ -847,6 +905,7 @@ void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
     clear_ = {byte(camera.background.r), byte(camera.background.g), byte(camera.background.b), 255};
     calls_.clear();
     ++frame_;
+    rasterSpent_ = 0;
     rasteriseOffScreen();
     if (std::exchange(prefetch_, false)) {
         // A scene's first frame: a pass that only lists the pictures it lacks, rasterised together.
@@ -857,7 +916,9 @@ void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
         calls_.clear();
         offScreen_.clear();
         rasterisePending();
+        prepareHidden(scenes);
     }
+    finishWarming(false);
     largestMove_ = 0;
     particlesShown_ = false;
     drawWorld(scenes, camera);
@@ -936,7 +997,7 @@ void Renderer::drawUi(const std::vector<const Scene*>& scenes) {
 }
 
 void Renderer::drawUiElement(GameObject& element) {
-    if (!element.activeSelf() || element.destroyed() || !element.isUI()) return;
+    if ((!element.activeSelf() && !collectingHidden_) || element.destroyed() || !element.isUI()) return;
     UiPlacement p = placeUi(element);
     const float toScreen = kScreenWidth / kReferenceWidth;
     Vec2 scale = p.toReference.scale();

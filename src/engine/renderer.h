@@ -11,7 +11,10 @@
 // as one still picture, and later frames that begin the same way copy it and draw only the rest.
 #include <SDL.h>
 
+#include <atomic>
 #include <compare>
+#include <memory>
+#include <thread>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -69,6 +72,10 @@ public:
     // one): then a frame is drawn only where it differs from the last, over the still picture
     // only while a logical pixel is a screen pixel.
     void setRetained(bool retained) { retained_ = retained; }
+    // How many pixels of new picture sizes a frame rasterises before it draws what it lacks from
+    // the nearest size it has (0: no limit, every picture at its own size at once; for checks that
+    // compare two drawings of one frame).
+    void setRasterBudget(long pixels) { rasterBudget_ = pixels; }
     // The screen's pixel format, for the still picture to blend exactly as the screen does.
     void setOutputFormat(Uint32 format) { outputFormat_ = format; }
     // Where the last frame was drawn, in output pixels; empty when it was drawn whole.
@@ -184,6 +191,17 @@ private:
         Raster raster;
     };
     void rasterisePending();
+    // The pictures of hidden canvases that ask for it (Canvas::prepareHidden), rasterised by a
+    // thread of their own after a scene's first frame and made textures once it is done.
+    struct Warming {
+        std::vector<Pending> work;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    std::unique_ptr<Warming> warming_;
+    bool collectingHidden_ = false;
+    void prepareHidden(const std::vector<const Scene*>& scenes);
+    void finishWarming(bool wait);
     std::vector<Pending> pending_;
     bool prefetch_ = true, collecting_ = false;
     SpriteTexture placeholder_;
@@ -241,6 +259,8 @@ private:
     long tintPixels_ = 0;  // what the baked tints hold, kept within a budget (see tinted)
     void forgetTint(std::map<std::pair<const SDL_Surface*, Uint32>, Tint>::iterator it);
     uint64_t frame_ = 0;
+    long rasterSpent_ = 0;          // pixels this frame's draws rasterised
+    long rasterBudget_ = 256 * 1024;  // about 4 ms of rasterising here
     bool dropUnused_ = false;
     void noteMove(const void* picture, Vec2 center);
     // Pictures the last frame left off the screen; rasterised a little each frame after it.

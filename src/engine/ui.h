@@ -16,6 +16,9 @@ class Canvas : public Component {
 public:
     explicit Canvas(int order = 0) : sortOrder(order) {}
     int sortOrder = 0;
+    // Its pictures are rasterised (away from the drawing thread) while it is still hidden, so the
+    // frame that first shows it rasterises nothing: for a panel that comes up in the middle of play.
+    bool prepareHidden = false;
 };
 
 class Image : public Component {

@@ -149,6 +149,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     button(skip, who + "skipToEndgame", [g] { g->skipToEndgame(); }).onEscape = true;
     label(uiFill(scene, "skipbuttonText", skip), "No thanks", 44, kInk.withAlpha(0.8f));
     c.secondchancepanel = chance.panel;
+    chance.panel->parent()->get<Canvas>()->prepareHidden = true;  // it comes up in the middle of a round
 
     if (!timed) {
         // Under the pause panel: a countdown the window's losing focus paused waits behind it.
@@ -162,6 +163,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
 
     // The end.
     GameObject& endLayer = canvas(scene, "endCanvas", 13);
+    endLayer.get<Canvas>()->prepareHidden = true;
     GameObject& end = uiFill(scene, names.endPanel, endLayer);
     c.endPanelImage = &image(end, "dimmer", Color{0, 0, 0, 0});
     GameObject& endCard = uiAt(scene, names.endPanel + "Card", end, {0.5f, 0.5f}, {0, -90}, {900, 1300});
