@@ -147,29 +147,38 @@ TEST(ScriptError, RunsTheQuitStep) {
     EXPECT_EQ(apples(save), 2) << "the held apple went back to the fridge";
 }
 
-TEST(LostDisplay, EndsWithStatus1AndTheSavesStayWhole) {
-    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    testing::TempDir tmp;
-    const fs::path save = tmp.path() / "save", xlog = tmp.path() / "x.txt", out = tmp.path() / "out.txt";
-    // Xvfb writes the display number it picked to the descriptor given.
+// An X server of its own, its output in `log`: its process, and in `display` the number it picked
+// (empty when it did not start). Room for the whole 540x960 window, which opens at 130,20 with no
+// window manager.
+pid_t startXvfb(const fs::path& log, std::string& display) {
     int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
+    if (::pipe(pipeFds) != 0) return -1;
     const pid_t x = ::fork();
     if (x == 0) {
         ::close(pipeFds[0]);
-        const int fd = ::open(xlog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
+        // Xvfb writes the display number it picked to the descriptor given.
         const std::string displayFd = std::to_string(pipeFds[1]);
         ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-nolisten", "tcp", "-screen", "0",
                 "800x1000x24", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeFds[1]);
-    std::string display;
+    display.clear();
     char c;
     while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') display += c;
     ::close(pipeFds[0]);
+    return x;
+}
+
+TEST(LostDisplay, EndsWithStatus1AndTheSavesStayWhole) {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    testing::TempDir tmp;
+    const fs::path save = tmp.path() / "save", xlog = tmp.path() / "x.txt", out = tmp.path() / "out.txt";
+    std::string display;
+    const pid_t x = startXvfb(xlog, display);
     ASSERT_FALSE(display.empty()) << testing::slurp(xlog);
 
     const pid_t game = spawn({PIMBO_BINARY, "--save-dir", save.string()}, out,
@@ -194,25 +203,8 @@ TEST_P(GoneWindow, GivesTheHeldFoodBack) {
     if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
     testing::TempDir tmp;
     const fs::path save = tmp.path() / "save", xlog = tmp.path() / "x.txt", out = tmp.path() / "out.txt";
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t x = ::fork();
-    if (x == 0) {
-        ::close(pipeFds[0]);
-        const int fd = ::open(xlog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        const std::string displayFd = std::to_string(pipeFds[1]);
-        // Room for the whole 540x960 window: it opens at 130,20 with no window manager.
-        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                "800x1000x24", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
     std::string display;
-    char c;
-    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') display += c;
-    ::close(pipeFds[0]);
+    const pid_t x = startXvfb(xlog, display);
     ASSERT_FALSE(display.empty()) << testing::slurp(xlog);
     const std::string env = "DISPLAY=:" + display;
 
