@@ -8,6 +8,7 @@ Needs a display (under `xvfb-run` when there is none; the Makefile does that).""
 import json
 import os
 import random
+import shutil
 import signal
 import statistics
 import subprocess
@@ -24,6 +25,7 @@ IDLE_SETTLE_S = 3.0   # start-up and the first frames, not counted
 IDLE_WINDOW_S = 27.0  # the idle window measured; memory is read at its end, 30 s in
 ROUND_S = 60.0        # the game 1 round the bench's player plays
 QUIT = ["--quit-after-first-frame"]
+COLD = "PIMBO_BENCH_COLD"  # marks a run whose picture cache is emptied before it
 
 # The game draws with SDL's 2D software renderer where there is no graphics device (as here), into
 # the window's own pixels: the bare window drawn the same way is its like-for-like reference. SDL's
@@ -81,6 +83,8 @@ def interleaved_starts(kinds):
     out = {name: ([], [], None) for name in kinds}
     for _ in range(START_PAIRS):
         for name, (cmd, e) in kinds.items():
+            if e and COLD in e:  # a first start: the game's picture cache emptied before it
+                shutil.rmtree(e["XDG_CACHE_HOME"], ignore_errors=True)
             wall, peak, rc, renderer = run_to_exit(cmd, e)
             if rc != 0:
                 return None
@@ -94,21 +98,27 @@ def interleaved_starts(kinds):
 def start_rows(row, game):
     """The game's start against the bare window's, each pair run back to back; returns the game's
     median start in seconds, or None."""
-    runs = interleaved_starts({
-        "bare": ([BARE], env(SOFTWARE)),
-        "game": (game + QUIT, None),
-        "bare GL": ([BARE], None),
-        "game GL": (game + QUIT, env(GL)),
-    })
+    with tempfile.TemporaryDirectory() as cold_cache:
+        runs = interleaved_starts({
+            "bare": ([BARE], env(SOFTWARE)),
+            "game": (game + QUIT, None),
+            "bare again": ([BARE], env(SOFTWARE)),
+            "game cold": (game + QUIT, env({"XDG_CACHE_HOME": cold_cache, COLD: "1"})),
+            "bare GL": ([BARE], None),
+            "game GL": (game + QUIT, env(GL)),
+        })
     if runs is None:
         row("start to first frame", "no window here", goal="<= 2.0x bare")
         return None
     med = statistics.median
     (bw, bp, sw_name), (gw, gp, _) = runs["bare"], runs["game"]
+    (aw, _, _), (cw, cp, _) = runs["bare again"], runs["game cold"]
     (lw, lp, gl_name), (xw, xp, _) = runs["bare GL"], runs["game GL"]
     n = START_PAIRS
     row(f"start to first frame, wall (median of {n}; ratio: median of the pairs')", f"{med(gw):.3f} s",
         f"{med(bw):.3f} s bare {sw_name}", f"{median_ratio(gw, bw):.2f}x", "<= 2.0x")
+    row("first start, nothing in the picture cache", f"{med(cw):.3f} s", f"{med(aw):.3f} s bare {sw_name}",
+        f"{median_ratio(cw, aw):.2f}x", "<= 3x")
     row("peak memory at start", f"{med(gp):.0f} MiB", f"{med(bp):.0f} MiB bare {sw_name}",
         f"{median_ratio(gp, bp):.2f}x")
     gl = gl_name or "default"
@@ -369,11 +379,11 @@ def main():
         rows.append((figure, value, reference, ratio, goal))
 
     sound_env, sound_note = sound_device()
-    with tempfile.TemporaryDirectory() as saves:
+    with tempfile.TemporaryDirectory() as saves, tempfile.TemporaryDirectory() as cache:
+        os.environ["XDG_CACHE_HOME"] = cache  # the game's picture cache, not the user's
         game = [GAME, "--save-dir", saves, "--seed", "1"]
-        # A first run makes the save files, so the timed runs start as a returning player does. The
-        # game keeps no cache of its own (nothing under XDG_CACHE_HOME), so there is no colder start
-        # than the first run of a fresh save folder.
+        # A first run makes the save files and the picture cache (in a folder of the bench's own),
+        # so the timed runs start as a returning player does; the cold row empties the cache first.
         run_to_exit(game + QUIT)
         wall = start_rows(row, game)
         sound_device_rows(row, game)

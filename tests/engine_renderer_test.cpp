@@ -11,10 +11,12 @@
 
 #include "engine/backend.h"
 #include "engine/engine.h"
+#include "engine/picture_cache.h"
 #include "engine/renderer.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui_builder.h"
 #include "scenes/scenes.h"
+#include "support/temp_dir.h"
 #include "support/test_game.h"
 #include "support/ui_layout.h"
 
@@ -90,6 +92,102 @@ INSTANTIATE_TEST_SUITE_P(Colours, TintedSprite,
                                            TintCase{"halfSeen", {1, 1, 1, 0.5f}},
                                            TintCase{"darkShadow", {0, 0, 0, 0.35f}},
                                            TintCase{"redFading", {1, 0.2f, 0.2f, 0.1f}}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A colour that changes every frame (a fade) is baked into one texture over and over, not into a
+// copy a frame; a picture in a steady colour keeps only its baked copy where the picture cache can
+// give its pixels back. Either way each frame has the pixels of that colour baked afresh.
+struct ColourRun {
+    const char* name;
+    bool cache;
+    int steadyFrames;  // frames in the first colour before the fade begins
+    int fadeFrames;
+};
+
+class ChangingTint : public ::testing::TestWithParam<ColourRun> {};
+
+Color fadeColour(int frame) { return {0.3f, 0.6f, 1, 1.0f - 0.02f * static_cast<float>(frame)}; }
+
+testing::Frame coinIn(const Color& c) {
+    testing::TestGame t(testing::TestGameOptions{.render = true});
+    t.load("s", [&](Scene& s) {
+        GameObject& o = spriteObject(s, "coin", "coin", {0, 0, 0});
+        o.transform.scale = {3, 3, 1};
+        o.get<SpriteRenderer>()->color = c;
+    });
+    t.engine().render();
+    return testing::readFrame(*t.engine().renderer());
+}
+
+TEST_P(ChangingTint, DrawsEachColourAsABakeOfItAlone) {
+    testing::TempDir dir;
+    PictureCache cache(dir.path());
+    testing::TestGame t(testing::TestGameOptions{.render = true});
+    Renderer& r = *t.engine().renderer();
+    if (GetParam().cache) r.setPictureCache(&cache);
+    SpriteRenderer* sr = nullptr;
+    t.load("s", [&](Scene& s) {
+        GameObject& o = spriteObject(s, "coin", "coin", {0, 0, 0});
+        o.transform.scale = {3, 3, 1};
+        sr = o.get<SpriteRenderer>();
+    });
+    sr->color = {1, 0.5f, 0.5f, 1};
+    for (int i = 0; i < GetParam().steadyFrames; ++i) t.engine().render();
+    if (GetParam().steadyFrames) {
+        EXPECT_EQ(testing::readFrame(r).rgba, coinIn(sr->color).rgba);
+    }
+    size_t mostTints = 0;
+    for (int i = 0; i < GetParam().fadeFrames; ++i) {
+        sr->color = fadeColour(i);
+        t.engine().render();
+        mostTints = std::max(mostTints, r.bakedTints());
+        if (i % 9 == 4) {
+            EXPECT_EQ(testing::readFrame(r).rgba, coinIn(sr->color).rgba) << "frame " << i << " of the fade";
+        }
+    }
+    EXPECT_LE(mostTints, 3u) << "a fade keeps no copy of each of its colours";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ChangingTint,
+                         ::testing::Values(ColourRun{"fade", false, 0, 40}, ColourRun{"fadeWithCache", true, 0, 40},
+                                           ColourRun{"steadyThenFade", false, 130, 30},
+                                           ColourRun{"steadyThenFadeWithCache", true, 130, 30}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A clear colour hidden under a backdrop that covers the whole screen (game 1's, whose colour
+// cycles) redraws nothing when it changes; one that shows around a smaller picture does.
+struct ClearCase {
+    const char* name;
+    Vec2 backdropSize;  // world units; the screen is 5.4 x 9.6
+    bool redraws;
+};
+
+class ClearColour : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(ClearColour, RedrawsOnlyWhereItShows) {
+    testing::TestGame t(testing::TestGameOptions{.render = true});
+    t.engine().renderEachFrame = false;
+    t.load("s", [&](Scene& s) {
+        GameObject& o = spriteObject(s, "backdrop", "game1background", {0, 0, 5}, -10);
+        o.get<SpriteRenderer>()->size = GetParam().backdropSize;
+        spriteObject(s, "coin", "coin", {0, 0, 0});
+    });
+    Renderer& r = *t.engine().renderer();
+    r.setRetained(true);
+    t.engine().render();
+    t.engine().render();
+    t.engine().activeScene()->camera.background = {0.2f, 0.7f, 0.4f, 1};
+    t.engine().render();
+    EXPECT_EQ(!r.frameUnchanged(), GetParam().redraws);
+    const testing::Frame kept = testing::readFrame(r);
+    r.invalidate();
+    t.engine().render();
+    EXPECT_EQ(kept.rgba, testing::readFrame(r).rgba) << "the frame drawn whole has the same pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backdrops, ClearColour,
+                         ::testing::Values(ClearCase{"coversTheScreen", {5.7f, 10.1f}, false},
+                                           ClearCase{"leavesABorder", {5.0f, 9.0f}, true}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // The first frame rasterises only what it shows; what is off the screen comes with the next.

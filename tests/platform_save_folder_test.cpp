@@ -214,12 +214,13 @@ struct EnvCase {
     const char* home;
     const char* data;
     const char* config;
+    const char* cache;
 };
 
 class SaveFolderDirs : public ::testing::TestWithParam<EnvCase> {
 protected:
     void SetUp() override {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"})
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "HOME"})
             if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
             else saved_.emplace_back(name, std::nullopt);
     }
@@ -239,16 +240,20 @@ TEST_P(SaveFolderDirs, FollowTheDesktopConventions) {
     std::string xdg = c.xdg ? c.xdg : "";
     put("XDG_DATA_HOME", c.xdg ? (xdg + "/data").c_str() : nullptr);
     put("XDG_CONFIG_HOME", c.xdg ? (xdg + "/config").c_str() : nullptr);
+    put("XDG_CACHE_HOME", c.xdg ? (xdg + "/cache").c_str() : nullptr);
     EXPECT_EQ(SaveFolder::defaultDir(), fs::path(c.data));
     EXPECT_EQ(SaveFolder::configDir(), fs::path(c.config));
+    EXPECT_EQ(SaveFolder::cacheDir(), fs::path(c.cache));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, SaveFolderDirs,
-    ::testing::Values(EnvCase{"/x", "/home/u", "/x/data/pimbo", "/x/config/pimbo"},
-                      EnvCase{nullptr, "/home/u", "/home/u/.local/share/pimbo", "/home/u/.config/pimbo"},
+    ::testing::Values(EnvCase{"/x", "/home/u", "/x/data/pimbo", "/x/config/pimbo", "/x/cache/pimbo"},
+                      EnvCase{nullptr, "/home/u", "/home/u/.local/share/pimbo", "/home/u/.config/pimbo",
+                              "/home/u/.cache/pimbo"},
                       // relative XDG folders are ignored, as the convention asks
-                      EnvCase{"rel", "/home/u", "/home/u/.local/share/pimbo", "/home/u/.config/pimbo"}));
+                      EnvCase{"rel", "/home/u", "/home/u/.local/share/pimbo", "/home/u/.config/pimbo",
+                              "/home/u/.cache/pimbo"}));
 
 }  // namespace
 }  // namespace pimbo::platform

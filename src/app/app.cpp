@@ -416,6 +416,10 @@ int run(const std::vector<std::string>& args) {
     services.tuning = &s.tuning;
     services.sprites = &*s.sprites;
     services.assetDir = assets;
+    if (!options.headless && !kInBrowser) {
+        s.pictures.emplace(platform::SaveFolder::cacheDir() / "pictures");
+        services.pictures = &*s.pictures;
+    }
     s.tuning = std::move(tuning);
 
     // Scheduled notifications live in the save folder, so they outlast a closed game.

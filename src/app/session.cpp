@@ -78,6 +78,8 @@ Session::~Session() {
     rating.reset();
     houseAds.reset();
     engine.reset();
+    // What a few runs of every scene draw, at a size or two of the window, fits well within this.
+    if (pictures) pictures->prune(std::uintmax_t{64} << 20);
     audio.reset();
     backend.reset();
     platform::setLogSink(nullptr);

@@ -11,6 +11,7 @@
 #include "engine/audio/synth.h"
 #include "engine/backend.h"
 #include "engine/engine.h"
+#include "engine/picture_cache.h"
 #include "engine/sprites.h"
 #include "engine/tuning.h"
 #include "platform/local_notifications.h"
@@ -71,6 +72,9 @@ struct Session {
     std::optional<platform::FileLocalNotifications> localNotifications;
     std::unique_ptr<platform::DesktopNotifier> desktopNotifier;
     std::optional<platform::NotificationsUnavailable> notificationsOff;
+    // Pictures rasterised in earlier runs of a window (not headless: a script or a test always
+    // draws from the SVGs, so no earlier run can change what it sees).
+    std::optional<engine::PictureCache> pictures;
     std::optional<engine::Engine> engine;
     std::optional<services::HouseAds> houseAds;
     std::optional<services::RatingDialog> rating;

@@ -142,7 +142,8 @@ public:
         Uint64 freq = SDL_GetPerformanceFrequency();
 #ifndef __EMSCRIPTEN__
         // (In a browser the page's animation frame paces the loop, and nothing here may wait.)
-        if (!vsync_ || !std::exchange(presented_, false)) {
+        // (The first frame waits for nothing: the window has shown nothing yet.)
+        if (std::exchange(paced_, true) && (!vsync_ || !std::exchange(presented_, false))) {
             // Without vsync, or after a frame that had nothing new to show, a 60 Hz cap keeps the
             // loop from spinning.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - last_) / freq;
@@ -377,6 +378,7 @@ private:
     bool asleep_ = false;
     bool redraw_ = false;
     bool presented_ = false;
+    bool paced_ = false;  // a frame has been paced
     SDL_FingerID finger_ = -1;
     Uint64 last_ = 0;
 #ifdef __EMSCRIPTEN__

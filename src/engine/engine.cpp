@@ -24,6 +24,7 @@ Engine::Engine(Services services, Backend& backend)
         renderer_ = std::make_unique<Renderer>(r, backend_.pixelScale());
         renderer_->setRetained(backend_.keepsFrames());
         renderer_->setOutputFormat(backend_.pixelFormat());
+        renderer_->setPictureCache(services_.pictures);
     }
     persistent_ = std::make_unique<Scene>(*this, "persistent");
     // What the tuning had to put back within its ranges, once, as the game starts.

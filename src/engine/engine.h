@@ -28,6 +28,7 @@ class ScreenSleep;
 namespace pimbo::engine {
 
 class Renderer;
+class PictureCache;
 class SpriteRegistry;
 class Tuning;
 class AudioSystem;
@@ -46,6 +47,7 @@ struct Services {
     const Tuning* tuning = nullptr;
     const SpriteRegistry* sprites = nullptr;
     std::string assetDir;  // the game's data files: rigs, room layouts, sound recipes
+    PictureCache* pictures = nullptr;  // rasterised pictures kept between runs; none: always rasterised
 };
 
 using SceneAuthor = std::function<void(Scene&)>;

@@ -97,14 +97,15 @@ int opaqueness(SDL_Surface* surface) {
 }
 }  // namespace
 
-SDL_Texture* Renderer::makeTexture(SDL_Surface* surface) {
+void Renderer::stamp(SDL_Texture* t, int opaque) {
     static uintptr_t serial = 0;
+    serial += 4;
+    SDL_SetTextureUserData(t, reinterpret_cast<void*>(serial | (opaque == 2 ? 1 : opaque == 1 ? 2 : 0)));
+}
+
+SDL_Texture* Renderer::makeTexture(SDL_Surface* surface) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
-    if (t) {
-        serial += 4;
-        const int opaque = opaqueness(surface);
-        SDL_SetTextureUserData(t, reinterpret_cast<void*>(serial | (opaque == 2 ? 1 : opaque == 1 ? 2 : 0)));
-    }
+    if (t) stamp(t, opaqueness(surface));
     return t;
 }
 
@@ -114,6 +115,7 @@ Renderer::~Renderer() {
         if (tint.texture) SDL_DestroyTexture(tint.texture);
     for (auto& [key, st] : textures_) {
         if (st.texture) SDL_DestroyTexture(st.texture);
+        if (st.live) SDL_DestroyTexture(st.live);
         if (st.pixels) SDL_FreeSurface(st.pixels);
     }
     for (auto& [key, f] : fonts_)
@@ -217,7 +219,7 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
         int best = 0;
         for (auto it = textures_.lower_bound({&sprite, 0, 0}); it != textures_.end() && std::get<0>(it->first) == &sprite; ++it) {
             const int off = std::abs(std::get<1>(it->first) - w) + std::abs(std::get<2>(it->first) - h);
-            if (!it->second.empty && it->second.texture && (!nearest || off < best)) {
+            if (!it->second.empty && it->second.keep.w > 0 && (!nearest || off < best)) {
                 nearest = &it->second;
                 best = off;
             }
@@ -257,13 +259,16 @@ const SpriteTexture& Renderer::spriteTexture(const Sprite& sprite, Vec2 pixels, 
                    rasteriseKept(sprite, static_cast<int>(size.x), static_cast<int>(size.y)));
 }
 
-Renderer::Raster Renderer::rasteriseKept(const Sprite& sprite, int w, int h) {
+Renderer::Raster Renderer::rasteriseKept(const Sprite& sprite, int w, int h) const {
+    if (cache_)
+        if (std::optional<Raster> kept = cache_->load(sprite.path, w, h)) return *kept;
     Raster r;
     if (SDL_Surface* surface = rasterise(sprite, w, h)) {
         r.keep = opaqueBounds(surface, r.empty);
         r.crop = {static_cast<float>(r.keep.x) / surface->w, static_cast<float>(r.keep.y) / surface->h,
                   static_cast<float>(r.keep.w) / surface->w, static_cast<float>(r.keep.h) / surface->h};
         r.part = keptPart(surface, r.keep);
+        if (cache_) cache_->store(sprite.path, w, h, r);
     }
     return r;
 }
@@ -278,13 +283,14 @@ const SpriteTexture& Renderer::install(const Sprite& sprite, int w, int h, bool 
     st.keep = r.keep;
     st.crop = r.crop;
     st.empty = r.empty;
-    if (r.part) {
+    if (r.part && tinted && software_) {
+        st.pixels = r.part;  // a tinted picture is drawn from its baked copies alone (see tinted)
+    } else if (r.part) {
         st.texture = makeTexture(r.part);
         if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
-        if (tinted && software_) st.pixels = r.part;
-        else SDL_FreeSurface(r.part);
+        SDL_FreeSurface(r.part);
     }
-    if (!st.texture) platform::log("could not draw sprite " + sprite.name);
+    if (!st.texture && !st.pixels) platform::log("could not draw sprite " + sprite.name);
     return textures_[std::make_tuple(&sprite, w, h)] = st;
 }
 
@@ -323,7 +329,7 @@ void Renderer::prepareHidden(const std::vector<const Scene*>& scenes) {
     warming_ = std::make_unique<Warming>();
     warming_->work.swap(pending_);
     Warming* w = warming_.get();
-    w->thread = std::thread([w] {
+    w->thread = std::thread([this, w] {
         for (Pending& p : w->work) p.raster = rasteriseKept(*p.sprite, p.w, p.h);
         w->done = true;
     });
@@ -346,51 +352,104 @@ void Renderer::finishWarming(bool wait) {
     warming_.reset();
 }
 
-SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
-    const Uint8 r = byte(color.r), g = byte(color.g), b = byte(color.b), a = byte(color.a);
-    if (!software_ || (r & g & b & a) == 255 || color.a <= 0.002f || !st.sprite) return st.texture;
-    if (!st.pixels)
-        if (SDL_Surface* surface = rasterise(*st.sprite, st.rasterW, st.rasterH)) st.pixels = keptPart(surface, st.keep);
-    if (!st.pixels || st.pixels->format->BytesPerPixel != 4) return st.texture;
-    const SDL_PixelFormat* f = st.pixels->format;
+namespace {
+// A picture baked in a new colour within this many frames of its last bake is changing colour.
+constexpr uint64_t kTintSettleFrames = 30;
+}  // namespace
+
+SDL_Texture* Renderer::untinted(const SpriteTexture& st) {
+    if (st.texture || st.empty || !st.sprite) return st.texture;
+    if (!st.pixels) st.pixels = pixelsAgain(st);
+    if (st.pixels) {
+        st.texture = makeTexture(st.pixels);
+        if (st.texture) SDL_SetTextureBlendMode(st.texture, SDL_BLENDMODE_BLEND);
+    }
+    return st.texture;
+}
+
+SDL_Surface* Renderer::pixelsAgain(const SpriteTexture& st) {
+    Raster again = rasteriseKept(*st.sprite, st.rasterW, st.rasterH);
+    if (again.part && again.keep.x == st.keep.x && again.keep.y == st.keep.y && again.part->w == st.keep.w &&
+        again.part->h == st.keep.h)
+        return again.part;
+    if (again.part) SDL_FreeSurface(again.part);
+    return nullptr;
+}
+
+namespace {
+// Writes `src` times the colour `rgba` (channel by channel, as the renderer's own colour and alpha
+// modulation does) into rows of the same format. False for a format it cannot (not 8 bits a channel).
+bool bake(const SDL_Surface* src, Uint32 rgba, void* out, int outPitch) {
+    const SDL_PixelFormat* f = src->format;
+    if (f->BytesPerPixel != 4) return false;
     const Uint32 masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
     for (Uint32 mask : masks)
-        if (mask && (mask >> std::countr_zero(mask)) != 0xff) return st.texture;  // not 8 bits a channel
-    color = Color::white();
-    const Uint32 rgba = static_cast<Uint32>(r) << 24 | static_cast<Uint32>(g) << 16 | static_cast<Uint32>(b) << 8 | a;
-    Tint& tint = tints_[{st.pixels, rgba}];
-    tint.lastDrawn = frame_;
-    if (tint.texture) return tint.texture;
-    // Each channel times the colour's, as the renderer's own colour and alpha modulation does.
-    SDL_Surface* src = st.pixels;
-    SDL_Surface* baked = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, src->format->format);
-    if (!baked) return st.texture;
-    const Uint32 scale[4] = {r, g, b, a};
+        if (mask && (mask >> std::countr_zero(mask)) != 0xff) return false;
+    const Uint32 scale[4] = {rgba >> 24, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff, rgba & 0xff};
     Uint32 table[4][256];
-    for (int c = 0; c < 4; ++c)
-        for (Uint32 v = 0; v < 256; ++v) table[c][v] = masks[c] ? ((v * scale[c]) / 255) << std::countr_zero(masks[c]) : 0;
-    const int shifts[4] = {masks[0] ? std::countr_zero(masks[0]) : 0, masks[1] ? std::countr_zero(masks[1]) : 0,
-                           masks[2] ? std::countr_zero(masks[2]) : 0, masks[3] ? std::countr_zero(masks[3]) : 0};
-    SDL_LockSurface(src);
+    int shifts[4];
+    for (int c = 0; c < 4; ++c) {
+        shifts[c] = masks[c] ? std::countr_zero(masks[c]) : 0;
+        for (Uint32 v = 0; v < 256; ++v) table[c][v] = masks[c] ? ((v * scale[c]) / 255) << shifts[c] : 0;
+    }
     for (int y = 0; y < src->h; ++y) {
         const Uint32* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
-        Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(baked->pixels) + y * baked->pitch);
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + y * outPitch);
         for (int x = 0; x < src->w; ++x) {
             const Uint32 p = in[x];
-            out[x] = table[0][(p >> shifts[0]) & 0xff] | table[1][(p >> shifts[1]) & 0xff] |
+            row[x] = table[0][(p >> shifts[0]) & 0xff] | table[1][(p >> shifts[1]) & 0xff] |
                      table[2][(p >> shifts[2]) & 0xff] | table[3][(p >> shifts[3]) & 0xff];
         }
     }
-    SDL_UnlockSurface(src);
+    return true;
+}
+}  // namespace
+
+SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
+    const Uint8 r = byte(color.r), g = byte(color.g), b = byte(color.b), a = byte(color.a);
+    if (!software_ || (r & g & b & a) == 255 || color.a <= 0.002f || !st.sprite) return untinted(st);
+    const Uint32 rgba = static_cast<Uint32>(r) << 24 | static_cast<Uint32>(g) << 16 | static_cast<Uint32>(b) << 8 | a;
+    if (auto it = tints_.find({&st, rgba}); it != tints_.end() && it->second.texture) {
+        it->second.lastDrawn = frame_;
+        color = Color::white();
+        return it->second.texture;
+    }
+    if (!st.pixels) st.pixels = pixelsAgain(st);
+    if (!st.pixels) return untinted(st);
+    // A colour that changes from frame to frame (a fade, a cycling backdrop) would bake a new copy
+    // a frame: such a picture is baked into one texture of its own, over and over, until its
+    // colour has held for a couple of seconds.
+    const bool bakedLately = st.lastBaked && st.lastBaked != frame_ && frame_ - st.lastBaked < kTintSettleFrames;
+    if (bakedLately || frame_ < st.changingUntil) {
+        if (rgba != st.lastAsked) st.changingUntil = frame_ + kTintSettleFrames * 4;
+        st.lastAsked = rgba;
+        if (frame_ < st.changingUntil) {
+            SDL_Texture* live = liveTint(st, rgba);
+            if (live) color = Color::white();
+            return live ? live : untinted(st);
+        }
+    }
+    st.lastAsked = rgba;
+    SDL_Surface* src = st.pixels;
+    SDL_Surface* baked = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, src->format->format);
+    if (!baked) return untinted(st);
+    if (!bake(src, rgba, baked->pixels, baked->pitch)) {
+        SDL_FreeSurface(baked);
+        return untinted(st);
+    }
+    Tint& tint = tints_[{&st, rgba}];
+    tint.lastDrawn = frame_;
     tint.texture = makeTexture(baked);
     SDL_FreeSurface(baked);
-    if (!tint.texture) return st.texture;
+    if (!tint.texture) return untinted(st);
     SDL_SetTextureBlendMode(tint.texture, SDL_BLENDMODE_BLEND);
-    // A colour that changes every frame (a cycling backdrop, a fade) bakes a copy a frame: the
-    // copies drawn longest ago go once the tints hold more than their budget.
+    color = Color::white();
+    st.lastBaked = frame_;
+    // The copies drawn longest ago go once the tints hold more than their budget.
     tint.pixels = static_cast<long>(src->w) * src->h;
     tintPixels_ += tint.pixels;
     constexpr long kTintPixels = 3L * 1024 * 1024;  // 12 MiB; a few full-screen copies in a scaled window
+    SDL_Texture* made = tint.texture;
     while (tintPixels_ > kTintPixels) {
         auto oldest = tints_.end();
         for (auto it = tints_.begin(); it != tints_.end(); ++it)
@@ -399,10 +458,32 @@ SDL_Texture* Renderer::tinted(const SpriteTexture& st, Color& color) {
         if (oldest == tints_.end()) break;  // all drawn this frame
         forgetTint(oldest);
     }
-    return tint.texture;
+    return made;
 }
 
-void Renderer::forgetTint(std::map<std::pair<const SDL_Surface*, Uint32>, Tint>::iterator it) {
+SDL_Texture* Renderer::liveTint(const SpriteTexture& st, Uint32 rgba) {
+    const SDL_Surface* src = st.pixels;
+    if (!st.live) {
+        st.live = SDL_CreateTexture(renderer_, src->format->format, SDL_TEXTUREACCESS_STREAMING, src->w, src->h);
+        if (!st.live) return nullptr;
+        SDL_SetTextureBlendMode(st.live, SDL_BLENDMODE_BLEND);
+        st.liveColour = 0;
+        st.liveOpaque = opaqueness(st.pixels);
+    }
+    if (st.liveColour == rgba && st.liveColour) return st.live;
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(st.live, nullptr, &out, &pitch) != 0) return nullptr;
+    const bool done = bake(src, rgba, out, pitch);
+    SDL_UnlockTexture(st.live);
+    if (!done) return nullptr;
+    st.liveColour = rgba;
+    // New pixels: a new stamp, so the frame is not taken for the last one.
+    stamp(st.live, (rgba & 0xff) == 0xff ? st.liveOpaque : 0);
+    return st.live;
+}
+
+void Renderer::forgetTint(std::map<std::pair<const SpriteTexture*, Uint32>, Tint>::iterator it) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     tintPixels_ -= it->second.pixels;
     tints_.erase(it);
@@ -420,7 +501,16 @@ void Renderer::rasteriseOffScreen() {
         for (; it != textures_.end() && std::get<0>(it->first) == sprite && std::get<1>(it->first) <= exact.x + 1; ++it)
             cached = cached || std::abs(std::get<2>(it->first) - static_cast<int>(exact.y)) <= 1;
         if (cached) continue;
-        spriteTexture(*sprite, px, tint);
+        if (cache_) {
+            // With pictures kept on disk, a room next door is only made ready there: read back
+            // when it slides in, it costs a millisecond or two, and no memory until then.
+            const auto key = std::make_tuple(sprite, static_cast<int>(exact.x), static_cast<int>(exact.y));
+            if (!onDisk_.insert(key).second) continue;
+            Raster r = rasteriseKept(*sprite, std::get<1>(key), std::get<2>(key));
+            if (r.part) SDL_FreeSurface(r.part);
+        } else {
+            spriteTexture(*sprite, px, tint);
+        }
         if (SDL_GetPerformanceCounter() - start > budget) break;
     }
     offScreen_.clear();
@@ -441,9 +531,9 @@ void Renderer::dropUnusedTextures() {
             ++it;
             continue;
         }
-        for (auto t = tints_.lower_bound({st.pixels, 0}); t != tints_.end() && t->first.first == st.pixels;)
-            forgetTint(t++);
+        for (auto t = tints_.lower_bound({&st, 0}); t != tints_.end() && t->first.first == &st;) forgetTint(t++);
         if (st.texture) SDL_DestroyTexture(st.texture);
+        if (st.live) SDL_DestroyTexture(st.live);
         if (st.pixels) SDL_FreeSurface(st.pixels);
         const Sprite* sprite = std::get<0>(it->first);
         it = textures_.erase(it);
@@ -460,6 +550,24 @@ void Renderer::dropUnusedTints() {
         else
             ++it;
     }
+    for (auto& [key, st] : textures_)
+        if (st.live && frame_ >= st.changingUntil) {  // settled: baked as any other colour from now on
+            SDL_DestroyTexture(st.live);
+            st.live = nullptr;
+        }
+}
+
+void Renderer::dropSettledPixels() {
+    // With the picture cache, pixels read back in a millisecond: a picture in steady colours (the
+    // fur, the rooms' walls) keeps only its baked copies from the frame it was baked in; one whose
+    // colour changes keeps them while it changes. Without the cache they would be rasterised
+    // again, and are kept.
+    if (!cache_) return;
+    for (auto& [key, st] : textures_)
+        if (st.pixels && st.lastBaked && frame_ >= st.changingUntil) {
+            SDL_FreeSurface(st.pixels);
+            st.pixels = nullptr;
+        }
 }
 
 void Renderer::drawSprite(const SpriteTexture& st, Vec2 center, Vec2 size, float angle, bool flipX, bool flipY,
@@ -837,6 +945,9 @@ void Renderer::flush() {
     outputW_ = ow;
     outputH_ = oh;
     if (still_.texture && still_.scale != scale) dropStill();
+    // Under a first picture that covers the whole screen (a game's backdrop), the clear colour
+    // does not show: its change alone redraws nothing.
+    if (!sameColor(clear_, lastClear_) && coversScreen(calls_) && coversScreen(lastCalls_)) lastClear_ = clear_;
     const bool continues = lastValid_ && sameColor(clear_, lastClear_);
     unchanged_ = continues && calls_ == lastCalls_;
     damage_.clear();
@@ -859,6 +970,13 @@ void Renderer::flush() {
     lastValid_ = true;
 }
 
+bool Renderer::coversScreen(const std::vector<DrawCall>& calls) const {
+    if (calls.empty()) return false;
+    const DrawCall& c = calls.front();
+    return (c.serial & 3) && c.a == 255 && c.angle == 0 && !c.hasSrc && c.dst.x <= -1 && c.dst.y <= -1 &&
+           c.dst.x + c.dst.w >= kScreenWidth + 1 && c.dst.y + c.dst.h >= kScreenHeight + 1;
+}
+
 size_t Renderer::stillStart(bool continues, float scale) {
     // How much of this frame begins as the still picture does, and as the last frame did.
     auto prefix = [&](const std::vector<DrawCall>& other) {
@@ -867,7 +985,8 @@ size_t Renderer::stillStart(bool continues, float scale) {
         return i;
     };
     size_t from = 0;
-    if (still_.texture && sameColor(clear_, still_.clear) && prefix(still_.calls) == still_.calls.size())
+    if (still_.texture && (sameColor(clear_, still_.clear) || coversScreen(still_.calls)) &&
+        prefix(still_.calls) == still_.calls.size())
         from = still_.calls.size();
     const size_t steady = continues ? prefix(lastCalls_) : 0;
     // A longer steady start than the picture holds (or one where the picture no longer fits)
@@ -927,6 +1046,7 @@ void Renderer::drawFrame(const std::vector<const Scene*>& scenes) {
     if (frame_ % 60 == 0)
         std::erase_if(lastCenters_, [&](const auto& kv) { return frame_ - kv.second.second > 60; });
     if (frame_ % 60 == 0) dropUnusedTints();
+    dropSettledPixels();
     if (frame_ % 60 == 0) dropUnusedTurns();
     if (dropUnused_) dropUnusedTextures();
 }
@@ -1053,10 +1173,55 @@ void Renderer::drawUiElement(GameObject& element) {
     for (GameObject* child : element.children()) drawUiElement(*child);
 }
 
+namespace {
+// Whether every word of the text is within the width: SDL_ttf cuts a word wider than its line.
+bool wordsFit(TTF_Font* f, const std::string& text, int width) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find_first_of(" \n", at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(f, text.substr(at, end - at).c_str(), &w, &h) == 0 && w > width) return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+}  // namespace
+
+SDL_Surface* Renderer::renderLabel(const Text& text, Vec2 boxPixels, int& px) {
+    px = static_cast<int>(std::lround(text.fontSize * textScale() * (kScreenWidth / kReferenceWidth) * pixelScale_));
+    const int width = static_cast<int>(boxPixels.x), height = static_cast<int>(boxPixels.y);
+    const int least = std::max(4, px / 2);
+    for (;;) {
+        TTF_Font* f = font(text.bold, px);
+        if (!f) return nullptr;
+        TTF_SetFontWrappedAlign(f, text.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : text.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                    : TTF_WRAPPED_ALIGN_CENTER);
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                        static_cast<Uint32>(std::max(0, width)));
+        // One line may be taller than its box (the letters' ink is smaller than the line); wrapped
+        // lines must stay within it. A text that fits costs this one render.
+        const bool fits = width <= 0 || px <= least ||
+                          (wordsFit(f, text.text, width) && (!s || s->h <= TTF_FontHeight(f) || s->h <= height));
+        if (fits) return s;
+        if (s) SDL_FreeSurface(s);
+        px = std::max(least, px * 9 / 10);
+    }
+}
+
+int Renderer::labelPixels(const Text& text, Vec2 boxPixels) {
+    int px = 0;
+    if (SDL_Surface* s = renderLabel(text, boxPixels, px)) SDL_FreeSurface(s);
+    return px;
+}
+
 SDL_Texture* Renderer::textTexture(Text& text, Vec2 boxPixels, int& w, int& h) {
-    int px = static_cast<int>(std::lround(text.fontSize * (kScreenWidth / kReferenceWidth) * pixelScale_));
     int wrap = std::max(0, static_cast<int>(boxPixels.x));
-    std::string key = text.text + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(wrap) + (text.bold ? "b" : "r");
+    // The fitted size depends on the text and the box alone, so it is found again only when they change.
+    std::string key = text.text + '\x1f' + std::to_string(text.fontSize * textScale()) + '\x1f' + std::to_string(wrap) +
+                      '\x1f' + std::to_string(static_cast<int>(boxPixels.y)) + (text.bold ? "b" : "r");
     struct Cached {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
@@ -1066,18 +1231,12 @@ SDL_Texture* Renderer::textTexture(Text& text, Vec2 boxPixels, int& w, int& h) {
     };
     if (text.renderKey != key || !text.renderCache) {
         auto cached = std::make_shared<Cached>();
-        if (TTF_Font* f = font(text.bold, px)) {
-            TTF_SetFontWrappedAlign(f, text.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                       : text.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                        : TTF_WRAPPED_ALIGN_CENTER);
-            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                            static_cast<Uint32>(wrap));
-            if (s) {
-                cached->tex = makeTexture(s);
-                cached->w = s->w;
-                cached->h = s->h;
-                SDL_FreeSurface(s);
-            }
+        int px = 0;
+        if (SDL_Surface* s = renderLabel(text, boxPixels, px)) {
+            cached->tex = makeTexture(s);
+            cached->w = s->w;
+            cached->h = s->h;
+            SDL_FreeSurface(s);
         }
         text.renderCache = cached;
         text.renderKey = key;

@@ -17,12 +17,14 @@
 #include <thread>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/camera.h"
 #include "engine/color.h"
+#include "engine/picture_cache.h"
 #include "engine/sprites.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -38,15 +40,23 @@ class Text;
 // A rasterised sprite. Most of a layered sprite's canvas is empty, so only the part that holds
 // pixels is kept: `crop` is that part of the whole picture, in fractions (x right, y down).
 struct SpriteTexture {
-    SDL_Texture* texture = nullptr;
+    // The picture as it is, made when it is first drawn untinted (a tinted one has only its baked copies).
+    mutable SDL_Texture* texture = nullptr;
     SDL_FRect crop{0, 0, 1, 1};
-    // The texture's pixels, to bake tints from: kept for a sprite drawn tinted, read again from
-    // its file when an untinted one is first tinted.
+    // The pixels to bake tints from, while its colour changes; read again from the picture (or the
+    // picture cache) when a new colour comes after a steady one.
     mutable SDL_Surface* pixels = nullptr;
     const Sprite* sprite = nullptr;
     int rasterW = 0, rasterH = 0;  // the size the whole picture was rasterised at
     SDL_Rect keep{0, 0, 0, 0};     // the part of it kept
     uint64_t lastUsed = 0;         // the frame that last drew or prepared it
+    mutable uint64_t lastBaked = 0;  // the frame that last baked a tint of it
+    mutable uint64_t changingUntil = 0;  // drawn with colour modulation, not baked, until this frame
+    mutable uint32_t lastAsked = 0;      // the colour last asked for, as RGBA bytes
+    // While its colour changes: one texture baked again for each new colour.
+    mutable SDL_Texture* live = nullptr;
+    mutable uint32_t liveColour = 0;
+    mutable int liveOpaque = 0;
     bool empty = false;            // not one pixel of it shows
     bool fine = false;             // one of the 2 % steps of a sprite drawn at many sizes
 };
@@ -76,6 +86,9 @@ public:
     // the nearest size it has (0: no limit, every picture at its own size at once; for checks that
     // compare two drawings of one frame).
     void setRasterBudget(long pixels) { rasterBudget_ = pixels; }
+    // Pictures rasterised in earlier runs are taken from `cache` and new ones kept there (none: every
+    // picture is rasterised). The cache outlives the renderer.
+    void setPictureCache(PictureCache* cache) { cache_ = cache; }
     // The screen's pixel format, for the still picture to blend exactly as the screen does.
     void setOutputFormat(Uint32 format) { outputFormat_ = format; }
     // Where the last frame was drawn, in output pixels; empty when it was drawn whole.
@@ -91,6 +104,7 @@ public:
     // Rasterises ahead of time (background loading).
     void prepare(const Sprite& sprite, Vec2 pixels) { spriteTexture(sprite, pixels, true); }
     size_t cachedTextures() const { return textures_.size(); }
+    size_t bakedTints() const { return tints_.size(); }
     // After the next frame, gives back every sprite texture that frame did not draw (a scene
     // change: what the scene left behind). Drawn again, a sprite is rasterised again.
     void dropUnusedAfterNextFrame() {
@@ -111,6 +125,13 @@ public:
 
     // A label's texture for the current frame (used by drawFrame, and for measuring).
     SDL_Texture* textTexture(Text& text, Vec2 boxPixels, int& w, int& h);
+    // The pixel size a label is set in within a box of that many output pixels: its own size
+    // times textScale(), made smaller while a word is wider than the box or its wrapped lines
+    // taller than it (down to half; words are never cut).
+    int labelPixels(const Text& text, Vec2 boxPixels);
+    // The label's text drawn white at that size (`px` gets it), wrapped at the box's width; the
+    // caller frees it.
+    SDL_Surface* renderLabel(const Text& text, Vec2 boxPixels, int& px);
     TTF_Font* font(bool bold, int pixelSize);
 
 private:
@@ -126,7 +147,13 @@ private:
     // The sprite's texture with the colour baked in (white: the texture itself), made when the
     // colour is first drawn and kept while it is drawn; `color` becomes what is left to modulate.
     SDL_Texture* tinted(const SpriteTexture& st, Color& color);
+    // The picture untinted, made from its pixels (read again if need be) when it has none yet.
+    SDL_Texture* untinted(const SpriteTexture& st);
+    SDL_Surface* pixelsAgain(const SpriteTexture& st);
+    SDL_Texture* liveTint(const SpriteTexture& st, Uint32 rgba);
+    void stamp(SDL_Texture* texture, int opaque);
     void dropUnusedTints();
+    void dropSettledPixels();
     // A texture of the surface, stamped with a number no other texture of this renderer gets, so
     // a frame's draws can be compared with the last frame's even when SDL reuses an address.
     // A texture of the surface's pixels, with a serial of its own as user data. The serial's lowest
@@ -175,13 +202,9 @@ private:
     SDL_Texture* turn(const DrawCall& call, int w, int h);
     void dropUnusedTurns();
     // What a rasterised picture keeps; made on any thread.
-    struct Raster {
-        SDL_Surface* part = nullptr;
-        SDL_Rect keep{0, 0, 0, 0};
-        SDL_FRect crop{0, 0, 1, 1};
-        bool empty = false;
-    };
-    static Raster rasteriseKept(const Sprite& sprite, int w, int h);
+    using Raster = KeptRaster;
+    Raster rasteriseKept(const Sprite& sprite, int w, int h) const;
+    PictureCache* cache_ = nullptr;
     const SpriteTexture& install(const Sprite& sprite, int w, int h, bool tinted, bool fine, Raster r);
     // A scene's first frame lists what it lacks first and rasterises it all at once.
     struct Pending {
@@ -214,6 +237,8 @@ private:
     // at the screen's scale; false when most of the screen changed.
     bool drawChangedPlaces(size_t from, float scaleX, float scaleY);
     size_t stillStart(bool continues, float scale);
+    // The first of the draws is an opaque picture over all of the screen and past its edges.
+    bool coversScreen(const std::vector<DrawCall>& calls) const;
     bool retained_ = false;
     Uint32 outputFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     std::vector<SDL_Rect> damage_;
@@ -255,9 +280,9 @@ private:
         uint64_t lastDrawn = 0;
         long pixels = 0;
     };
-    std::map<std::pair<const SDL_Surface*, Uint32>, Tint> tints_;
+    std::map<std::pair<const SpriteTexture*, Uint32>, Tint> tints_;
     long tintPixels_ = 0;  // what the baked tints hold, kept within a budget (see tinted)
-    void forgetTint(std::map<std::pair<const SDL_Surface*, Uint32>, Tint>::iterator it);
+    void forgetTint(std::map<std::pair<const SpriteTexture*, Uint32>, Tint>::iterator it);
     uint64_t frame_ = 0;
     long rasterSpent_ = 0;          // pixels this frame's draws rasterised
     long rasterBudget_ = 256 * 1024;  // about 4 ms of rasterising here
@@ -270,6 +295,7 @@ private:
         bool tinted;
     };
     std::vector<OffScreen> offScreen_;
+    std::set<std::tuple<const Sprite*, int, int>> onDisk_;  // off-screen pictures made ready in the cache
     void rasteriseOffScreen();
     std::map<const void*, std::pair<Vec2, uint64_t>> lastCenters_;  // where each picture was, and when
     float largestMove_ = 0;

@@ -5,6 +5,12 @@
 
 namespace pimbo::engine {
 
+namespace {
+float gTextScale = 1.0f;
+}  // namespace
+void setTextScale(float scale) { gTextScale = scale; }
+float textScale() { return gTextScale; }
+
 UiPlacement placeUi(const GameObject& element) {
     Rect parentRect{0, 0, kReferenceWidth, kReferenceHeight};
     Affine parentMap;

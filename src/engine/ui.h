@@ -34,6 +34,13 @@ public:
 
 enum class TextAlign { Left, Center, Right };
 
+// Every label is drawn at its size times this: 1, or kLargerTextScale with the comfort setting
+// for larger text on. A label whose words or lines then overflow its box is set smaller until
+// they fit (Renderer::labelPixels): words are never cut.
+inline constexpr float kLargerTextScale = 1.18f;
+void setTextScale(float scale);
+float textScale();
+
 class Text : public Component {
 public:
     Text() = default;

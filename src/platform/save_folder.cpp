@@ -564,6 +564,8 @@ fs::path SaveFolder::defaultDir() { return fromEnvironment("XDG_DATA_HOME", ".lo
 
 fs::path SaveFolder::configDir() { return fromEnvironment("XDG_CONFIG_HOME", ".config"); }
 
+fs::path SaveFolder::cacheDir() { return fromEnvironment("XDG_CACHE_HOME", ".cache"); }
+
 std::string processMark() { return ownerMark(); }
 
 bool processMarkGone(std::string_view mark) {

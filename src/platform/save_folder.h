@@ -88,6 +88,8 @@ public:
     static std::filesystem::path defaultDir();
     // $XDG_CONFIG_HOME/pimbo, else $HOME/.config/pimbo.
     static std::filesystem::path configDir();
+    // $XDG_CACHE_HOME/pimbo, else $HOME/.cache/pimbo: what can be made again (pictures drawn last run).
+    static std::filesystem::path cacheDir();
 
 private:
     friend class SaveBatch;

@@ -1,4 +1,7 @@
 #include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <type_traits>
 
 #include "platform/main_thread_queue.h"
 #include "platform/web_client.h"
@@ -7,10 +10,37 @@ namespace pimbo::platform {
 
 namespace {
 
-// Shared once by every client: libcurl's global state is set up before any thread uses it.
-void initCurlOnce() {
-    static const bool ready = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    (void)ready;
+// libcurl, opened the first time a request is sent: it brings a TLS stack of some megabytes that
+// most runs never use (the connectivity check is off until a probe address is set).
+struct Curl {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*perform)(CURL*) = nullptr;
+    CURLcode (*getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*cleanup)(CURL*) = nullptr;
+    const char* (*strerror)(CURLcode) = nullptr;
+    bool ready = false;
+};
+
+const Curl& curl() {
+    // Opened once, before any request: libcurl's global state is set up before a thread uses it.
+    static const Curl api = [] {
+        Curl c;
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return c;
+        auto get = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            return fn != nullptr;
+        };
+        const bool all = get(c.globalInit, "curl_global_init") && get(c.easyInit, "curl_easy_init") &&
+                         get(c.setopt, "curl_easy_setopt") && get(c.perform, "curl_easy_perform") &&
+                         get(c.getinfo, "curl_easy_getinfo") && get(c.cleanup, "curl_easy_cleanup") &&
+                         get(c.strerror, "curl_easy_strerror");
+        c.ready = all && c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return c;  // kept open for the life of the process, as libcurl expects
+    }();
+    return api;
 }
 
 size_t dropBody(char*, size_t size, size_t count, void*) { return size * count; }
@@ -24,7 +54,6 @@ int keepGoing(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 CurlWebClient::CurlWebClient(MainThreadQueue& queue, std::chrono::milliseconds timeout)
     : NetworkWebClient(queue), timeout_(timeout) {
-    initCurlOnce();
     worker_ = std::thread([this] { run(); });
 }
 
@@ -63,26 +92,28 @@ void CurlWebClient::run() {
 }
 
 std::string CurlWebClient::fetch(const std::string& url) {
-    CURL* curl = curl_easy_init();
-    if (!curl) return "the web client could not start";
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_.count()));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without signals, safe on a thread
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, dropBody);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, keepGoing);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort_);
-    const CURLcode result = curl_easy_perform(curl);
+    const Curl& c = curl();
+    if (!c.ready) return "libcurl is not installed";
+    CURL* handle = c.easyInit();
+    if (!handle) return "the web client could not start";
+    c.setopt(handle, CURLOPT_URL, url.c_str());
+    c.setopt(handle, CURLOPT_HTTPGET, 1L);
+    c.setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    c.setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    c.setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    c.setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+    c.setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_.count()));
+    c.setopt(handle, CURLOPT_NOSIGNAL, 1L);  // time-outs without signals, safe on a thread
+    c.setopt(handle, CURLOPT_WRITEFUNCTION, dropBody);
+    c.setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    c.setopt(handle, CURLOPT_XFERINFOFUNCTION, keepGoing);
+    c.setopt(handle, CURLOPT_XFERINFODATA, &abort_);
+    const CURLcode result = c.perform(handle);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK) return curl_easy_strerror(result);
+    c.getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    c.cleanup(handle);
+    if (result != CURLE_OK) return c.strerror(result);
     if (status >= 400) return "status " + std::to_string(status);
     return {};
 }

@@ -35,11 +35,33 @@ constexpr float kItemScale = 1.1f;
 // for its turning.
 constexpr float kItemReach = 0.9f * kItemScale / 2 + 0.05f;
 
-// The backdrop takes the camera's cycling background colour as its tint.
+// The backdrop takes the camera's cycling background colour as its tint, in steps of a few levels
+// of a channel: each step redraws the whole screen, and the cycle moves a level every few frames
+// (steps this small do not show on a pastel field; the colour still reaches every stop exactly).
 class backdroptint : public Component {
 public:
     SpriteRenderer* backdrop = nullptr;
-    void update() override { backdrop->color = scene().camera.background; }
+    static constexpr float kStep = 3.0f / 255.0f;
+    void update() override {
+        const Color& want = scene().camera.background;
+        const Color& shown = backdrop->color;
+        const float off = std::max({std::fabs(want.r - shown.r), std::fabs(want.g - shown.g), std::fabs(want.b - shown.b),
+                                    std::fabs(want.a - shown.a)});
+        if (off >= kStep - 1e-4f || (off > 0 && atStop(want))) backdrop->color = want;
+    }
+
+private:
+    // On one of the cycle's own colours the backdrop shows it exactly.
+    bool atStop(const Color& c) const {
+        if (!game) return false;
+        for (const Color& stop : game->colorList)
+            if (std::fabs(stop.r - c.r) + std::fabs(stop.g - c.g) + std::fabs(stop.b - c.b) + std::fabs(stop.a - c.a) < 1e-4f)
+                return true;
+        return false;
+    }
+
+public:
+    const games::game1* game = nullptr;
 };
 
 // A falling item that has passed the ground line fades out of sight until its spawner removes it.
@@ -85,7 +107,8 @@ void authorGame1Scene(Scene& scene) {
 
     GameObject& backdrop = spriteObject(scene, "game1background", "game1background", {0, 0, 5}, -10);
     backdrop.get<SpriteRenderer>()->size = {5.7f, 10.1f};
-    backdrop.add<backdroptint>().backdrop = backdrop.get<SpriteRenderer>();
+    auto& tint = backdrop.add<backdroptint>();
+    tint.backdrop = backdrop.get<SpriteRenderer>();
 
     // The ground the pet lands on after a bomb's push.
     GameObject& ground = scene.create("ground");
@@ -103,6 +126,7 @@ void authorGame1Scene(Scene& scene) {
     motion.setBool("running", true);
 
     auto& game = rig.add<games::game1>();
+    tint.game = &game;
     game.rb = &body;
     game.pimbo = &rig;
     game.anim = &motion;
