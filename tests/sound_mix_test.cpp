@@ -62,9 +62,11 @@ TEST(SoundLevels, EffectsShareOneLevelAndMusicSitsUnderThem) {
     std::printf("%-18s %-6s %9s %9s %9s %8s\n", "clip", "kind", "peak dBFS", "M max", "integr.", "off by");
     double lowest = 1e9, highest = -1e9;
     for (const std::string& name : book().names()) {
-        const Pcm p = book().render(name);
+        // A loop at the rate it is levelled at: a minute of music, measured as the levelling does.
+        const Pcm p = book().render(name, isMusic(name) ? 11025 : 44100);
         const audio::Loudness l = audio::measureLoudness(p);
-        const bool tick = name == "buttonSound" || name == "touchSound" || name == "lampSound" || name == "tiktakSound";
+        const bool tick = name == "buttonSound" || name == "touchSound" || name == "lampSound" || name == "tiktakSound" ||
+                          name == "navSound";
         const char* kind = isMusic(name) ? "music" : tick ? "tick" : "main";
         const double target = isMusic(name) ? audio::kMusicLoudness
                               : tick        ? audio::kEffectLoudness - audio::kTickStep
@@ -77,11 +79,13 @@ TEST(SoundLevels, EffectsShareOneLevelAndMusicSitsUnderThem) {
             highest = std::max(highest, heard);
         }
         if (isMusic(name) && name.find("Panel") == std::string::npos) {
-            // As the scenes play it: 8 to 10 LU under the effects (a panel's loop plays alone, quieter).
+            // As the scenes play it, on its bus: 6 to 9 LU under the effects on theirs (a panel's loop
+            // plays alone, quieter).
             for (float volume : {kHomeMusicVolume, kGameMusicVolume}) {
-                const double under = audio::kEffectLoudness - (l.integrated + 20.0 * std::log10(volume));
-                EXPECT_GE(under, 8.0) << name << " at volume " << volume;
-                EXPECT_LE(under, 10.0) << name << " at volume " << volume;
+                const double under = audio::kEffectLoudness + 20.0 * std::log10(AudioBus::kBusGain) -
+                                     (l.integrated + 20.0 * std::log10(volume * AudioBus::kMusicBusGain));
+                EXPECT_GE(under, 6.0) << name << " at volume " << volume;
+                EXPECT_LE(under, 9.0) << name << " at volume " << volume;
             }
         }
     }
@@ -342,7 +346,7 @@ TEST_P(LateClips, StartFromTheirBeginningOrAreDroppedWhenTooLateForAnEffect) {
         return;
     }
     EXPECT_TRUE(bus.isPlaying(v));
-    const float level = 0.8f * AudioBus::kBusGain;
+    const float level = 0.8f * (c.music ? AudioBus::kMusicBusGain : AudioBus::kBusGain);
     if (c.music) {
         // A loop that does not begin at silence comes in over the short ramp, then plays at its level.
         EXPECT_LT(largestStep(0.0f, after), 0.5f * level * 0.01f) << "starts with a jump";
@@ -451,6 +455,7 @@ TEST(BusAudioWorker, MusicPlayedBeforeItIsMadeComesInFromItsStartWithoutAClick) 
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     block.resize(rate);
+    mix.waitUntilFed();  // a second in one go: more than a device ever takes at once
     mix.render(block.data(), block.size());
     heard.insert(heard.end(), block.begin(), block.end());
     EXPECT_TRUE(mix.isPlaying(v));
@@ -458,7 +463,7 @@ TEST(BusAudioWorker, MusicPlayedBeforeItIsMadeComesInFromItsStartWithoutAClick) 
     const auto start = std::find_if(heard.begin(), heard.end(), [](float x) { return x != 0.0f; });
     ASSERT_NE(start, heard.end()) << "the music never came in";
     const std::vector<float> music(start, heard.end());
-    const float level = kHomeMusicVolume * AudioBus::kBusGain;
+    const float level = kHomeMusicVolume * AudioBus::kMusicBusGain;
     EXPECT_LE(largestStep(0.0f, music), ownLargestStep("homeMusic", rate, music.size(), level) * 1.01f);
     // Past the ramp, exactly the loop from its first sample.
     const auto own = BusAudio::toMixClip(book().render("homeMusic", rate), true);
@@ -507,9 +512,11 @@ TEST_P(RemovedSources, LetAOneShotRingOutAndStopLoopsAndMusic) {
     mix.render(head.data(), head.size());  // the asking voice gone for good
     ASSERT_EQ(mix.bus().voiceCount(), 0u);
     src->play();
+    mix.waitUntilFed();  // music comes a second ahead of the mix, and the test takes a second at once
     mix.render(head.data(), head.size());
     t.engine().loadScene("b");
     t.frames(1);
+    mix.waitUntilFed();
     mix.render(gone.data(), gone.size());
     const auto own = BusAudio::toMixClip(book().render(c.clip, rate), c.clip == std::string("homeMusic"));
     if (c.silentBy == 0) {
@@ -607,7 +614,7 @@ TEST(DeviceAudio, ItsThreadTakesTheMixInTheFormatTheDeviceGave) {
     ASSERT_NE(start, left.end()) << "the device heard only silence";
     const std::vector<float> music(start, left.end());
     ASSERT_GT(music.size(), 44100u / 10) << "the music came in too late to hear";
-    const float level = kHomeMusicVolume * AudioBus::kBusGain;
+    const float level = kHomeMusicVolume * AudioBus::kMusicBusGain * BusAudio::kOutputGain;
     EXPECT_LE(largestStep(0.0f, music), ownLargestStep("homeMusic", 44100, music.size(), level) * 1.01f + 2.0f / 32767);
 }
 
@@ -617,6 +624,103 @@ TEST(DeviceAudio, IsNotThereWhenNoDeviceOpens) {
 }
 
 // ---------------------------------------------------------------- the limiter
+
+// The true peak as a meter finds it, independently of the limiter's own estimate: eight times the
+// rate through a long windowed sinc.
+double truePeakDb(const std::vector<float>& x) {
+    constexpr int kUp = 8, kHalf = 16;
+    constexpr double kPi = 3.141592653589793;
+    double peak = 0.0;
+    for (size_t n = kHalf; n + kHalf < x.size(); ++n) {
+        for (int p = 0; p < kUp; ++p) {
+            const double at = double(n) + double(p) / kUp;
+            double v = 0.0;
+            for (int k = -kHalf + 1; k <= kHalf; ++k) {
+                const double d = at - double(long(n) + k);
+                const double sinc = std::abs(d) < 1e-12 ? 1.0 : std::sin(kPi * d) / (kPi * d);
+                v += x[size_t(long(n) + k)] * sinc * (0.42 + 0.5 * std::cos(kPi * d / kHalf) + 0.08 * std::cos(2 * kPi * d / kHalf));
+            }
+            peak = std::max(peak, std::abs(v));
+        }
+    }
+    return 20.0 * std::log10(std::max(peak, 1e-9));
+}
+
+struct PeakCase {
+    const char* label;
+    double amplitude;   // of a sine at a quarter of the rate, its samples between its crests
+    bool limited;       // the limiter must act
+};
+
+class TruePeaks : public ::testing::TestWithParam<PeakCase> {};
+
+// A sine at a quarter of the rate, sampled 45 degrees off its crests: its samples read 3 dB under
+// its true peak, which a sample-peak limiter never sees.
+TEST_P(TruePeaks, StayUnderTheCeilingBetweenSamplesAndQuietPassesUntouched) {
+    const PeakCase& c = GetParam();
+    TruePeakLimiter limiter(44100);
+    std::vector<float> in(44100 / 4), out;
+    for (size_t i = 0; i < in.size(); ++i) in[i] = float(c.amplitude * std::sin(1.5707963267948966 * double(i) + 0.7853981633974483));
+    out = in;
+    limiter.process(out.data(), out.size());
+    const std::vector<float> settled(out.begin() + 4410, out.end());
+    EXPECT_LE(truePeakDb(settled), -1.0);
+    EXPECT_EQ(limiter.limited() > 0, c.limited);
+    if (!c.limited) {
+        float off = 0.0f;
+        for (size_t i = TruePeakLimiter::kDelayFrames; i < out.size(); ++i)
+            off = std::max(off, std::abs(out[i] - in[i - TruePeakLimiter::kDelayFrames]));
+        EXPECT_EQ(off, 0.0f) << "a quiet signal is changed, or not just delayed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TruePeaks,
+                         ::testing::Values(PeakCase{"Quiet", 0.5, false}, PeakCase{"SamplesUnderCeilingCrestsOver", 1.2, true},
+                                           PeakCase{"FarOver", 4.0, true}),
+                         [](const ::testing::TestParamInfo<PeakCase>& i) { return std::string(i.param.label); });
+
+// Sixteen of the loudest effects at once, over game 1's music, as the device gets the mix.
+TEST(Mix, SixteenLoudEffectsAtOnceStayUnderMinusOneDbTruePeak) {
+    BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    mix.waitUntilReady();
+    std::vector<std::pair<double, std::string>> byLevel;
+    for (const auto& name : book().names())
+        if (!isMusic(name)) byLevel.push_back({audio::measureLoudness(book().render(name)).momentaryMax, name});
+    std::sort(byLevel.rbegin(), byLevel.rend());
+    mix.play("music", "game1Music", kGameMusicVolume, true);
+    mix.waitUntilFed();
+    std::vector<float> part(44100 / 8), out(part.size() * 4);
+    for (size_t at = 0; at < out.size(); at += part.size()) {
+        for (size_t i = 0; i < 16; ++i) mix.play("fx", byLevel[i % 8].second, 1.0f, false);
+        mix.renderOutput(part.data(), part.size());
+        std::copy(part.begin(), part.end(), out.begin() + long(at));
+    }
+    EXPECT_GT(mix.limitedFrames(), 0u) << "the fixture should need the limiter";
+    const double peak = truePeakDb(out);
+    EXPECT_LE(peak, -1.0);
+    std::printf("16 loud effects over the music: %.2f dBTP\n", peak);
+}
+
+// A tap's sound is not held up behind music: at a scene start, with a minute-long loop to level and
+// stream, an effect nobody asked for yet is made within a few milliseconds of being played. With a
+// device buffer (512 frames, 11.6 ms) on top, that is its sound within 20 ms of the tap.
+TEST(BusAudioWorker, AnEffectIsMadeFirstWhileMusicIsBeingMade) {
+    double best = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt) {  // the best of three, against a busy machine
+        BusAudio mix(book(), 44100, 1.0f, 1.0f);
+        mix.play("music", "game1Music", kGameMusicVolume, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the worker is on the music
+        ASSERT_FALSE(mix.ready("game1Music")) << "the fixture needs the music still being made";
+        const auto tapped = std::chrono::steady_clock::now();
+        mix.play("fx", "buttonSound", 1.0f, false);
+        while (!mix.ready("buttonSound")) std::this_thread::yield();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tapped).count());
+    }
+    const double device = 1000.0 * DeviceAudio::kBufferFrames / 44100.0;
+    std::printf("effect made %.2f ms after it was played; with the device's buffer %.1f ms\n", best, best + device);
+    EXPECT_LE(best + device, 20.0);
+}
+
 
 TEST(Mix, TheLoudestEffectsTogetherOverMusicNeverClip) {
     BusAudio mix(book(), 44100, 1.0f, 1.0f);

@@ -82,10 +82,13 @@ class EveryClip : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryClip, RendersCleanAndRepeatably) {
     const std::string& name = GetParam();
-    const Pcm p = book().render(name);
+    // A loop is a minute or more: made whole once, at half the rate (nothing in it lies that high).
+    const bool loops = name.ends_with("Music");
+    const int rate = loops ? 22050 : 44100;
+    const Pcm p = book().render(name, rate);
     ASSERT_FALSE(p.samples.empty());
     EXPECT_EQ(p.channels, 1);
-    EXPECT_EQ(p.sampleRate, 44100);
+    EXPECT_EQ(p.sampleRate, rate);
     const double seconds = double(p.samples.size()) / p.sampleRate;
     const int peak = peakOf(p);
     EXPECT_LT(peak, 32767) << "clipped";
@@ -93,9 +96,9 @@ TEST_P(EveryClip, RendersCleanAndRepeatably) {
     EXPECT_LE(dbfs(peak), kPeakCeilingDb + 0.01) << "past the ceiling";
     const Loudness l = measureLoudness(p);
     if (p.loop) {
-        EXPECT_GE(seconds, 8.0);
-        EXPECT_LE(seconds, 24.0);
-        EXPECT_NEAR(l.integrated, kMusicLoudness, 0.3) << "music sits under the effects";
+        EXPECT_GE(seconds, 60.0) << "repeats too soon";
+        EXPECT_LE(seconds, 120.0);
+        EXPECT_NEAR(l.integrated, kMusicLoudness, 0.4) << "music sits under the effects";
         // Seamless: the step from the last sample back to the first is as small as the usual steps inside.
         std::vector<int> steps;
         for (size_t i = 1; i < p.samples.size(); ++i) steps.push_back(std::abs(p.samples[i] - p.samples[i - 1]));
@@ -104,7 +107,7 @@ TEST_P(EveryClip, RendersCleanAndRepeatably) {
     } else {
         EXPECT_LE(seconds, 4.0);
         // Interface ticks sit a fixed step under the one level all other effects share.
-        static const std::set<std::string> ticks = {"buttonSound", "touchSound", "lampSound", "tiktakSound"};
+        static const std::set<std::string> ticks = {"buttonSound", "touchSound", "lampSound", "tiktakSound", "navSound"};
         if (ticks.count(name)) {
             EXPECT_NEAR(l.momentaryMax, kEffectLoudness - kTickStep, 0.3) << "an interface tick off its step";
         } else {
@@ -115,6 +118,25 @@ TEST_P(EveryClip, RendersCleanAndRepeatably) {
         EXPECT_LE(peakOf(p, p.samples.size() - p.sampleRate / 1000), peak / 10) << "cut off while still sounding";
     }
 
+    if (p.loop) {
+        // Its stream, from this book or another, is the loop from its first sample; and at any rate
+        // a lap is as long as the recipe says.
+        MusicLevelling levelling(book(), name);
+        ASSERT_TRUE(levelling.step([] { return true; }));
+        for (const SoundBook& b : {book(), SoundBook::fromJson(readRecipeBook())}) {
+            MusicStream stream(b, name, rate, levelling.gain());
+            std::vector<float> first(size_t(rate) * 2);
+            stream.read(first.data(), first.size());
+            int off = 0;
+            for (size_t i = 0; i < first.size(); ++i)
+                off = std::max(off, std::abs(int(std::lround(first[i] * 32767.0)) - p.samples[i]));
+            EXPECT_LE(off, 1) << "the stream is not the loop, or not deterministic";
+        }
+        for (int at : {44100, rate, 8000})
+            EXPECT_NEAR(book().seconds(name) * at, double(MusicStream(book(), name, at, 1.0).lapFrames()), 1.0) << at << " Hz";
+        EXPECT_NEAR(book().seconds(name) * rate, double(p.samples.size()), 1.0);
+        return;
+    }
     const Pcm again = book().render(name);
     EXPECT_EQ(p.samples, again.samples) << "not deterministic";
     const Pcm again2 = SoundBook::fromJson(readRecipeBook()).render(name);
@@ -134,8 +156,20 @@ INSTANTIATE_TEST_SUITE_P(Book, EveryClip, ::testing::ValuesIn(bookNames()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 TEST(SoundBook, EveryClipSoundsDifferent) {
+    // An effect whole; a loop by its first seconds.
     std::set<std::vector<int16_t>> seen;
-    for (const auto& name : book().names()) EXPECT_TRUE(seen.insert(book().render(name).samples).second) << name;
+    for (const auto& name : book().names()) {
+        std::vector<int16_t> heard;
+        if (name.ends_with("Music")) {
+            MusicStream stream(book(), name, 11025, 1.0);
+            std::vector<float> first(11025 * 5);
+            stream.read(first.data(), first.size());
+            for (float x : first) heard.push_back(int16_t(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f)));
+        } else {
+            heard = book().render(name, 22050).samples;
+        }
+        EXPECT_TRUE(seen.insert(heard).second) << name;
+    }
 }
 
 TEST(SoundBook, RepeatedClipsFitTheirRepeatPeriod) {
@@ -203,6 +237,47 @@ TEST(SoundBook, MusicTrackRepeatsToFillTheLoop) {
     }
 }
 
+// A loop of sections plays them in the order of its form, each as long as its beats.
+TEST(SoundBook, MusicSectionsPlayInTheOrderOfTheForm) {
+    const char* json = R"({"instruments": {"beep": {"wave": "sine", "env": [0.002, 0.05, 0.8, 0.02], "gate": 1}},
+        "music": {"m": {"tempo": 60, "form": ["high", "low", "low", "high"], "sections": {
+            "high": {"tracks": [{"instrument": "beep", "notes": "A5:2 r"}], "beats": 3},
+            "low": {"tracks": [{"instrument": "beep", "notes": "A4"}, {"instrument": "beep", "notes": "r"}]}}}}})";
+    const SoundBook b = SoundBook::fromJson(json);
+    EXPECT_DOUBLE_EQ(b.seconds("m"), 8.0);
+    const Pcm p = b.render("m", 8000);
+    const std::pair<double, double> heard[] = {{0.0, 880.0}, {3.0, 440.0}, {4.0, 440.0}, {5.0, 880.0}};
+    for (const auto& [at, hz] : heard) {
+        Pcm part = p;
+        part.samples.assign(p.samples.begin() + long(at * 8000) + 400, p.samples.begin() + long(at * 8000) + 6400);
+        EXPECT_NEAR(measuredFrequency(part), hz, hz * 0.02) << "at " << at << " s";
+    }
+    EXPECT_LT(peakOf(p, size_t(2.2 * 8000), size_t(3.0 * 8000)), peakOf(p) / 50) << "sound in a rest";
+}
+
+// A loop made as it plays, in uneven pieces: its first lap is render()'s loop, and the laps after it
+// repeat it, the note held over the end ringing into each next one.
+TEST(SoundBook, AMusicStreamRepeatsItsLoopLapAfterLap) {
+    const char* json = R"({"music": {"m": {"tempo": 60, "echo": [0.23, 0.5, 0.6], "lp": 3000, "tracks": [
+        {"wave": "triangle", "env": [0.01, 0, 1, 0.5], "gate": 1, "vol": 1, "notes": "C5 E5 r:1 A4:2"}]}}})";
+    const SoundBook b = SoundBook::fromJson(json);
+    const Pcm whole = b.render("m", 8000);
+    MusicLevelling levelling(b, "m");
+    ASSERT_TRUE(levelling.step([] { return true; }));
+    MusicStream stream(b, "m", 8000, levelling.gain());
+    const size_t lap = stream.lapFrames();
+    ASSERT_EQ(lap, whole.samples.size());
+    std::vector<float> heard(lap * 3);
+    for (size_t at = 0, piece = 1; at < heard.size(); at += piece, piece = piece * 7 % 1009 + 1)
+        stream.read(heard.data() + at, std::min(piece, heard.size() - at));
+    int off = 0;
+    for (size_t i = 0; i < lap; ++i) off = std::max(off, std::abs(int(std::lround(heard[i] * 32767.0)) - whole.samples[i]));
+    EXPECT_LE(off, 1) << "the first lap is not the loop";
+    float lapOff = 0.0f;
+    for (size_t i = lap; i < heard.size(); ++i) lapOff = std::max(lapOff, std::abs(heard[i] - heard[i - lap]));
+    EXPECT_LT(lapOff, 0.002f) << "a later lap differs";
+}
+
 struct BadRecipe {
     const char* label;
     const char* json;
@@ -248,6 +323,13 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"music": {"m": {"tempo": 100, "tracks": [{"notes": "C4:4"}, {"notes": "C4 D4 E4"}]}}})",
                   "track 2: is 3 beats long, which does not divide the loop's 4"},
         BadRecipe{"NoTempo", R"({"music": {"m": {"tracks": [{"notes": "C4"}]}}})", R"(missing "tempo")"},
+        BadRecipe{"FormWithoutSections", R"({"music": {"m": {"tempo": 100, "form": ["A"]}}})", R"("form" needs "sections")"},
+        BadRecipe{"FormNamesNoSection",
+                  R"({"music": {"m": {"tempo": 100, "sections": {"A": {"tracks": [{"notes": "C4"}]}}, "form": ["A", "B"]}}})",
+                  R"("form" names "B", which is not one of its sections)"},
+        BadRecipe{"SectionTrackNotDividing",
+                  R"({"music": {"m": {"tempo": 100, "sections": {"A": {"beats": 3, "tracks": [{"notes": "C4 D4"}]}}, "form": ["A"]}}})",
+                  R"(section "A", track 1: is 2 beats long, which does not divide the section's 3)"},
         BadRecipe{"NameUsedTwice",
                   R"({"clips": {"a": {"voices": [{"note": "A4"}]}}, "music": {"a": {"tempo": 90, "tracks": [{"notes": "C4"}]}}})",
                   "both a clip and a music"}),

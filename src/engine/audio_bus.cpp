@@ -10,6 +10,10 @@
 
 namespace pimbo::engine {
 
+namespace {
+constexpr size_t kPiece = 1024;  // a music stream is topped up this many samples at a time
+}
+
 std::shared_ptr<const ClipSlot> ClipSlot::holding(std::shared_ptr<const MixClip> clip) {
     auto slot = std::make_shared<ClipSlot>(clip && clip->music);
     slot->fill(std::move(clip));
@@ -20,6 +24,86 @@ void ClipSlot::fill(std::shared_ptr<const MixClip> clip) {
     if (arrived()) return;
     clip_ = std::move(clip);
     arrived_.store(true, std::memory_order_release);
+}
+
+MusicFeed::MusicFeed(size_t capacity, size_t lapFrames) : ring_(std::max<size_t>(1, capacity), 0.0f), lap_(lapFrames) {}
+
+size_t MusicFeed::room() const {
+    return ring_.size() - (written_.load(std::memory_order_relaxed) - taken_.load(std::memory_order_acquire));
+}
+
+void MusicFeed::write(const float* samples, size_t count) {
+    size_t w = written_.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < count; ++i, ++w) ring_[w % ring_.size()] = samples[i];
+    written_.store(w, std::memory_order_release);
+}
+
+size_t MusicFeed::read(float* out, size_t count) {
+    size_t t = taken_.load(std::memory_order_relaxed);
+    const size_t n = std::min(count, written_.load(std::memory_order_acquire) - t);
+    for (size_t i = 0; i < n; ++i, ++t) out[i] = ring_[t % ring_.size()];
+    taken_.store(t, std::memory_order_release);
+    return n;
+}
+
+TruePeakLimiter::TruePeakLimiter(int sampleRate)
+    : delay_(kLookahead, 0.0f), needed_(kLookahead, 1.0f), smoothed_(kLookahead, 1.0f), sum_(kLookahead) {
+    // Windowed-sinc interpolators for the points a quarter, a half and three quarters of the way
+    // from the sample kTaps/2 back to the next one.
+    constexpr double kPi = 3.141592653589793;
+    for (size_t p = 0; p < 3; ++p) {
+        const double frac = 0.25 * double(p + 1);
+        double total = 0.0;
+        for (size_t t = 0; t < kTaps; ++t) {
+            const double d = double(kTaps / 2) - 1.0 + frac - double(t) + 0.0;  // distance from tap t
+            const double x = kPi * d;
+            const double sinc = std::abs(d) < 1e-9 ? 1.0 : std::sin(x) / x;
+            const double window = 0.5 + 0.5 * std::cos(kPi * d / (double(kTaps) / 2.0 + 0.5));
+            phases_[p][t] = static_cast<float>(sinc * window);
+            total += sinc * window;
+        }
+        for (float& c : phases_[p]) c = static_cast<float>(c / total);
+    }
+    release_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.08 * sampleRate)));
+}
+
+float TruePeakLimiter::truePeak() const {
+    float peak = std::abs(recent_[kTaps / 2 - 1]);
+    for (const auto& phase : phases_) {
+        float v = 0.0f;
+        for (size_t t = 0; t < kTaps; ++t) v += phase[t] * recent_[t];
+        peak = std::max(peak, std::abs(v));
+    }
+    return peak;
+}
+
+void TruePeakLimiter::process(float* samples, size_t frames) {
+    for (size_t i = 0; i < frames; ++i) {
+        std::copy(recent_.begin() + 1, recent_.end(), recent_.begin());
+        recent_[kTaps - 1] = samples[i];
+        // The gain the sample kTaps/2 - 1 back may have, the least over the lookahead window, and
+        // that with the release: it never lets a sample in the window out above the ceiling.
+        const float peak = truePeak();
+        needed_[at_] = peak > kCeiling ? kCeiling / peak : 1.0f;
+        float least = 1.0f;
+        for (float g : needed_) least = std::min(least, g);
+        gain_ = std::min(least, gain_ + (1.0f - gain_) * release_);
+        sum_ += gain_ - smoothed_[at_];
+        smoothed_[at_] = gain_;
+        if (++at_ == kLookahead) {
+            at_ = 0;
+            sum_ = 0.0;  // against drift
+            for (float g : smoothed_) sum_ += g;
+        }
+        // The mean of the window's gains is at most the least that any sample in it needs.
+        const float applied = static_cast<float>(std::min(1.0, sum_ / double(kLookahead)));
+        delay_[delayAt_] = recent_[kTaps / 2 - 1];
+        delayAt_ = (delayAt_ + 1) % delay_.size();
+        const float out = delay_[delayAt_];  // kLookahead - 1 behind the gain's newest sample
+        if (applied < 0.9999f) ++limited_;
+        samples[i] = out * applied;
+        ++count_;
+    }
 }
 
 AudioBus::AudioBus(int sampleRate)
@@ -34,7 +118,7 @@ void AudioBus::setBusVolumes(float music, float effects) {
 }
 
 float AudioBus::target(const Voice& v) const {
-    return std::clamp(v.volume, 0.0f, 1.0f) * kBusGain * (v.music ? musicVolume_ : effectsVolume_);
+    return std::clamp(v.volume, 0.0f, 1.0f) * (v.music ? kMusicBusGain * musicVolume_ : kBusGain * effectsVolume_);
 }
 
 void AudioBus::rampTo(Voice& v, float to, double seconds) {
@@ -56,18 +140,38 @@ VoiceId AudioBus::play(std::shared_ptr<const ClipSlot> slot, float volume, bool 
     v.loop = loop;
     v.volume = volume;
     if (paused) v.state = State::Paused;
-    if (const MixClip* c = slot->clip()) start(v, c);
+    if (const MixClip* c = slot->clip()) {
+        v.clip = c;
+        start(v, c->samples.front());
+    }
     v.slot = std::move(slot);
     VoiceId id = next_++;
     voices_.emplace(id, std::move(v));
     return id;
 }
 
-void AudioBus::start(Voice& v, const MixClip* clip) {
-    v.clip = clip;
+VoiceId AudioBus::play(std::shared_ptr<MusicFeed> feed, float volume, bool loop, bool paused) {
+    if (!feed || feed->failed()) return 0;
+    std::lock_guard lock(mutex_);
+    Voice v;
+    v.music = true;
+    v.loop = loop;
+    v.volume = volume;
+    if (paused) v.state = State::Paused;
+    if (feed->started()) {
+        v.fed = true;
+        start(v, feed->first());
+    }
+    v.feed = std::move(feed);
+    VoiceId id = next_++;
+    voices_.emplace(id, std::move(v));
+    return id;
+}
+
+void AudioBus::start(Voice& v, float first) {
     v.pos = 0;
     const float to = v.state == State::Playing ? target(v) : 0.0f;
-    if (std::abs(clip->samples.front()) < 1e-4f) {
+    if (std::abs(first) < 1e-4f) {
         // The clip itself starts from silence, so its first sample plays at its level at once.
         v.level = to;
         v.step = 0.0f;
@@ -78,10 +182,18 @@ void AudioBus::start(Voice& v, const MixClip* clip) {
 }
 
 bool AudioBus::await(Voice& v, size_t frames) {
-    if (v.slot->arrived()) {
+    if (v.feed) {
+        if (v.feed->failed()) return false;
+        if (v.feed->started()) {
+            v.fed = true;
+            start(v, v.feed->first());
+            return true;
+        }
+    } else if (v.slot->arrived()) {
         const MixClip* c = v.slot->clip();
         if (!c || c->samples.empty()) return false;
-        start(v, c);
+        v.clip = c;
+        start(v, c->samples.front());
         return true;
     }
     if (v.state == State::Pausing) v.state = State::Paused;
@@ -114,7 +226,7 @@ void AudioBus::stop(VoiceId id) {
     auto it = voices_.find(id);
     if (it == voices_.end()) return;
     Voice& v = it->second;
-    if (v.state == State::Paused || !v.clip) {  // silent already
+    if (v.state == State::Paused || !(v.clip || v.fed)) {  // silent already
         voices_.erase(it);
         return;
     }
@@ -157,13 +269,13 @@ void AudioBus::render(float* out, size_t frames) {
     std::fill(out, out + frames, 0.0f);
     for (auto it = voices_.begin(); it != voices_.end();) {
         Voice& v = it->second;
-        if (!v.clip) {
+        if (!v.clip && !v.fed) {
             // Still being made: silent until it arrives, then it starts with this block.
             if (!await(v, frames)) {
                 it = voices_.erase(it);
                 continue;
             }
-            if (!v.clip) {
+            if (!v.clip && !v.fed) {
                 ++it;
                 continue;
             }
@@ -172,7 +284,26 @@ void AudioBus::render(float* out, size_t frames) {
             ++it;
             continue;
         }
-        const std::vector<float>& s = v.clip->samples;
+        // A clip is read where the voice is; a feed gives this block's samples (silence for any it
+        // has not made in time), and a lap when it does not loop.
+        const float* s = nullptr;
+        size_t length = 0;
+        if (v.feed) {
+            if (v.feed->failed()) {
+                it = voices_.erase(it);
+                continue;
+            }
+            size_t want = frames;
+            if (!v.loop) want = std::min(want, v.feed->lapFrames() > v.pos ? v.feed->lapFrames() - v.pos : 0);
+            if (fed_.size() < frames) fed_.resize(frames);
+            const size_t got = v.feed->read(fed_.data(), want);
+            std::fill(fed_.begin() + static_cast<long>(got), fed_.begin() + static_cast<long>(want), 0.0f);
+            s = fed_.data();
+            length = want;
+        } else {
+            s = v.clip->samples.data();
+            length = v.clip->samples.size();
+        }
         const float goal = v.state == State::Playing ? target(v) : 0.0f;
         bool done = false;
         for (size_t i = 0; i < frames; ++i) {
@@ -184,8 +315,17 @@ void AudioBus::render(float* out, size_t frames) {
                 else done = true;
                 break;
             }
+            if (v.feed) {
+                if (i >= length) {
+                    done = true;
+                    break;
+                }
+                out[i] += s[i] * v.level;
+                ++v.pos;
+                continue;
+            }
             out[i] += s[v.pos] * v.level;
-            if (++v.pos >= s.size()) {
+            if (++v.pos >= length) {
                 if (!v.loop) {
                     done = true;
                     break;
@@ -230,37 +370,55 @@ std::shared_ptr<MixClip> BusAudio::toMixClip(const audio::Pcm& pcm, bool music) 
 }
 
 BusAudio::BusAudio(const audio::SoundBook& book, int sampleRate, float musicVolume, float effectsVolume)
-    : bus_(sampleRate), book_(book) {
+    : bus_(sampleRate), limiter_(sampleRate), book_(book) {
+    start();
+#if PIMBO_THREADS
+    threaded_ = true;
+    worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
+#endif
     bus_.setBusVolumes(musicVolume, effectsVolume);
+}
+
+BusAudio::BusAudio(const audio::SoundBook& book, int sampleRate, float musicVolume, float effectsVolume, NoWorker)
+    : bus_(sampleRate), limiter_(sampleRate), book_(book) {
+    start();
+    bus_.setBusVolumes(musicVolume, effectsVolume);
+}
+
+void BusAudio::start() {
     for (const std::string& name : book_.names()) {
         const bool music = isMusicClip(name);
         slots_[name].slot = std::make_shared<ClipSlot>(music);
         if (!music) unasked_.push_back(name);
     }
     missing_ = slots_.size();
-#if PIMBO_THREADS
-    worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
-#endif
 }
 
 BusAudio::~BusAudio() {
 #if PIMBO_THREADS
-    worker_.request_stop();
-    worker_.join();
+    if (threaded_) {
+        worker_.request_stop();
+        worker_.join();
+    }
 #endif
 }
 
 void BusAudio::ask(const std::string& name, Entry& e) {
     if (e.queued) return;
     e.queued = true;
-    asked_.push_back(name);
+    if (e.slot->music()) {
+        toLevel_.push_back(name);
+    } else {
+        asked_.push_back(name);
+        waitingEffects_.fetch_add(1, std::memory_order_relaxed);
+    }
 #if PIMBO_THREADS
     wake_.notify_one();
 #endif
 }
 
-bool BusAudio::takeNext(std::string& name, std::shared_ptr<ClipSlot>& slot) {
-    while (!asked_.empty() || !unasked_.empty()) {
+bool BusAudio::takeNext(std::string& name, std::shared_ptr<ClipSlot>& slot, bool askedOnly) {
+    while (!asked_.empty() || (!askedOnly && !unasked_.empty())) {
         if (!asked_.empty()) {
             name = std::move(asked_.front());
             asked_.pop_front();
@@ -286,90 +444,242 @@ void BusAudio::deliver(ClipSlot& slot, std::shared_ptr<const MixClip> clip) {
     made_.notify_all();
 }
 
-#if PIMBO_THREADS
-void BusAudio::work(std::stop_token stop) {
-    for (;;) {
+// Continues the effect being made, or starts the next: one asked for first, else (unless
+// `askedOnly`) one nobody asked for yet. False when there was none.
+bool BusAudio::makeEffect(const std::function<bool()>& goOn, bool askedOnly) {
+    if (!making_) {
         std::string name;
         std::shared_ptr<ClipSlot> slot;
+        bool asked = false;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, stop, [this] { return !asked_.empty() || !unasked_.empty(); });
-            if (stop.stop_requested()) return;
-            if (!takeNext(name, slot)) continue;
+            std::lock_guard lock(mutex_);
+            asked = !asked_.empty();
+            if (!takeNext(name, slot, askedOnly)) return false;
         }
-        std::shared_ptr<const MixClip> clip;
         try {
-            audio::Pcm pcm = book_.render(name, bus_.sampleRate(), [&stop] { return stop.stop_requested(); });
-            if (stop.stop_requested()) return;
-            clip = toMixClip(pcm, slot->music());
+            making_.emplace(Making{name, slot, audio::ClipRendering(book_, name, bus_.sampleRate()), asked});
         } catch (const std::exception& e) {
             platform::log(std::string("no sound for ") + name + ": " + e.what());
+            if (asked) waitingEffects_.fetch_sub(1, std::memory_order_relaxed);
+            deliver(*slot, nullptr);
+            return true;
         }
-        deliver(*slot, std::move(clip));
+    }
+    std::shared_ptr<const MixClip> clip;
+    try {
+        if (!making_->job.step(goOn)) return true;
+        clip = toMixClip(making_->job.take(), false);
+    } catch (const std::exception& e) {
+        platform::log(std::string("no sound for ") + making_->name + ": " + e.what());
+    }
+    Making made = std::move(*making_);
+    making_.reset();
+    if (made.asked) waitingEffects_.fetch_sub(1, std::memory_order_relaxed);
+    deliver(*made.slot, std::move(clip));
+    return true;
+}
+
+// Levels the next loop asked for, else tops up every music stream; false when all were full.
+bool BusAudio::serveMusic(const std::function<bool()>& goOn) {
+    const int rate = bus_.sampleRate();
+    std::string levelling;
+    std::vector<std::shared_ptr<Stream>> streams;
+    {
+        std::lock_guard lock(mutex_);
+        if (!toLevel_.empty()) levelling = toLevel_.front();
+        std::erase_if(streams_, [](const auto& s) { return s->feed.expired(); });
+        streams = streams_;
+    }
+    if (!levelling.empty()) {
+        Entry& e = slots_.at(levelling);
+        try {
+            if (!e.levelling) e.levelling.emplace(book_, levelling);
+            if (!e.levelling->step(goOn)) return true;
+            e.gain = e.levelling->gain();
+            audio::MusicStream head(book_, levelling, rate, e.gain);
+            e.head.resize(std::min(head.lapFrames(), static_cast<size_t>(kHeadSeconds * rate)));
+            head.read(e.head.data(), e.head.size());
+            e.levelled.store(true, std::memory_order_release);
+        } catch (const std::exception& ex) {
+            platform::log(std::string("no sound for ") + levelling + ": " + ex.what());
+            e.failed.store(true, std::memory_order_release);
+        }
+        e.levelling.reset();
+        {
+            std::lock_guard lock(mutex_);
+            toLevel_.pop_front();
+            --missing_;
+        }
+        made_.notify_all();
+        return true;
+    }
+    bool worked = false;
+    for (const auto& s : streams) {
+        const std::shared_ptr<MusicFeed> feed = s->feed.lock();
+        if (!feed) continue;
+        Entry& e = slots_.at(s->name);
+        if (e.failed.load(std::memory_order_acquire)) {
+            feed->fail();
+            continue;
+        }
+        if (!e.levelled.load(std::memory_order_acquire)) continue;
+        if (!s->headWritten) {
+            feed->write(e.head.data(), std::min(e.head.size(), feed->room()));
+            s->headWritten = true;
+            worked = true;
+        }
+        try {
+            if (!s->stream) {
+                s->stream.emplace(book_, s->name, rate, e.gain, e.head.size());
+                worked = true;
+            }
+            float piece[kPiece];
+            while (feed->room() >= kPiece) {
+                if (!goOn()) return true;
+                s->stream->read(piece, kPiece);
+                feed->write(piece, kPiece);
+                worked = true;
+            }
+        } catch (const std::exception& ex) {
+            platform::log(std::string("no sound for ") + s->name + ": " + ex.what());
+            feed->fail();
+        }
+    }
+    return worked;
+}
+
+bool BusAudio::workOnce(const std::function<bool()>& goOn) {
+    // Effects asked for first; music, and an effect nobody asked for, give way to them at their next
+    // piece (that effect starts again later).
+    const bool waiting = waitingEffects_.load(std::memory_order_relaxed) > 0;
+    if (making_ && !making_->asked && waiting) {
+        std::lock_guard lock(mutex_);
+        slots_.at(making_->name).queued = false;
+        unasked_.push_front(making_->name);
+        making_.reset();
+    }
+    if (making_ && making_->asked) return makeEffect(goOn, true);
+    if (waiting && makeEffect(goOn, true)) return true;
+    auto givesWay = [&] { return goOn() && waitingEffects_.load(std::memory_order_relaxed) == 0; };
+    if (serveMusic(givesWay)) return true;
+    return makeEffect(givesWay, false);
+}
+
+#if PIMBO_THREADS
+void BusAudio::work(std::stop_token stop) {
+    auto goOn = [&stop] { return !stop.stop_requested(); };
+    while (!stop.stop_requested()) {
+        if (workOnce(goOn)) continue;
+        // Nothing to do: wait for an ask, and look at the streams now and then as the mix eats them.
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, stop, std::chrono::milliseconds(20),
+                       [this] { return !asked_.empty() || !toLevel_.empty(); });
+    }
+}
+#endif
+
+// Works for about `seconds`, a piece at a time.
+bool BusAudio::makeSome(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto goOn = [until] { return std::chrono::steady_clock::now() < until; };
+    do {
+        if (!workOnce(goOn)) return false;
+    } while (goOn());
+    return true;
+}
+
+// A slice of each frame: enough to make a short effect within a frame or two and keep the music a
+// second ahead, little enough to keep a 60 Hz frame on time while a loop is levelled.
+void BusAudio::update() {
+    if (!threaded_) makeSome(0.004);
+}
+
+void BusAudio::makeEverythingAsked() {
+    auto always = [] { return true; };
+    for (;;) {
+        if (making_ || waitingEffects_.load(std::memory_order_relaxed) > 0) {
+            makeEffect(always, true);
+            continue;
+        }
+        if (!serveMusic(always)) return;
     }
 }
 
 void BusAudio::waitUntilReady() {
     std::unique_lock lock(mutex_);
     for (auto& [name, e] : slots_) ask(name, e);
-    made_.wait(lock, [this] { return missing_ == 0; });
-}
-#else
-// Makes clips for about `seconds` of the frame loop's time, a few notes at a time.
-bool BusAudio::makeSome(double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    auto goOn = [until] { return std::chrono::steady_clock::now() < until; };
-    do {
-        if (!making_) {
-            std::string name;
-            std::shared_ptr<ClipSlot> slot;
-            {
-                std::lock_guard lock(mutex_);
-                if (!takeNext(name, slot)) return false;
-            }
-            try {
-                making_.emplace(Making{name, slot, audio::ClipRendering(book_, name, bus_.sampleRate())});
-            } catch (const std::exception& e) {
-                platform::log(std::string("no sound for ") + name + ": " + e.what());
-                deliver(*slot, nullptr);
-                continue;
-            }
-        }
-        std::shared_ptr<const MixClip> clip;
-        try {
-            if (!making_->job.step(goOn)) return true;
-            clip = toMixClip(making_->job.take(), making_->slot->music());
-        } catch (const std::exception& e) {
-            platform::log(std::string("no sound for ") + making_->name + ": " + e.what());
-        }
-        Making made = std::move(*making_);
-        making_.reset();
-        deliver(*made.slot, std::move(clip));
-    } while (goOn());
-    return true;
-}
-
-// A slice of each frame: enough to make a short effect within a frame or two, little enough to
-// keep a 60 Hz frame on time while a music loop is made over a second or so.
-void BusAudio::update() { makeSome(0.004); }
-
-void BusAudio::waitUntilReady() {
-    for (auto& [name, e] : slots_) ask(name, e);
+    if (threaded_) {
+        made_.wait(lock, [this] { return missing_ == 0; });
+        return;
+    }
+    lock.unlock();
     while (makeSome(1.0)) {
     }
 }
+
+void BusAudio::waitUntilFed() {
+    if (!threaded_) {
+        makeEverythingAsked();
+        return;
+    }
+#if PIMBO_THREADS
+    for (;;) {
+        bool fed = true;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& s : streams_)
+                if (auto feed = s->feed.lock(); feed && !feed->failed() && feed->room() >= kPiece) fed = false;
+        }
+        if (fed) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 #endif
+}
+
+void BusAudio::renderOutput(float* out, size_t frames) {
+    bus_.render(out, frames);
+    for (size_t i = 0; i < frames; ++i) out[i] *= kOutputGain;
+    limiter_.process(out, frames);
+}
 
 VoiceId BusAudio::play(const std::string&, const std::string& name, float volume, bool loop) {
     auto it = slots_.find(name);
     if (it == slots_.end()) return 0;
+    Entry& e = it->second;
     const bool held = suspended_;
-    if (held && !loop && !it->second.slot->music()) return 0;  // out of sight, and too late at wake
-    if (!it->second.slot->arrived()) {
-        std::lock_guard lock(mutex_);
-        ask(name, it->second);
+    const bool music = e.slot->music();
+    if (held && !loop && !music) return 0;  // out of sight, and too late at wake
+    if (music) {
+        if (e.failed.load(std::memory_order_acquire)) return 0;
+        const int rate = bus_.sampleRate();
+        // Room for a second and a little more, as it is topped up a piece at a time.
+        auto feed = std::make_shared<MusicFeed>(static_cast<size_t>(kAheadSeconds * rate) + 2 * kPiece,
+                                                static_cast<size_t>(std::lround(book_.seconds(name) * rate)));
+        auto s = std::make_shared<Stream>();
+        s->name = name;
+        s->feed = feed;
+        // A levelled loop starts at once with its first moments; the worker goes on from there.
+        if (e.levelled.load(std::memory_order_acquire)) {
+            feed->write(e.head.data(), std::min(e.head.size(), feed->room()));
+            s->headWritten = true;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            ask(name, e);
+            streams_.push_back(std::move(s));
+#if PIMBO_THREADS
+            wake_.notify_one();
+#endif
+        }
+        const VoiceId v = bus_.play(std::move(feed), volume, loop, held);
+        if (held && v) held_.insert(v);
+        return v;
     }
-    const VoiceId v = bus_.play(it->second.slot, volume, loop, held);
+    if (!e.slot->arrived()) {
+        std::lock_guard lock(mutex_);
+        ask(name, e);
+    }
+    const VoiceId v = bus_.play(e.slot, volume, loop, held);
     if (held && v) held_.insert(v);
     return v;
 }
@@ -398,7 +708,9 @@ void BusAudio::release(VoiceId v) {
 
 bool BusAudio::ready(const std::string& name) const {
     auto it = slots_.find(name);
-    return it != slots_.end() && it->second.slot->arrived();
+    if (it == slots_.end()) return false;
+    if (it->second.slot->music()) return it->second.levelled.load(std::memory_order_acquire);
+    return it->second.slot->arrived();
 }
 
 std::vector<VoiceId> AudioBus::playingVoices() const {

@@ -133,7 +133,7 @@ void DeviceAudio::fill(void* link, uint8_t* stream, int bytes) {
     const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(d.format) / 8) * std::max(1, d.channels);
     const size_t frames = static_cast<size_t>(bytes) / frameBytes;
     if (a->scratch_.size() < frames) a->scratch_.resize(frames);
-    a->render(a->scratch_.data(), frames);
+    a->renderOutput(a->scratch_.data(), frames);
     writeDeviceSamples(a->scratch_.data(), frames, d, stream);
 }
 

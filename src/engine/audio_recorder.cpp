@@ -1,5 +1,13 @@
 #include "engine/audio_recorder.h"
 
+#include <SDL.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio_device.h"
+
 namespace pimbo::engine {
 
 AudioRecorder::AudioRecorder(std::function<double(const std::string&)> clipSeconds, std::function<double()> now)
@@ -100,6 +108,62 @@ void AudioRecorder::wake() {
 float AudioRecorder::volume(VoiceId v) const {
     auto it = voices_.find(v);
     return it == voices_.end() ? 0.0f : it->second.volume;
+}
+
+// ---------------------------------------------------------------- MixRecording
+
+std::unique_ptr<MixRecording> MixRecording::open(const audio::SoundBook& book, const std::string& path, float musicVolume,
+                                                 float effectsVolume, std::function<double()> now, std::string& why) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<MixRecording> r(new MixRecording(book, f, musicVolume, effectsVolume, std::move(now)));
+    r->writeHeader();
+    if (std::ferror(f)) {
+        why = "it cannot be written";
+        return nullptr;
+    }
+    return r;
+}
+
+MixRecording::MixRecording(const audio::SoundBook& book, std::FILE* file, float musicVolume, float effectsVolume,
+                           std::function<double()> now)
+    : BusAudio(book, kRate, musicVolume, effectsVolume, NoWorker{}), file_(file), now_(std::move(now)) {}
+
+MixRecording::~MixRecording() {
+    writeHeader();  // now with the length
+    std::fclose(file_);
+}
+
+void MixRecording::writeHeader() {
+    const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(frames_ * 4, 0xFFFFFFF0u - 36));
+    auto u32 = [](uint8_t* p, uint32_t v) {
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                     1,   0,   2,   0,   0, 0, 0, 0, 0,   0,   0,   0,   4,   0,   16,  0,   'd', 'a', 't', 'a'};
+    u32(h + 4, 36 + data);
+    u32(h + 24, kRate);
+    u32(h + 28, kRate * 4);
+    u32(h + 40, data);
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, file_);
+    std::fseek(file_, 0, SEEK_END);
+}
+
+void MixRecording::update() {
+    makeEverythingAsked();
+    const auto due = static_cast<uint64_t>(std::max(0.0, std::floor(now_() * kRate + 0.5)));
+    if (due <= frames_) return;
+    const size_t n = static_cast<size_t>(due - frames_);
+    mono_.resize(n);
+    stereo_.resize(n * 2);
+    renderOutput(mono_.data(), n);
+    writeDeviceSamples(mono_.data(), n, DeviceFormat{kRate, AUDIO_S16LSB, 2}, reinterpret_cast<uint8_t*>(stereo_.data()));
+    std::fwrite(stereo_.data(), sizeof(int16_t), stereo_.size(), file_);
+    frames_ = due;
 }
 
 }  // namespace pimbo::engine

@@ -2,12 +2,15 @@
 // The headless audio system: no device; it records every play, pause, resume and stop so tests can
 // check what sounded where. A clip counts as playing for its length (loops until stopped). It holds
 // and lets go of voices on suspend() and wake() as the window build's mix does.
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/audio_bus.h"
 
 namespace pimbo::engine {
 
@@ -57,6 +60,31 @@ private:
     VoiceId next_ = 1;
     float musicGain_ = 1, effectsGain_ = 1;
     bool suspended_ = false;
+};
+
+// A headless run's mix written to a WAV file (16-bit stereo, 44.1 kHz) exactly as the sound device
+// would get it: the same mix and limiter, both channels alike. Each frame it mixes up to the run's
+// clock; before that, every clip and loop asked for is made, so the file does not depend on how fast
+// the machine is (no effect is ever late or dropped, as one can be on a busy device).
+class MixRecording : public BusAudio {
+public:
+    static constexpr int kRate = 44100;
+    // Null, with the reason in `why`, when the file cannot be written.
+    static std::unique_ptr<MixRecording> open(const audio::SoundBook& book, const std::string& path, float musicVolume,
+                                              float effectsVolume, std::function<double()> now, std::string& why);
+    ~MixRecording() override;  // finishes the file
+    void update() override;
+    uint64_t frames() const { return frames_; }
+
+private:
+    MixRecording(const audio::SoundBook& book, std::FILE* file, float musicVolume, float effectsVolume,
+                 std::function<double()> now);
+    void writeHeader();
+    std::FILE* file_;
+    std::function<double()> now_;
+    uint64_t frames_ = 0;
+    std::vector<float> mono_;
+    std::vector<int16_t> stereo_;
 };
 
 }  // namespace pimbo::engine

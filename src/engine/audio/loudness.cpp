@@ -105,6 +105,70 @@ Loudness measureLoudness(const float* samples, size_t count, int sampleRate, boo
     return l;
 }
 
+LoudnessMeter::LoudnessMeter(int sampleRate) : hop_(std::max(1, sampleRate / 10)) {
+    const Biquad s = highShelf(sampleRate), p = highPass(sampleRate);
+    shelf_ = {s.b0, s.b1, s.b2, s.a1, s.a2};
+    pass_ = {p.b0, p.b1, p.b2, p.a1, p.a2};
+}
+
+double LoudnessMeter::weigh(float x) {
+    auto step = [](Stage& f, double v) {
+        const double y = f.b0 * v + f.z1;
+        f.z1 = f.b1 * v - f.a1 * y + f.z2;
+        f.z2 = f.b2 * v - f.a2 * y;
+        return y;
+    };
+    return step(pass_, step(shelf_, x));
+}
+
+void LoudnessMeter::settle(const float* samples, size_t count) {
+    for (size_t i = 0; i < count; ++i) weigh(samples[i]);
+}
+
+void LoudnessMeter::add(const float* samples, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        peak_ = std::max(peak_, std::abs(samples[i]));
+        const double w = weigh(samples[i]);
+        sum_ += w * w;
+        if (++inHop_ == hop_) {
+            hops_.push_back(sum_ / double(hop_));
+            sum_ = 0.0;
+            inHop_ = 0;
+        }
+    }
+}
+
+Loudness LoudnessMeter::loop() const {
+    Loudness l;
+    l.peakDb = peak_ > 0.0f ? 20.0 * std::log10(peak_) : -200.0;
+    std::vector<double> hops = hops_;
+    if (inHop_ > 0) hops.push_back(sum_ / double(inHop_));  // the last part of a hop
+    if (hops.empty()) return l;
+    // 400 ms windows every 100 ms, the last ones over the seam.
+    std::vector<double> blocks;
+    double loudest = 0.0;
+    for (size_t b = 0; b < hops.size(); ++b) {
+        double ms = 0.0;
+        for (size_t k = 0; k < 4; ++k) ms += hops[(b + k) % hops.size()];
+        blocks.push_back(ms / 4.0);
+        loudest = std::max(loudest, ms / 4.0);
+    }
+    l.momentaryMax = lufs(loudest);
+    auto gatedMean = [&](double gateLufs) {
+        double sum = 0.0;
+        int n = 0;
+        for (double b : blocks)
+            if (lufs(b) > gateLufs) {
+                sum += b;
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    const double absolute = gatedMean(-70.0);
+    l.integrated = absolute > 0.0 ? lufs(gatedMean(lufs(absolute) - 10.0)) : -200.0;
+    return l;
+}
+
 Loudness measureLoudness(const Pcm& pcm) {
     std::vector<float> mono(pcm.samples.size() / std::max(1, pcm.channels));
     for (size_t i = 0; i < mono.size(); ++i) {

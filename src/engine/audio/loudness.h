@@ -21,6 +21,29 @@ struct Loudness {
 Loudness measureLoudness(const float* samples, size_t count, int sampleRate, bool loop = false);
 Loudness measureLoudness(const Pcm& pcm);
 
+// Loudness of a stream of samples given a piece at a time, keeping only a number per 100 ms: for
+// loops too long to hold. Gated integrated loudness, momentary maximum (at 100 ms steps) and peak,
+// of everything added, measured as a loop (the last windows reach over into the first samples).
+class LoudnessMeter {
+public:
+    explicit LoudnessMeter(int sampleRate);
+    void settle(const float* samples, size_t count);  // runs the filters only, measuring nothing
+    void add(const float* samples, size_t count);
+    Loudness loop() const;
+
+private:
+    struct Stage {
+        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
+    };
+    double weigh(float x);
+    Stage shelf_, pass_;
+    size_t hop_;
+    size_t inHop_ = 0;
+    double sum_ = 0.0;
+    std::vector<double> hops_;  // mean square of each 100 ms
+    float peak_ = 0.0f;
+};
+
 // The K-weighting filter on its own, for callers that keep their own windows.
 std::vector<double> kWeighted(const float* samples, size_t count, int sampleRate);
 

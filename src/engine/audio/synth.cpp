@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -385,9 +387,6 @@ Recipe parseMusic(const std::string& name, const json& j, const json& instrument
     if (!f.has("tempo")) f.error("missing \"tempo\"");
     double tempo = f.number("tempo", 120.0, 20.0, 400.0);
     double spb = 60.0 / tempo;
-    if (!f.has("tracks")) f.error("missing \"tracks\"");
-    const json& tracks = f.raw("tracks");
-    if (!tracks.is_array() || tracks.empty()) f.error("\"tracks\" must be a non-empty array");
 
     struct Event {
         std::vector<double> freqs;  // empty: rest
@@ -398,94 +397,151 @@ Recipe parseMusic(const std::string& name, const json& j, const json& instrument
         double beats = 0.0;
         double hitFreq = 0.0;
         double vol = 1.0;
+        std::string where;
+        std::vector<std::pair<double, double>> spans;  // (first beat, beats) where the track plays
     };
     std::vector<Parsed> parsed;
     uint32_t base = fnv1a(name);
-    for (size_t ti = 0; ti < tracks.size(); ++ti) {
-        std::string where = f.where() + ", track " + std::to_string(ti + 1);
-        if (!tracks[ti].is_object()) fail(where, "must be a JSON object");
-        // Instrument first, then the track's own voice fields on top.
-        json voice = json::object();
-        const json& tj = tracks[ti];
-        if (tj.contains("instrument")) {
-            if (!tj["instrument"].is_string()) fail(where, "\"instrument\" must be a string");
-            std::string inst = tj["instrument"].get<std::string>();
-            if (!instruments.contains(inst)) fail(where, "unknown instrument \"" + inst + "\"");
-            voice = instruments[inst];
-            if (!voice.is_object()) fail("instrument \"" + inst + "\"", "must be a JSON object");
-        }
-        for (const auto& item : tj.items())
-            if (!kTrackOnlyKeys.count(item.key()) && item.key() != "vol") voice[item.key()] = item.value();
-        Fields tf(tj, where);
-        tf.has("instrument");
-        for (const auto& item : tj.items())
-            if (!kTrackOnlyKeys.count(item.key())) tf.has(item.key());  // voice fields are checked below
-        int octave = static_cast<int>(tf.number("octave", 0.0, -4.0, 4.0));
-        if (!tf.has("notes")) tf.error("missing \"notes\"");
-        std::string notes = expandGroups(tf.text("notes"), where);
-        tf.finish();
-
-        Fields vf(voice, where);
-        Timbre t;
-        double instVol = 1.0;
-        parseTimbre(vf, t);
-        Parsed p;
-        p.hitFreq = parsePitch(vf, "note", "freq", 0.0);
-        if (tj.contains("vol")) {
-            if (!tj["vol"].is_number() || tj["vol"].get<double>() < 0 || tj["vol"].get<double>() > 4)
-                fail(where, "\"vol\" must be a number from 0 to 4");
-            instVol = tj["vol"].get<double>();
-        }
-        vf.finish();
-        p.vol = instVol;
-        r.timbres.push_back(t);
-
-        std::istringstream in(notes);
-        std::string token;
-        while (in >> token) {
-            std::string head = token;
-            double beats = 1.0;
-            if (auto colon = token.find(':'); colon != std::string::npos) {
-                head = token.substr(0, colon);
-                std::string len = token.substr(colon + 1);
-                char* endp = nullptr;
-                beats = std::strtod(len.c_str(), &endp);
-                if (len.empty() || *endp != '\0' || !(beats > 0.0) || beats > 64.0)
-                    fail(where, "bad length in \"" + token + "\" (expected NOTE:beats, e.g. C5:0.5)");
+    // Parses a list of tracks, each becoming one voice; returns the index of the first.
+    auto parseTracks = [&](const json& tracks, const std::string& owner) {
+        if (!tracks.is_array() || tracks.empty()) fail(owner, "\"tracks\" must be a non-empty array");
+        const size_t first = parsed.size();
+        for (size_t ti = 0; ti < tracks.size(); ++ti) {
+            std::string where = owner + ", track " + std::to_string(ti + 1);
+            if (!tracks[ti].is_object()) fail(where, "must be a JSON object");
+            // Instrument first, then the track's own voice fields on top.
+            json voice = json::object();
+            const json& tj = tracks[ti];
+            if (tj.contains("instrument")) {
+                if (!tj["instrument"].is_string()) fail(where, "\"instrument\" must be a string");
+                std::string inst = tj["instrument"].get<std::string>();
+                if (!instruments.contains(inst)) fail(where, "unknown instrument \"" + inst + "\"");
+                voice = instruments[inst];
+                if (!voice.is_object()) fail("instrument \"" + inst + "\"", "must be a JSON object");
             }
-            Event e{{}, p.beats, beats};
-            if (head == "x") {
-                if (p.hitFreq <= 0.0 && t.wave != Wave::Noise)
-                    fail(where, "\"x\" hits need a \"note\" or \"freq\" on the voice");
-                e.freqs.push_back(p.hitFreq * std::exp2(octave));
-            } else if (head != "r") {
-                size_t pos = 0;
-                while (pos <= head.size()) {
-                    size_t plus = head.find('+', pos);
-                    std::string one = head.substr(pos, plus == std::string::npos ? std::string::npos : plus - pos);
-                    double hz = noteFrequency(one, octave);
-                    if (hz <= 0)
-                        fail(where, "bad note \"" + one + "\" in \"" + token + "\" (expected e.g. C5, F#4:0.5, r:2, x)");
-                    e.freqs.push_back(hz);
-                    if (plus == std::string::npos) break;
-                    pos = plus + 1;
+            for (const auto& item : tj.items())
+                if (!kTrackOnlyKeys.count(item.key()) && item.key() != "vol") voice[item.key()] = item.value();
+            Fields tf(tj, where);
+            tf.has("instrument");
+            for (const auto& item : tj.items())
+                if (!kTrackOnlyKeys.count(item.key())) tf.has(item.key());  // voice fields are checked below
+            int octave = static_cast<int>(tf.number("octave", 0.0, -4.0, 4.0));
+            if (!tf.has("notes")) tf.error("missing \"notes\"");
+            std::string notes = expandGroups(tf.text("notes"), where);
+            tf.finish();
+
+            Fields vf(voice, where);
+            Timbre t;
+            double instVol = 1.0;
+            parseTimbre(vf, t);
+            Parsed p;
+            p.hitFreq = parsePitch(vf, "note", "freq", 0.0);
+            if (tj.contains("vol")) {
+                if (!tj["vol"].is_number() || tj["vol"].get<double>() < 0 || tj["vol"].get<double>() > 4)
+                    fail(where, "\"vol\" must be a number from 0 to 4");
+                instVol = tj["vol"].get<double>();
+            }
+            vf.finish();
+            p.vol = instVol;
+            r.timbres.push_back(t);
+
+            std::istringstream in(notes);
+            std::string token;
+            while (in >> token) {
+                std::string head = token;
+                double beats = 1.0;
+                if (auto colon = token.find(':'); colon != std::string::npos) {
+                    head = token.substr(0, colon);
+                    std::string len = token.substr(colon + 1);
+                    char* endp = nullptr;
+                    beats = std::strtod(len.c_str(), &endp);
+                    if (len.empty() || *endp != '\0' || !(beats > 0.0) || beats > 64.0)
+                        fail(where, "bad length in \"" + token + "\" (expected NOTE:beats, e.g. C5:0.5)");
                 }
+                Event e{{}, p.beats, beats};
+                if (head == "x") {
+                    if (p.hitFreq <= 0.0 && t.wave != Wave::Noise)
+                        fail(where, "\"x\" hits need a \"note\" or \"freq\" on the voice");
+                    e.freqs.push_back(p.hitFreq * std::exp2(octave));
+                } else if (head != "r") {
+                    size_t pos = 0;
+                    while (pos <= head.size()) {
+                        size_t plus = head.find('+', pos);
+                        std::string one = head.substr(pos, plus == std::string::npos ? std::string::npos : plus - pos);
+                        double hz = noteFrequency(one, octave);
+                        if (hz <= 0)
+                            fail(where, "bad note \"" + one + "\" in \"" + token + "\" (expected e.g. C5, F#4:0.5, r:2, x)");
+                        e.freqs.push_back(hz);
+                        if (plus == std::string::npos) break;
+                        pos = plus + 1;
+                    }
+                }
+                p.events.push_back(e);
+                p.beats += beats;
             }
-            p.events.push_back(e);
-            p.beats += beats;
+            if (p.events.empty()) fail(where, "\"notes\" is empty");
+            p.where = where;
+            parsed.push_back(std::move(p));
         }
-        if (p.events.empty()) fail(where, "\"notes\" is empty");
-        parsed.push_back(std::move(p));
-    }
+        return first;
+    };
+    // Every track from `first` on plays over `beats` from `at`, repeating; its length must divide them.
+    auto place = [&](size_t first, size_t last, double at, double beats, const std::string& owner) {
+        for (size_t ti = first; ti < last; ++ti) {
+            const double reps = beats / parsed[ti].beats;
+            if (std::abs(reps - std::round(reps)) > 1e-6 || reps < 0.999)
+                fail(parsed[ti].where, "is " + fmt(parsed[ti].beats) + " beats long, which does not divide the " + owner +
+                                           "'s " + fmt(beats));
+            parsed[ti].spans.push_back({at, beats});
+        }
+    };
+    auto longest = [&](size_t first, size_t last) {
+        double beats = 0.0;
+        for (size_t ti = first; ti < last; ++ti) beats = std::max(beats, parsed[ti].beats);
+        return beats;
+    };
 
+    // A loop is either tracks alone, or sections played in the order of its form (with any tracks
+    // of its own playing through all of them).
     double loopBeats = 0.0;
-    for (const auto& p : parsed) loopBeats = std::max(loopBeats, p.beats);
-    loopBeats = f.number("beats", loopBeats, 1.0, 1024.0);
-    for (size_t ti = 0; ti < parsed.size(); ++ti) {
-        double reps = loopBeats / parsed[ti].beats;
-        if (std::abs(reps - std::round(reps)) > 1e-6 || reps < 0.999)
-            fail(f.where() + ", track " + std::to_string(ti + 1),
-                 "is " + fmt(parsed[ti].beats) + " beats long, which does not divide the loop's " + fmt(loopBeats));
+    if (f.has("form")) {
+        if (!f.has("sections")) f.error("\"form\" needs \"sections\"");
+        const json& sections = f.raw("sections");
+        const json& form = f.raw("form");
+        if (!sections.is_object() || sections.empty()) f.error("\"sections\" must be an object of named sections");
+        if (!form.is_array() || form.empty()) f.error("\"form\" must be a non-empty array of section names");
+        struct Section {
+            size_t first, last;
+            double beats;
+        };
+        std::map<std::string, Section> named;
+        for (const auto& item : sections.items()) {
+            Fields sf(item.value(), f.where() + ", section \"" + item.key() + "\"");
+            if (!sf.has("tracks")) sf.error("missing \"tracks\"");
+            const size_t first = parseTracks(sf.raw("tracks"), sf.where());
+            const double beats = sf.number("beats", longest(first, parsed.size()), 1.0, 1024.0);
+            sf.finish();
+            named[item.key()] = {first, parsed.size(), beats};
+        }
+        for (const json& part : form) {
+            if (!part.is_string() || !named.count(part.get<std::string>()))
+                f.error("\"form\" names " + part.dump() + ", which is not one of its sections");
+            const Section& sec = named.at(part.get<std::string>());
+            place(sec.first, sec.last, loopBeats, sec.beats, "section");
+            loopBeats += sec.beats;
+        }
+        if (loopBeats > 4096.0) f.error("the form is " + fmt(loopBeats) + " beats long, more than 4096");
+        if (f.has("beats")) f.error("\"beats\" comes from the form when there are sections");
+        if (f.has("tracks")) {
+            const size_t first = parseTracks(f.raw("tracks"), f.where());
+            place(first, parsed.size(), 0.0, loopBeats, "loop");
+        }
+    } else {
+        if (f.has("sections")) f.error("\"sections\" needs a \"form\"");
+        if (!f.has("tracks")) f.error("missing \"tracks\"");
+        parseTracks(f.raw("tracks"), f.where());
+        loopBeats = f.number("beats", longest(0, parsed.size()), 1.0, 1024.0);
+        place(0, parsed.size(), 0.0, loopBeats, "loop");
     }
     f.finish();
 
@@ -494,19 +550,21 @@ Recipe parseMusic(const std::string& name, const json& j, const json& instrument
         const Parsed& p = parsed[ti];
         const Timbre& t = r.timbres[ti];
         Rng rng{mix(base, static_cast<uint32_t>(ti) + 1u)};
-        int reps = static_cast<int>(std::lround(loopBeats / p.beats));
-        for (int rep = 0; rep < reps; ++rep) {
-            for (const Event& e : p.events) {
-                for (double hz : e.freqs) {
-                    Note n;
-                    n.timbre = static_cast<int>(ti);
-                    n.start = (rep * p.beats + e.beat) * spb;
-                    n.hold = e.beats * spb * t.gate;
-                    n.f0 = hz * std::exp2(t.bend / 12.0);
-                    n.f1 = hz;
-                    n.vol = p.vol;
-                    n.seed = rng.next() | 1u;
-                    r.notes.push_back(n);
+        for (const auto& [at, span] : p.spans) {
+            const int reps = static_cast<int>(std::lround(span / p.beats));
+            for (int rep = 0; rep < reps; ++rep) {
+                for (const Event& e : p.events) {
+                    for (double hz : e.freqs) {
+                        Note n;
+                        n.timbre = static_cast<int>(ti);
+                        n.start = (at + rep * p.beats + e.beat) * spb;
+                        n.hold = e.beats * spb * t.gate;
+                        n.f0 = hz * std::exp2(t.bend / 12.0);
+                        n.f1 = hz;
+                        n.vol = p.vol;
+                        n.seed = rng.next() | 1u;
+                        r.notes.push_back(n);
+                    }
                 }
             }
         }
@@ -626,134 +684,163 @@ double envelopeAt(const Timbre& t, double time) {
     return t.sustain;
 }
 
-template <Wave W>
-void renderNoteAs(const Note& n, const Timbre& t, int sr, std::vector<float>& out, bool wrap) {
-    const auto& tab = sineTable();
-    const long size = static_cast<long>(out.size());
-    long at = std::lround(n.start * sr);
-    const long holdN = std::lround(n.hold * sr);
-    const long total = holdN + std::lround(t.release * sr);
-    if (total <= 0 || size == 0) return;
-    if (wrap) {
-        at %= size;
-    } else if (at >= size) {
-        return;
-    }
-    const long count = wrap ? total : std::min(total, size - at);
-    const double invSr = 1.0 / sr;
-
-    // Envelope: linear attack, quadratic decay to the sustain level, quadratic release.
-    const long attackN = std::max(1L, std::lround(t.attack * sr));
-    const long decayN = std::max(1L, std::lround(t.decay * sr));
-    const long releaseN = std::max(1L, total - holdN);
-    const double holdLevel = envelopeAt(t, n.hold);
-    const double gain = t.vol * n.vol;
-    const double invAttack = 1.0 / attackN, invDecay = 1.0 / decayN, invRelease = 1.0 / releaseN;
-
-    double freq = n.f0;
-    const double glideT = t.glide >= 0.0 ? t.glide : n.hold + t.release;
-    const long glideN = n.f0 != n.f1 ? std::max(1L, std::lround(glideT * sr)) : 0;
-    const double glideK = glideN ? std::pow(n.f1 / std::max(n.f0, 1e-6), 1.0 / glideN) : 1.0;
-    const double vibAmount = t.vibDepth * kLn2 / 12.0;
-    const double vibInc = t.vibRate * invSr, tremInc = t.tremRate * invSr;
-    double vibPhase = 0.0, tremPhase = 0.75;  // tremolo starts at full level
-
-    Rng rng{n.seed};
-    double phase = 0.0, held = rng.bipolar();
-    double lpState = 0.0, hpState = 0.0;
-    const bool useLp = t.lp > 0.0, useHp = t.hp > 0.0;
-    const bool sweepLp = useLp && t.lpTo != t.lp, sweepHp = useHp && t.hpTo != t.hp;
-    double lpA = useLp ? lowpassCoef(t.lp, sr) : 1.0;
-    double hpA = useHp ? lowpassCoef(t.hp, sr) : 1.0;
-    const bool modulated = vibAmount > 0.0 || glideN > 0;
-    double dt = std::min(freq * invSr, 0.5);
-    const BandTables& bands = bandTables();
+// One note being played: everything a voice carries from one sample to the next, so that a note
+// can be made in pieces (a music stream makes a few thousand samples at a time) and each piece
+// continues exactly where the last one ended.
+struct NoteRun {
+    const Timbre* t = nullptr;
+    long at = 0;     // where it starts, in samples on its own timeline
+    long i = 0;      // samples made so far
+    long total = 0;  // held part and release
+    long holdN = 0, attackN = 1, decayN = 1, releaseN = 1;
+    double holdLevel = 0.0, gain = 0.0, invAttack = 1.0, invDecay = 1.0, invRelease = 1.0;
+    double freq = 0.0, glideK = 1.0;
+    long glideN = 0;
+    double vibAmount = 0.0, vibInc = 0.0, tremInc = 0.0, vibPhase = 0.0, tremPhase = 0.75;
+    Rng rng{1};
+    double phase = 0.0, held = 0.0, lpState = 0.0, hpState = 0.0, lpA = 1.0, hpA = 1.0, dt = 0.0, invSr = 0.0;
+    bool useLp = false, useHp = false, sweepLp = false, sweepHp = false, modulated = false;
+    int sr = 44100;
     BandChoice band;
-    band.choose(bands, dt);
+    bool done() const { return i >= total; }
+};
 
-    float* buf = out.data();
-    for (long i = 0; i < count; ++i, ++at) {
-        if (at >= size) at -= size;
-        if ((sweepLp || sweepHp) && (i & 31) == 0) {
-            const double x = static_cast<double>(i) / total;
-            if (sweepLp) lpA = lowpassCoef(t.lp * std::pow(t.lpTo / t.lp, x), sr);
-            if (sweepHp) hpA = lowpassCoef(t.hp * std::pow(t.hpTo / t.hp, x), sr);
+NoteRun startNote(const Note& n, const Timbre& t, int sr, long at) {
+    NoteRun r;
+    r.t = &t;
+    r.sr = sr;
+    r.at = at;
+    r.holdN = std::lround(n.hold * sr);
+    r.total = std::max(0L, r.holdN + std::lround(t.release * sr));
+    r.invSr = 1.0 / sr;
+    // Envelope: linear attack, quadratic decay to the sustain level, quadratic release.
+    r.attackN = std::max(1L, std::lround(t.attack * sr));
+    r.decayN = std::max(1L, std::lround(t.decay * sr));
+    r.releaseN = std::max(1L, r.total - r.holdN);
+    r.holdLevel = envelopeAt(t, n.hold);
+    r.gain = t.vol * n.vol;
+    r.invAttack = 1.0 / r.attackN;
+    r.invDecay = 1.0 / r.decayN;
+    r.invRelease = 1.0 / r.releaseN;
+    r.freq = n.f0;
+    const double glideT = t.glide >= 0.0 ? t.glide : n.hold + t.release;
+    r.glideN = n.f0 != n.f1 ? std::max(1L, std::lround(glideT * sr)) : 0;
+    r.glideK = r.glideN ? std::pow(n.f1 / std::max(n.f0, 1e-6), 1.0 / r.glideN) : 1.0;
+    r.vibAmount = t.vibDepth * kLn2 / 12.0;
+    r.vibInc = t.vibRate * r.invSr;
+    r.tremInc = t.tremRate * r.invSr;
+    r.rng = Rng{n.seed};
+    r.held = r.rng.bipolar();
+    r.useLp = t.lp > 0.0;
+    r.useHp = t.hp > 0.0;
+    r.sweepLp = r.useLp && t.lpTo != t.lp;
+    r.sweepHp = r.useHp && t.hpTo != t.hp;
+    r.lpA = r.useLp ? lowpassCoef(t.lp, sr) : 1.0;
+    r.hpA = r.useHp ? lowpassCoef(t.hp, sr) : 1.0;
+    r.modulated = r.vibAmount > 0.0 || r.glideN > 0;
+    r.dt = std::min(r.freq * r.invSr, 0.5);
+    r.band.choose(bandTables(), r.dt);
+    return r;
+}
+
+// Adds the note's next `count` samples (fewer when it ends first) to out[0..]; out == nullptr only
+// moves the note on.
+template <Wave W>
+void runNoteAs(NoteRun& r, float* out, long count) {
+    const Timbre& t = *r.t;
+    const auto& tab = sineTable();
+    const BandTables& bands = bandTables();
+    const long end = std::min(r.total, r.i + count);
+    for (long i = r.i; i < end; ++i) {
+        if ((r.sweepLp || r.sweepHp) && (i & 31) == 0) {
+            const double x = static_cast<double>(i) / r.total;
+            if (r.sweepLp) r.lpA = lowpassCoef(t.lp * std::pow(t.lpTo / t.lp, x), r.sr);
+            if (r.sweepHp) r.hpA = lowpassCoef(t.hp * std::pow(t.hpTo / t.hp, x), r.sr);
         }
-        if (modulated) {
-            double f = freq;
-            if (vibAmount > 0.0) {
-                const double v = vibAmount * sine(tab, vibPhase);
+        if (r.modulated) {
+            double f = r.freq;
+            if (r.vibAmount > 0.0) {
+                const double v = r.vibAmount * sine(tab, r.vibPhase);
                 f *= 1.0 + v + 0.5 * v * v;
-                vibPhase += vibInc;
-                if (vibPhase >= 1.0) vibPhase -= 1.0;
+                r.vibPhase += r.vibInc;
+                if (r.vibPhase >= 1.0) r.vibPhase -= 1.0;
             }
-            if (i < glideN) freq *= glideK;
-            dt = std::min(f * invSr, 0.5);
-            if constexpr (W == Wave::Square || W == Wave::Saw || W == Wave::Triangle) band.choose(bands, dt);
+            if (i < r.glideN) r.freq *= r.glideK;
+            r.dt = std::min(f * r.invSr, 0.5);
+            if constexpr (W == Wave::Square || W == Wave::Saw || W == Wave::Triangle) r.band.choose(bands, r.dt);
         }
 
         double s;
         if constexpr (W == Wave::Sine) {
-            s = sine(tab, phase);
+            s = sine(tab, r.phase);
         } else if constexpr (W == Wave::Triangle) {
-            s = band.level >= 0 ? readTable(bands.tri[band.level], phase) : 0.0;
+            s = r.band.level >= 0 ? readTable(bands.tri[r.band.level], r.phase) : 0.0;
         } else if constexpr (W == Wave::Square) {
-            if (band.level >= 0) {
-                double behind = phase - t.duty;
+            if (r.band.level >= 0) {
+                double behind = r.phase - t.duty;
                 if (behind < 0.0) behind += 1.0;
-                s = readTable(bands.saw[band.level], behind) - readTable(bands.saw[band.level], phase);
+                s = readTable(bands.saw[r.band.level], behind) - readTable(bands.saw[r.band.level], r.phase);
             } else {
                 s = 0.0;
             }
         } else if constexpr (W == Wave::Saw) {
-            s = band.level >= 0 ? readTable(bands.saw[band.level], phase) : 0.0;
+            s = r.band.level >= 0 ? readTable(bands.saw[r.band.level], r.phase) : 0.0;
         } else {
-            if (freq <= 0.0 || phase + dt >= 1.0) held = rng.bipolar();
-            s = held;
+            if (r.freq <= 0.0 || r.phase + r.dt >= 1.0) r.held = r.rng.bipolar();
+            s = r.held;
         }
-        phase += dt;
-        if (phase >= 1.0) phase -= 1.0;
+        r.phase += r.dt;
+        if (r.phase >= 1.0) r.phase -= 1.0;
 
-        if (useLp) {
-            lpState += lpA * (s - lpState);
-            s = lpState;
+        if (r.useLp) {
+            r.lpState += r.lpA * (s - r.lpState);
+            s = r.lpState;
         }
-        if (useHp) {
-            hpState += hpA * (s - hpState);
-            s -= hpState;
+        if (r.useHp) {
+            r.hpState += r.hpA * (s - r.hpState);
+            s -= r.hpState;
         }
 
         double env;
-        if (i < holdN) {
-            if (i < attackN) {
-                env = i * invAttack;
-            } else if (i < attackN + decayN) {
-                const double x = 1.0 - (i - attackN) * invDecay;
+        if (i < r.holdN) {
+            if (i < r.attackN) {
+                env = i * r.invAttack;
+            } else if (i < r.attackN + r.decayN) {
+                const double x = 1.0 - (i - r.attackN) * r.invDecay;
                 env = t.sustain + (1.0 - t.sustain) * x * x;
             } else {
                 env = t.sustain;
             }
         } else {
-            const double x = 1.0 - (i - holdN) * invRelease;
-            env = holdLevel * x * x;
+            const double x = 1.0 - (i - r.holdN) * r.invRelease;
+            env = r.holdLevel * x * x;
         }
         if (t.tremDepth > 0.0) {
-            env *= 1.0 - t.tremDepth * (0.5 - 0.5 * sine(tab, tremPhase));
-            tremPhase += tremInc;
-            if (tremPhase >= 1.0) tremPhase -= 1.0;
+            env *= 1.0 - t.tremDepth * (0.5 - 0.5 * sine(tab, r.tremPhase));
+            r.tremPhase += r.tremInc;
+            if (r.tremPhase >= 1.0) r.tremPhase -= 1.0;
         }
-        buf[at] += static_cast<float>(s * env * gain);
+        if (out) out[i - r.i] += static_cast<float>(s * env * r.gain);
+    }
+    r.i = end;
+}
+
+void runNote(NoteRun& r, float* out, long count) {
+    switch (r.t->wave) {
+        case Wave::Sine: return runNoteAs<Wave::Sine>(r, out, count);
+        case Wave::Triangle: return runNoteAs<Wave::Triangle>(r, out, count);
+        case Wave::Square: return runNoteAs<Wave::Square>(r, out, count);
+        case Wave::Saw: return runNoteAs<Wave::Saw>(r, out, count);
+        case Wave::Noise: return runNoteAs<Wave::Noise>(r, out, count);
     }
 }
 
-void renderNote(const Note& n, const Timbre& t, int sr, std::vector<float>& out, bool wrap) {
-    switch (t.wave) {
-        case Wave::Sine: return renderNoteAs<Wave::Sine>(n, t, sr, out, wrap);
-        case Wave::Triangle: return renderNoteAs<Wave::Triangle>(n, t, sr, out, wrap);
-        case Wave::Square: return renderNoteAs<Wave::Square>(n, t, sr, out, wrap);
-        case Wave::Saw: return renderNoteAs<Wave::Saw>(n, t, sr, out, wrap);
-        case Wave::Noise: return renderNoteAs<Wave::Noise>(n, t, sr, out, wrap);
-    }
+// A one-shot clip's note, whole, into its buffer (what rings past the end is cut).
+void renderNote(const Note& n, const Timbre& t, int sr, std::vector<float>& out) {
+    const long size = static_cast<long>(out.size());
+    NoteRun r = startNote(n, t, sr, std::lround(n.start * sr));
+    if (r.total <= 0 || r.at >= size) return;
+    runNote(r, out.data() + r.at, size - r.at);
 }
 
 void applyPost(const Post& p, int sr, std::vector<float>& y) {
@@ -784,11 +871,139 @@ void applyPost(const Post& p, int sr, std::vector<float>& y) {
 
 bool hasPost(const Post& p) { return p.lp > 0.0 || p.hp > 0.0 || p.tremDepth > 0.0 || p.echoMix > 0.0; }
 
+// A music loop made as it plays: the notes that sound in each piece asked for, then the loop's own
+// filters and echo, continuing from the piece before. The loop's timeline has no end: a note that
+// rings past the loop's end goes on into the next lap, over the start of that lap's notes.
+class LoopStream {
+public:
+    // Starts at `from` samples on the timeline (negative: in the lap before the first), with the
+    // notes that started before it and still ring there already under way.
+    LoopStream(const Recipe& r, int sr, long from) : r_(r), sr_(sr), pos_(from) {
+        lap_ = std::max(1L, std::lround(r.length * sr));
+        for (size_t k = 0; k < r.notes.size(); ++k) order_.push_back({std::lround(r.notes[k].start * sr) % lap_, k});
+        std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        long longest = 0;
+        for (const Note& n : r.notes) {
+            const Timbre& t = r.timbres[static_cast<size_t>(n.timbre)];
+            longest = std::max(longest, std::lround(n.hold * sr) + std::lround(t.release * sr));
+        }
+        // Notes of earlier laps that still ring at `from`, moved on to it.
+        const long lapOf = floorDiv(from, lap_);
+        for (long k = floorDiv(from - longest, lap_); k <= lapOf; ++k) {
+            for (const auto& [at, index] : order_) {
+                const long start = k * lap_ + at;
+                if (start >= from) continue;
+                const Note& n = r.notes[index];
+                NoteRun run = startNote(n, r.timbres[static_cast<size_t>(n.timbre)], sr, start);
+                if (start + run.total <= from) continue;
+                runNote(run, nullptr, from - start);
+                active_.push_back(run);
+            }
+        }
+        lapAt_ = lapOf;
+        next_ = static_cast<size_t>(std::lower_bound(order_.begin(), order_.end(), from - lapOf * lap_,
+                                                     [](const auto& a, long v) { return a.first < v; }) -
+                                    order_.begin());
+        if (next_ == order_.size()) {  // nothing more starts in this lap
+            next_ = 0;
+            ++lapAt_;
+        }
+        if (r.post.echoMix > 0.0) {
+            const size_t d = std::max<size_t>(1, static_cast<size_t>(std::lround(r.post.echoDelay * sr)));
+            dry_.assign(d, 0.0f);
+            wet_.assign(d, 0.0f);
+        }
+        lpA_ = r.post.lp > 0.0 ? lowpassCoef(r.post.lp, sr) : 1.0;
+        hpA_ = r.post.hp > 0.0 ? lowpassCoef(r.post.hp, sr) : 1.0;
+    }
+
+    long lap() const { return lap_; }
+    long position() const { return pos_; }
+
+    // Writes the next `frames` samples, unlevelled, to out (overwriting it).
+    void read(float* out, long frames) {
+        std::fill(out, out + frames, 0.0f);
+        const long end = pos_ + frames;
+        while (!order_.empty()) {
+            const long start = lapAt_ * lap_ + order_[next_].first;
+            if (start >= end) break;
+            const Note& n = r_.notes[order_[next_].second];
+            active_.push_back(startNote(n, r_.timbres[static_cast<size_t>(n.timbre)], sr_, start));
+            if (++next_ == order_.size()) {
+                next_ = 0;
+                ++lapAt_;
+            }
+        }
+        for (NoteRun& run : active_) {
+            const long offset = run.at + run.i - pos_;
+            runNote(run, out + offset, frames - offset);
+        }
+        std::erase_if(active_, [](const NoteRun& run) { return run.done(); });
+        post(out, frames);
+        pos_ = end;
+    }
+
+private:
+    static long floorDiv(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+    void post(float* y, long frames) {
+        const Post& p = r_.post;
+        for (long i = 0; i < frames; ++i) {
+            double v = y[i];
+            if (p.lp > 0.0) v = lpState_ += lpA_ * (v - lpState_);
+            if (p.hp > 0.0) {
+                hpState_ += hpA_ * (v - hpState_);
+                v -= hpState_;
+            }
+            if (p.tremDepth > 0.0) {
+                // By the place in the lap, so every lap is the same.
+                long inLap = (pos_ + i) % lap_;
+                if (inLap < 0) inLap += lap_;
+                const double ph = p.tremRate * static_cast<double>(inLap) / sr_;
+                v *= 1.0 - p.tremDepth * (0.5 - 0.5 * std::cos(kTwoPi * ph));
+            }
+            if (!dry_.empty()) {
+                const float e = static_cast<float>(dry_[echoAt_] + p.echoFeedback * wet_[echoAt_]);
+                dry_[echoAt_] = static_cast<float>(v);
+                wet_[echoAt_] = e;
+                if (++echoAt_ == dry_.size()) echoAt_ = 0;
+                v += p.echoMix * e;
+            }
+            y[i] = static_cast<float>(v);
+        }
+    }
+
+    const Recipe& r_;
+    int sr_;
+    long pos_;
+    long lap_ = 1;
+    std::vector<std::pair<long, size_t>> order_;  // (start in the lap, note), by start
+    size_t next_ = 0;                             // the next note to start ...
+    long lapAt_ = 0;                              // ... in this lap
+    std::vector<NoteRun> active_;
+    double lpState_ = 0.0, hpState_ = 0.0, lpA_ = 1.0, hpA_ = 1.0;
+    std::vector<float> dry_, wet_;  // the echo's last delay's worth, in and out
+    size_t echoAt_ = 0;
+};
+
+// How far before its start a stream begins, so its filters and echo are under way at the first
+// sample as they are when the loop comes round again.
+long warmUp(const Recipe& r, int sr) {
+    const double seconds = std::min(r.length, std::max(0.5, std::min(echoTail(r.post), 4.0)));
+    return std::lround(seconds * sr);
+}
+
+constexpr int kLevellingRate = 11025;
+constexpr long kChunk = 2048;
+
 }  // namespace
 
 namespace detail {
 struct Book {
     std::map<std::string, Recipe, std::less<>> recipes;
+    // Music gains once found, by name: finding one makes the whole loop once at a low rate.
+    mutable std::mutex gainsMutex;
+    mutable std::map<std::string, double, std::less<>> gains;
 };
 }  // namespace detail
 
@@ -868,6 +1083,118 @@ Pcm SoundBook::render(std::string_view name, int sampleRate, const std::function
     return job.take();  // no samples when it was given up
 }
 
+// ---------------------------------------------------------------- levelling music
+
+struct MusicLevelling::State {
+    std::shared_ptr<const detail::Book> book;
+    const Recipe* recipe = nullptr;
+    std::string name;
+    std::optional<LoopStream> stream;
+    LoudnessMeter meter{kLevellingRate};
+    std::vector<float> chunk;
+    double gain = 0.0;
+    bool done = false;
+};
+
+MusicLevelling::MusicLevelling(const SoundBook& book, std::string_view name) : state_(std::make_unique<State>()) {
+    State& st = *state_;
+    st.book = book.book_;
+    st.recipe = &findRecipe(st.book.get(), name);
+    if (!st.recipe->loop) throw std::runtime_error("sound book: \"" + std::string(name) + "\" is no loop");
+    st.name = std::string(name);
+    std::lock_guard lock(st.book->gainsMutex);
+    if (auto it = st.book->gains.find(name); it != st.book->gains.end()) {
+        st.gain = it->second;
+        st.done = true;
+    }
+}
+
+MusicLevelling::~MusicLevelling() = default;
+MusicLevelling::MusicLevelling(MusicLevelling&&) noexcept = default;
+MusicLevelling& MusicLevelling::operator=(MusicLevelling&&) noexcept = default;
+
+bool MusicLevelling::step(const std::function<bool()>& goOn) {
+    State& st = *state_;
+    if (st.done) return true;
+    const Recipe& r = *st.recipe;
+    if (!st.stream) {
+        // One lap at a low rate, its filters settled on the end of the lap before, measured as a loop.
+        const long warm = warmUp(r, kLevellingRate);
+        st.stream.emplace(r, kLevellingRate, -warm);
+        st.chunk.resize(static_cast<size_t>(warm));
+        st.stream->read(st.chunk.data(), warm);
+        st.meter.settle(st.chunk.data(), st.chunk.size());
+        st.chunk.resize(kChunk);
+    }
+    const long lap = st.stream->lap();
+    while (st.stream->position() < lap) {
+        if (!goOn()) return false;
+        const long n = std::min(kChunk, lap - st.stream->position());
+        st.stream->read(st.chunk.data(), n);
+        st.meter.add(st.chunk.data(), static_cast<size_t>(n));
+    }
+    const Loudness l = st.meter.loop();
+    if (!(l.integrated > -150.0)) throw std::runtime_error("sound book: \"" + st.name + "\" renders only silence");
+    // A little room over the peak seen at the low rate: the full rate's peaks come out a little higher.
+    const double toLoudness = std::pow(10.0, (r.post.loudness - l.integrated) / 20.0);
+    const double toCeiling = std::pow(10.0, (r.post.ceilingDb - 0.5 - l.peakDb) / 20.0);
+    st.gain = std::min(toLoudness, toCeiling);
+    st.stream.reset();
+    st.chunk = {};
+    st.done = true;
+    std::lock_guard lock(st.book->gainsMutex);
+    st.book->gains[st.name] = st.gain;
+    return true;
+}
+
+double MusicLevelling::gain() const { return state_->gain; }
+
+// ---------------------------------------------------------------- music streams
+
+struct MusicStream::State {
+    std::shared_ptr<const detail::Book> book;
+    std::optional<LoopStream> stream;
+    float gain = 1.0f;
+};
+
+MusicStream::MusicStream(const SoundBook& book, std::string_view name, int sampleRate, double gain, size_t from)
+    : state_(std::make_unique<State>()) {
+    if (sampleRate < 8000 || sampleRate > 192000)
+        throw std::runtime_error("sound book: sample rate " + std::to_string(sampleRate) + " is outside 8000..192000");
+    State& st = *state_;
+    st.book = book.book_;
+    const Recipe& r = findRecipe(st.book.get(), name);
+    if (!r.loop) throw std::runtime_error("sound book: \"" + std::string(name) + "\" is no loop");
+    st.gain = static_cast<float>(gain);
+    const long warm = warmUp(r, sampleRate);
+    const long lap = std::max(1L, std::lround(r.length * sampleRate));
+    st.stream.emplace(r, sampleRate, static_cast<long>(from) % lap - warm);
+    std::vector<float> discard(static_cast<size_t>(std::min(warm, kChunk)));
+    for (long left = warm; left > 0;) {
+        const long n = std::min(left, kChunk);
+        st.stream->read(discard.data(), n);
+        left -= n;
+    }
+}
+
+MusicStream::~MusicStream() = default;
+MusicStream::MusicStream(MusicStream&&) noexcept = default;
+MusicStream& MusicStream::operator=(MusicStream&&) noexcept = default;
+
+size_t MusicStream::lapFrames() const { return static_cast<size_t>(state_->stream->lap()); }
+
+void MusicStream::read(float* out, size_t frames) {
+    State& st = *state_;
+    for (size_t done = 0; done < frames;) {
+        const long n = std::min(kChunk, static_cast<long>(frames - done));
+        st.stream->read(out + done, n);
+        for (long i = 0; i < n; ++i) out[done + static_cast<size_t>(i)] *= st.gain;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// ---------------------------------------------------------------- whole clips
+
 struct ClipRendering::State {
     std::shared_ptr<const detail::Book> book;  // keeps the recipe alive
     const Recipe* recipe = nullptr;
@@ -876,6 +1203,10 @@ struct ClipRendering::State {
     size_t nextNote = 0;
     bool done = false;
     Pcm pcm;
+    // Music: levelled first, then one lap of its stream.
+    std::optional<MusicLevelling> levelling;
+    std::optional<MusicStream> stream;
+    size_t made = 0;
 };
 
 ClipRendering::ClipRendering(const SoundBook& book, std::string_view name, int sampleRate) : state_(std::make_unique<State>()) {
@@ -888,6 +1219,10 @@ ClipRendering::ClipRendering(const SoundBook& book, std::string_view name, int s
     st.pcm.sampleRate = sampleRate;
     st.pcm.channels = 1;
     st.pcm.loop = st.recipe->loop;
+    if (st.recipe->loop) {
+        st.levelling.emplace(book, name);
+        return;
+    }
     st.y.assign(std::max<size_t>(1, static_cast<size_t>(std::lround(st.recipe->length * sampleRate))), 0.0f);
 }
 
@@ -895,61 +1230,71 @@ ClipRendering::~ClipRendering() = default;
 ClipRendering::ClipRendering(ClipRendering&&) noexcept = default;
 ClipRendering& ClipRendering::operator=(ClipRendering&&) noexcept = default;
 
+namespace {
+int16_t toSample(double v) {
+    v = std::clamp(v, -32767.0, 32767.0);
+    return static_cast<int16_t>(v < 0.0 ? v - 0.5 : v + 0.5);
+}
+}  // namespace
+
 bool ClipRendering::step(const std::function<bool()>& goOn) {
     State& st = *state_;
     if (st.done) return true;
     const Recipe& r = *st.recipe;
     const int sampleRate = st.pcm.sampleRate;
+    if (st.levelling) {
+        if (!st.levelling->step(goOn)) return false;
+        if (!st.stream) {
+            if (!goOn()) return false;
+            SoundBook owner;
+            owner.book_ = st.book;
+            st.stream.emplace(owner, st.name, sampleRate, st.levelling->gain());
+            st.y.resize(st.stream->lapFrames());
+        }
+        while (st.made < st.y.size()) {
+            if (!goOn()) return false;
+            const size_t n = std::min<size_t>(kChunk, st.y.size() - st.made);
+            st.stream->read(st.y.data() + st.made, n);
+            st.made += n;
+        }
+        st.pcm.samples.resize(st.y.size());
+        for (size_t i = 0; i < st.y.size(); ++i) st.pcm.samples[i] = toSample(st.y[i] * 32767.0);
+        st.y = {};
+        st.stream.reset();
+        st.done = true;
+        return true;
+    }
     std::vector<float>& y = st.y;
     while (st.nextNote < r.notes.size()) {
         if (!goOn()) return false;
         const Note& n = r.notes[st.nextNote++];
-        renderNote(n, r.timbres[n.timbre], sampleRate, y, r.loop);
+        renderNote(n, r.timbres[n.timbre], sampleRate, y);
     }
     if (!goOn()) return false;
     const size_t size = y.size();
 
-    if (hasPost(r.post)) {
-        if (r.loop) {
-            // Run the filters and echo over the loop repeated, and keep the last lap: its state at the
-            // start is the state the previous lap ended in, so the seam stays continuous.
-            const int laps = r.post.echoMix > 0.0 ? 3 : 2;
-            std::vector<float> z;
-            z.reserve(size * laps);
-            for (int k = 0; k < laps; ++k) z.insert(z.end(), y.begin(), y.end());
-            applyPost(r.post, sampleRate, z);
-            std::copy(z.end() - static_cast<long>(size), z.end(), y.begin());
-        } else {
-            applyPost(r.post, sampleRate, y);
-        }
-    }
-    if (!r.loop) {
-        // Short safety fades so that the very first and last samples are silent.
-        const size_t in = std::min(size / 4, static_cast<size_t>(sampleRate / 500));
-        const size_t out = std::min(size / 4, static_cast<size_t>(sampleRate / 100));
-        for (size_t i = 0; i < in; ++i) y[i] *= static_cast<float>(i) / in;
-        for (size_t i = 0; i < out; ++i) {
-            float x = static_cast<float>(i) / out;
-            y[size - 1 - i] *= x * x;
-        }
+    if (hasPost(r.post)) applyPost(r.post, sampleRate, y);
+    // Short safety fades so that the very first and last samples are silent.
+    const size_t in = std::min(size / 4, static_cast<size_t>(sampleRate / 500));
+    const size_t out = std::min(size / 4, static_cast<size_t>(sampleRate / 100));
+    for (size_t i = 0; i < in; ++i) y[i] *= static_cast<float>(i) / in;
+    for (size_t i = 0; i < out; ++i) {
+        float x = static_cast<float>(i) / out;
+        y[size - 1 - i] *= x * x;
     }
 
     float peak = 0.0f;
     for (float v : y) peak = std::max(peak, std::abs(v));
     if (!(peak > 1e-6f)) throw std::runtime_error("sound book: \"" + st.name + "\" renders only silence");
-    // Level by loudness, not by peak: effects by their loudest 400 ms, music by its whole loop. A clip
-    // whose peaks would pass the ceiling stays at the ceiling (and so a little under its loudness).
+    // Level by loudness, not by peak: effects by their loudest 400 ms. A clip whose peaks would pass
+    // the ceiling stays at the ceiling (and so a little under its loudness).
     const Loudness measured = measureLoudness(y.data(), y.size(), sampleRate, r.loop);
-    const double heard = r.loop ? measured.integrated : measured.momentaryMax;
-    const double toLoudness = std::pow(10.0, (r.post.loudness - heard) / 20.0);
+    const double toLoudness = std::pow(10.0, (r.post.loudness - measured.momentaryMax) / 20.0);
     const double toCeiling = std::pow(10.0, r.post.ceilingDb / 20.0) / peak;
     const double gain = std::min(toLoudness, toCeiling) * 32767.0;
 
     st.pcm.samples.resize(size);
-    for (size_t i = 0; i < size; ++i) {
-        const double v = std::clamp(y[i] * gain, -32767.0, 32767.0);
-        st.pcm.samples[i] = static_cast<int16_t>(v < 0.0 ? v - 0.5 : v + 0.5);
-    }
+    for (size_t i = 0; i < size; ++i) st.pcm.samples[i] = toSample(y[i] * gain);
     st.y = {};
     st.done = true;
     return true;

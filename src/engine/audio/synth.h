@@ -10,6 +10,10 @@
 //             "loop": bool (default false) }
 //   MUSIC = { "tempo": bpm (required), "beats": loop length in beats (default: longest track),
 //             "tracks": [TRACK, ...] (required), POST... }                       always loops
+//         or { "tempo": bpm, "sections": { NAME: { "tracks": [TRACK, ...], "beats": n }, ... },
+//             "form": [NAME, ...] (required with sections), "tracks": [...] (optional: play all through),
+//             POST... }: the sections play in the order of the form, each as long as its "beats"
+//             (default: its longest track); the loop is the whole form.
 //   TRACK = { "notes": "C5 E5:0.5 r:1.5 C4+E4+G4:4 x:0.5" (required), "instrument": NAME,
 //             "octave": shift, "vol": factor, any VOICE field (overrides the instrument) }
 //           Each token is NOTE[:beats] (default 1 beat): a note name (A4 = 440 Hz, sharps '#', flats 'b'),
@@ -78,7 +82,49 @@ public:
 
 private:
     friend class ClipRendering;
+    friend class MusicLevelling;
+    friend class MusicStream;
     std::shared_ptr<const detail::Book> book_;
+};
+
+// The gain that brings a loop to its loudness, found by making the loop once at a low rate and
+// measuring it, a piece at a time, so it needs only a few kilobytes however long the loop. Found
+// once per book and loop: a second levelling of the same loop is done at once.
+class MusicLevelling {
+public:
+    // Throws std::runtime_error for an unknown name or a clip that does not loop.
+    MusicLevelling(const SoundBook& book, std::string_view name);
+    ~MusicLevelling();
+    MusicLevelling(MusicLevelling&&) noexcept;
+    MusicLevelling& operator=(MusicLevelling&&) noexcept;
+    // Goes on while `goOn()` says yes; true once the gain is known. Throws for a silent loop.
+    bool step(const std::function<bool()>& goOn);
+    double gain() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A loop made as it plays, a piece at a time, for ever: it holds the notes sounding now, not the
+// loop. Every lap is the one render() gives (a note ringing past the end goes on over the start),
+// and the first lap starts as the later ones do, its notes and echo from the lap before already
+// under way.
+class MusicStream {
+public:
+    // `gain` from MusicLevelling; the stream starts `from` frames into the loop. Throws as render()
+    // does, or for a clip that does not loop.
+    MusicStream(const SoundBook& book, std::string_view name, int sampleRate, double gain, size_t from = 0);
+    ~MusicStream();
+    MusicStream(MusicStream&&) noexcept;
+    MusicStream& operator=(MusicStream&&) noexcept;
+    size_t lapFrames() const;
+    // The next `frames` samples, -1..1.
+    void read(float* out, size_t frames);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // One clip made a few notes at a time, for a caller that must not wait for the whole of it: on a
