@@ -382,12 +382,15 @@ TEST_P(Game3Rest, ThePetStaysWhereItLandedWithTheDeviceLevel) {
 // Up to the next landing, with the device as it is.
 void toNextLanding(Game3Play& p) { p.scores(1, 3); }
 
+float platformWidth(Game3Play& p) { return p.t.tuning.number("game3platform", "width", 1.6f); }
+
 INSTANTIATE_TEST_SUITE_P(
     Game3, Game3Rest,
     ::testing::Values(
         RestCase{"aShortTiltThenLevel",
                  [](Game3Play& p) {
-                     p.tilt(0.2f);
+                     // A lean that keeps the pet on the platform: it goes a little under its half width.
+                     p.tilt(0.2f * platformWidth(p) / 1.6f);
                      p.t.seconds(0.45);
                      p.tilt(0);
                      toNextLanding(p);
@@ -396,13 +399,13 @@ INSTANTIATE_TEST_SUITE_P(
         RestCase{"onARightEdge",
                  [](Game3Play& p) {
                      p.t.seconds(0.3);
-                     p.g->pimbo->setWorldPosition({0.9f, p.petY(), 0});
+                     p.g->pimbo->setWorldPosition({platformWidth(p) / 2 + 0.1f, p.petY(), 0});
                      toNextLanding(p);
                  }},
         RestCase{"onALeftEdge",
                  [](Game3Play& p) {
                      p.t.seconds(0.3);
-                     p.g->pimbo->setWorldPosition({-0.9f, p.petY(), 0});
+                     p.g->pimbo->setWorldPosition({-platformWidth(p) / 2 - 0.1f, p.petY(), 0});
                      toNextLanding(p);
                  }},
         // The next platform slides at full speed and its end comes under the pet as it lands.

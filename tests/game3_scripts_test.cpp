@@ -45,7 +45,11 @@ std::vector<size_t> inOrder(const std::vector<std::string>& lines, const std::ve
 TEST(Game3Scripts, ClimbFallKeepPlayingAndTheEnd) {
     testing::TempDir dir;
     const auto save = dir.path() / "save";
-    testing::PimboRun run = testing::runPimbo(testing::testScript("game3_climb.pimbo"), save, dir.path());
+    // The climb's tilts were recorded on platforms of that width.
+    testing::PimboRun run = testing::runPimboWith(
+        {"--headless", "--seed", "1", "--save-dir", save.string(), "--tuning",
+         testing::testScript("game3_climb.tuning.json").string(), "--script", testing::testScript("game3_climb.pimbo").string()},
+        dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     // What the script prints and the frame's own log lines; loading and saving chatter left out.
     std::vector<std::string> lines;

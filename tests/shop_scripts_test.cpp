@@ -22,20 +22,22 @@ TEST(ShopScripts, DressAndDecorateKeepsExactlyWhatWasBought) {
     testing::TempDir dir;
     const auto save = dir.path() / "save";
     std::filesystem::create_directories(save);
-    json infos = json::parse(*builtinText("infos"));
-    infos["levelinfo"] = 5;
-    infos["moneyinfo"] = 2000;
-    std::ofstream(save / "infos.json") << infos.dump();
-
-    testing::PimboRun r =
-        testing::runPimbo(testing::testScript("shop_dress_and_decorate.pimbo"), save, dir.path());
-    ASSERT_EQ(r.status, 0) << r.err;
     const auto catalogue = shop::loadShopCatalogue(std::filesystem::path(PIMBO_ASSET_DIR) / "shopitems.json");
     const auto* cloth = catalogue.find(shop::slotRow("uppercloth"), 5);
     const auto* hat = catalogue.find(shop::slotRow("hat"), 6);
     ASSERT_TRUE(cloth && hat);
     ASSERT_GT(cloth->buttonlevel, 5) << "the cloth must still be locked at level 5";
-    const int left = 2000 - cloth->unlockprice - cloth->buyprice;
+    // Enough for the cloth and half the hat's unlocking, whatever the prices are.
+    const int coins = cloth->unlockprice + cloth->buyprice + hat->unlockprice / 2;
+    const int left = coins - cloth->unlockprice - cloth->buyprice;
+    json infos = json::parse(*builtinText("infos"));
+    infos["levelinfo"] = 5;
+    infos["moneyinfo"] = coins;
+    std::ofstream(save / "infos.json") << infos.dump();
+
+    testing::PimboRun r =
+        testing::runPimbo(testing::testScript("shop_dress_and_decorate.pimbo"), save, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
 
     std::vector<std::string> printed;
     for (const auto& l : r.lines())
