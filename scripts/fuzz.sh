@@ -8,7 +8,7 @@ seconds="${1:-60}"
 jobs="$(nproc)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-for target in records look preferences settings schedule tuning shopdata scriptline; do
+for target in records look preferences settings schedule tuning shopdata scriptline catalogue; do
   work="build/fuzz/corpus/$target"
   mkdir -p "$work"
   cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true

@@ -2,14 +2,20 @@
 // pictures they sit on (measured as the text is laid out), the kitchen's carousel against the pet,
 // the food shop against the room arrows, the energy notice's tail against the energy gauge, nearly
 // empty bars against their tracks (read back pixel by pixel), and game 1's falling items against
-// its clock bar.
+// its clock bar; and every text of every scene and panel, in every language at both text sizes,
+// inside its box and clear of the others.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "data/datas.h"
+#include "data/preference_keys.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
@@ -17,7 +23,10 @@
 #include "games/game1/game1.h"
 #include "home/changerooms.h"
 #include "platform/local_time.h"
+#include "platform/settings.h"
+#include "platform/texts.h"
 #include "scenes/scenes.h"
+#include "services/rating_dialog.h"
 #include "support/table_cases.h"
 #include "support/test_game.h"
 #include "support/ui_layout.h"
@@ -351,6 +360,238 @@ TEST(Layout, FallingItemsComeInBelowTheClockBar) {
     float topOnScreen = testing::worldToReference(s.scene().camera, {0, top}).y;
     EXPECT_LT(topOnScreen, bar.y) << "the item's top edge is under the clock bar's foot";
 }
+
+// ---- Every text in every language, at both text sizes ----
+
+// A scene of the real game with the player's settings and the rating dialog, drawn.
+struct Viewed {
+    explicit Viewed(const std::string& scene) : t({.render = true}) {
+        settings.emplace(t.dir.path());
+        t.engine().provide(*settings);
+        t.engine().provide<platform::ReviewService>(rating);
+        // Due for the rating prompt, so the hub shows the dialog.
+        t.preferences.setInt(data::kNeededPlayKey, 5);
+        t.preferences.setInt(data::kGamesPlayedKey, 5);
+        scenes::registerScenes(t.engine());
+        t.engine().loadScene(scene);
+        t.frames(2);
+    }
+    GameObject* find(const std::string& name) { return t.engine().find(name); }
+    // At its full size, as the panel stands once its opening tween is over.
+    void fullSize(const std::string& name) {
+        if (GameObject* o = find(name)) o->transform.scale = {1, 1, 1};
+    }
+    void setText(const std::string& label, const std::string& text) {
+        if (GameObject* o = find(label)) o->get<engine::Text>()->text = text;
+    }
+    testing::TestGame t;
+    std::optional<platform::Settings> settings;
+    services::RatingDialog rating{t.engine()};
+};
+
+struct Placed {
+    std::string name, text;
+    Rect ink, box;
+};
+
+void collectLabels(engine::Renderer& r, GameObject& o, std::vector<Placed>& out) {
+    if (!o.activeSelf()) return;
+    if (auto* text = o.get<engine::Text>(); text && text->enabled && !text->text.empty())
+        out.push_back({o.name(), text->text, textRect(r, o), uiRect(o)});
+    for (GameObject* child : o.children()) collectLabels(r, *child, out);
+}
+
+// One scene in one language: each of its views measured at both text sizes; every fault found is
+// kept, to be shown together.
+struct Sweep {
+    Sweep(const std::string& scene, std::string_view code) : v(scene), language(code) {}
+
+    // The labels under `root` (shown, with its parents): each inside its box, none on another.
+    void measure(const std::string& what, GameObject* root, bool quietIfEmpty = false) {
+        if (!root) {
+            faults.push_back(what + ": nothing to measure");
+            return;
+        }
+        for (float scale : {1.0f, engine::kLargerTextScale}) {
+            engine::setTextScale(scale);
+            std::vector<Placed> labels;
+            collectLabels(*v.t.engine().renderer(), *root, labels);
+            const std::string where = language + (scale > 1 ? " larger " : " ") + what + ": ";
+            if (labels.empty() && !quietIfEmpty) faults.push_back(where + "no text shown");
+            for (size_t i = 0; i < labels.size(); ++i) {
+                const Placed& a = labels[i];
+                // A pixel of slack for the letters' anti-aliased edge.
+                const Rect room{a.box.x - 1.5f, a.box.y - 1.5f, a.box.w + 3, a.box.h + 3};
+                if (a.ink.w <= 0 || !inside(a.ink, room))
+                    faults.push_back(where + a.name + " \"" + a.text + "\" " + str(a.ink) + " leaves its box " + str(a.box));
+                for (size_t j = i + 1; j < labels.size(); ++j)
+                    if (overlaps(a.ink, labels[j].ink))
+                        faults.push_back(where + a.name + " \"" + a.text + "\" runs into " + labels[j].name + " \"" +
+                                         labels[j].text + "\"");
+            }
+        }
+        engine::setTextScale(1);
+    }
+    // Shows the objects (and their parents) for one measure of the first, then hides again what
+    // was hidden.
+    void measureShown(const std::string& what, std::initializer_list<const char*> names) {
+        std::vector<GameObject*> opened;
+        for (const char* n : names) {
+            GameObject* o = v.find(n);
+            if (!o) {
+                faults.push_back(what + ": no object " + n);
+                return;
+            }
+            for (GameObject* up = o; up; up = up->parent())
+                if (!up->activeSelf()) {
+                    up->setActive(true);
+                    opened.push_back(up);
+                }
+        }
+        // Measured at once: texts and boxes are set, so no frame needs drawing first.
+        measure(what, v.find(*names.begin()));
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)->setActive(false);
+    }
+    // Every canvas shown as the scene starts.
+    void measureCanvases(const std::string& what) {
+        for (const auto& o : v.t.engine().activeScene()->objects())
+            if (!o->parent() && o->get<engine::Canvas>() && o->activeInHierarchy())
+                measure(what + " " + o->name(), o.get(), true);
+    }
+    // Each child of a container shown alone in turn (tabs, steps).
+    void measureEachChild(const std::string& what, const char* container) {
+        GameObject* c = v.find(container);
+        if (!c) {
+            faults.push_back(what + ": no object " + container);
+            return;
+        }
+        std::vector<GameObject*> kids(c->children().begin(), c->children().end());
+        std::vector<bool> was;
+        for (GameObject* k : kids) was.push_back(k->activeSelf());
+        for (GameObject* k : kids) {
+            for (GameObject* other : kids) other->setActive(other == k);
+            std::vector<Placed> any;
+            collectLabels(*v.t.engine().renderer(), *k, any);
+            if (!any.empty()) measureShown(what + " " + k->name(), {k->name().c_str()});
+        }
+        for (size_t i = 0; i < kids.size(); ++i) kids[i]->setActive(was[i]);
+    }
+    static std::string str(const Rect& r) {
+        std::ostringstream s;
+        s << r;
+        return s.str();
+    }
+
+    Viewed v;
+    std::string language;
+    std::vector<std::string> faults;
+};
+
+// The longest number a label of that kind shows in play, in the language's format.
+std::string big(long long n) { return formatNumber(n); }
+
+void homeViews(Sweep& s) {
+    s.v.setText("moneyText", big(99999));
+    s.measureCanvases("home");
+    s.measureShown("settings", {"settingscanvas", "languageNote", "settingsHintDone"});
+    s.measureEachChild("first-run hint", "firstrunhintCanvas");
+    s.measureShown("coin notice", {"coinshoppanel2"});
+    s.measureShown("energy notice", {"energydrinkshoppanel", "energytext"});
+    s.measureShown("no energy notice", {"energydrinkshoppanel", "noenergytext"});
+    s.measureShown("loading", {"loadingCanvas"});
+    s.measureShown("no connection", {"internetcheckcanvas"});
+    s.v.setText("foodshowroom.moneyText", big(99999));
+    s.measureShown("food shop", {"foodShopCanvas"});
+    s.v.setText("stTimer", fill(tr("{n}d"), "n", "6") + " 23:59");
+    s.v.setText("leTimer", fill(tr("{n}d"), "n", "6") + " 23:59");
+    s.measureShown("chest countdowns", {"chestTimerCanvas"});
+    s.v.fullSize("rewardpanel");
+    s.v.setText("cointext", big(99999) + "$");
+    s.measureShown("chest coins", {"rewardcanvas", "rewardpanel", "cointext"});
+    s.v.setText("rewardx", "x99");
+    s.measureShown("chest food", {"rewardcanvas", "rewardpanel", "rewardx"});
+    s.measureShown("chest item", {"rewardcanvas", "rewardpanel", "unlockedtext"});
+}
+
+void hubViews(Sweep& s) {
+    for (int n = 1; n <= 6; ++n) s.v.setText("game" + std::to_string(n) + "hs", fill(tr("highscore: {n}"), "n", big(99999)));
+    s.v.fullSize("ratingdialogCard");
+    s.measureCanvases("hub");
+    s.measureShown("energy notice", {"energydrinkshoppanel", "energytext"});
+    s.measureShown("no energy notice", {"energydrinkshoppanel", "noenergytext"});
+    s.measureShown("rating dialog", {"ratingdialog"});
+    if (GameObject* question = s.v.find("ratingdialogText")) question->get<engine::Text>()->text = tr("Maybe another time");
+    s.measureShown("rating dialog answered", {"ratingdialog"});
+}
+
+void shopViews(Sweep& s) {
+    s.measureCanvases("shop");
+    s.measureShown("clothes", {"clothescanvas"});
+    s.measureEachChild("clothes tab", "clothcustomizations");
+    s.measureShown("decorations", {"decorationscanvas"});
+    s.measureShown("coin notice", {"coinshoppanel2"});
+}
+
+void gameViews(Sweep& s) {
+    s.measureCanvases("start");
+    s.measureShown("paused", {"pausepanel"});
+    s.measureShown("settings", {"settingscanvas", "languageNote"});
+    s.measureShown("second chance", {"secondchancepanel"});
+    if (s.v.find("startingagainpanel")) s.measureShown("starting again", {"startingagainpanel"});
+    GameObject* end = s.v.find("endgamePanel") ? s.v.find("endgamePanel") : s.v.find("endgamepanel");
+    s.v.setText("lastscoretext", fill(tr("score: {n}"), "n", big(99999)));
+    s.v.setText("highscoretext", fill(tr("highscore: {n}"), "n", big(99999)));
+    s.v.setText("moneytext", "+" + big(9999));
+    for (const char* title : {"New record!", "Well played!", "Good try!", "No points this time"}) {
+        s.v.setText("endgameTitle", tr(title));
+        if (end) s.measureShown(std::string("end: ") + title, {end->name().c_str(), "watchad2xtext"});
+    }
+    s.measureShown("energy notice", {"energydrinkshoppanel", "energytext"});
+    s.measureShown("no energy notice", {"energydrinkshoppanel", "noenergytext"});
+}
+
+struct SceneCase {
+    const char* what;
+    const char* scene;
+    void (*views)(Sweep&);
+};
+struct LanguageCase {
+    std::string what;
+};
+
+class EveryText : public ::testing::TestWithParam<std::tuple<SceneCase, LanguageCase>> {};
+
+TEST_P(EveryText, FitsItsBoxAndLeavesTheOthersClear) {
+    const auto& [scene, language] = GetParam();
+    const auto catalogues = std::filesystem::path(PIMBO_SOURCE_DIR) / "assets" / "po";
+    ASSERT_EQ(useLanguage(language.what, catalogues), language.what);
+    std::vector<std::string> faults;
+    {
+        Sweep s(scene.scene, language.what);
+        scene.views(s);
+        faults = s.faults;
+    }
+    useLanguage("en", catalogues);
+    std::string all;
+    for (const auto& f : faults) all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;
+}
+
+const SceneCase kSweptScenes[] = {
+    {"home", "homescene", homeViews}, {"hub", "gamesscene", hubViews}, {"shop", "shopscene", shopViews},
+    {"game1", "game1", gameViews},    {"game2", "game2", gameViews},   {"game3", "game3", gameViews},
+    {"game4", "game4", gameViews},    {"game5", "game5", gameViews},   {"game6", "game6", gameViews},
+};
+
+std::vector<LanguageCase> everyLanguage() {
+    std::vector<LanguageCase> out;
+    for (const Language& l : languages()) out.push_back({std::string(l.code)});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, EveryText,
+                         ::testing::Combine(::testing::ValuesIn(kSweptScenes), ::testing::ValuesIn(everyLanguage())),
+                         testing::CrossedCaseName{});
 
 }  // namespace
 }  // namespace pimbo

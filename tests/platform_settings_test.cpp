@@ -107,12 +107,16 @@ TEST(Settings, ThePlayersChoicesAreWrittenAtOnceAndReadBackKeepingOtherKeys) {
         EXPECT_TRUE(s.notificationsOn());
         EXPECT_FALSE(s.shapeMarks());
         EXPECT_TRUE(s.firstRunHintDue());
+        EXPECT_FALSE(s.relaxedTimers());
+        EXPECT_FALSE(s.calmMotion());
         EXPECT_TRUE(s.setMusicVolume(0.3f));
         EXPECT_TRUE(s.setEffectsVolume(1.7f));  // clamped
         EXPECT_TRUE(s.setMuteAll(true));
         EXPECT_TRUE(s.setNotificationsOn(false));
         EXPECT_TRUE(s.setShapeMarks(true));
         EXPECT_TRUE(s.setFirstRunHintDue(false));
+        EXPECT_TRUE(s.setRelaxedTimers(true));
+        EXPECT_TRUE(s.setCalmMotion(true));
         EXPECT_EQ(s.musicGain(), 0.0f);  // muted
         // The file holds each choice as soon as it is made, as plain JSON values.
         auto doc = nlohmann::json::parse(*SaveFolder(tmp.path()).readText("/settings.json"));
@@ -120,6 +124,8 @@ TEST(Settings, ThePlayersChoicesAreWrittenAtOnceAndReadBackKeepingOtherKeys) {
         EXPECT_EQ(doc["effectsVolume"], 1.0);
         EXPECT_EQ(doc["muteAll"], true);
         EXPECT_EQ(doc["notifications"], false);
+        EXPECT_EQ(doc["relaxedTimers"], true);
+        EXPECT_EQ(doc["calmMotion"], true);
         EXPECT_EQ(doc["extra"], "x");
     }
     Settings again(tmp.path());
@@ -129,6 +135,8 @@ TEST(Settings, ThePlayersChoicesAreWrittenAtOnceAndReadBackKeepingOtherKeys) {
     EXPECT_FALSE(again.notificationsOn());
     EXPECT_TRUE(again.shapeMarks());
     EXPECT_FALSE(again.firstRunHintDue());
+    EXPECT_TRUE(again.relaxedTimers());
+    EXPECT_TRUE(again.calmMotion());
     EXPECT_EQ(again.probeUrl(), "https://example.org/p");
     EXPECT_EQ(again.getString("extra"), "x");
     ASSERT_TRUE(again.setMuteAll(false));
@@ -137,14 +145,18 @@ TEST(Settings, ThePlayersChoicesAreWrittenAtOnceAndReadBackKeepingOtherKeys) {
 
 TEST(Settings, AFlagOfTheWrongKindKeepsItsDefault) {
     TempDir tmp;
-    ASSERT_TRUE(SaveFolder(tmp.path()).writeText("/settings.json", R"({"muteAll":"yes","shapeMarks":1,"musicVolume":true})"));
+    ASSERT_TRUE(SaveFolder(tmp.path()).writeText(
+        "/settings.json",
+        R"({"muteAll":"yes","shapeMarks":1,"musicVolume":true,"relaxedTimers":"on","calmMotion":null})"));
     CaptureLogSink captured;
     ScopedLogSink scope(captured);
     Settings s(tmp.path());
     EXPECT_FALSE(s.muteAll());
     EXPECT_FALSE(s.shapeMarks());
     EXPECT_EQ(s.musicVolume(), 1.0f);
-    EXPECT_EQ(captured.lines().size(), 3u);
+    EXPECT_FALSE(s.relaxedTimers());
+    EXPECT_FALSE(s.calmMotion());
+    EXPECT_EQ(captured.lines().size(), 5u);
 }
 
 TEST(Settings, AFileThatCannotBeWrittenKeepsTheChoiceForTheRun) {

@@ -103,6 +103,9 @@ Module['preRun'].push(function () {
   ENV.PIMBO_ASSET_DIR = '/assets';
   ENV.XDG_DATA_HOME = '/pimbo/data';
   ENV.XDG_CONFIG_HOME = '/pimbo/config';
+  // The page's languages in the player's order, read as a desktop's LANGUAGE list.
+  if (typeof navigator == 'object' && navigator.languages && navigator.languages.length)
+    ENV.LANGUAGE = navigator.languages.join(':');
   addRunDependency('pimbo-saves');
   pimboStorage.load().then(function () {
     removeRunDependency('pimbo-saves');

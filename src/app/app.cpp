@@ -15,6 +15,7 @@
 
 #include "app/automation.h"
 #include "app/contact_sheet.h"
+#include "app/economy.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "engine/audio/synth.h"
@@ -25,6 +26,7 @@
 #include "engine/renderer.h"
 #include "engine/sprites.h"
 #include "engine/tuning.h"
+#include "engine/ui.h"
 #include "platform/builtin_texts.h"
 #include "platform/fonts.h"
 #include "platform/local_notifications.h"
@@ -38,6 +40,7 @@
 #include "platform/screen_sleep.h"
 #include "platform/settings.h"
 #include "platform/stop_signals.h"
+#include "platform/texts.h"
 #include "platform/web_client.h"
 #include "scenes/scenes.h"
 #include "app/ad_commands.h"
@@ -275,8 +278,9 @@ int run(const std::vector<std::string>& args) {
         script = *text;
     }
     engine::Tuning tuning;
+    std::string tuningOverride;  // as given with --tuning
     {
-        std::string over;
+        std::string& over = tuningOverride;
         if (options.tuningFile) {
             std::string why;
             auto text = readArgumentFile(*options.tuningFile, why);
@@ -296,8 +300,15 @@ int run(const std::vector<std::string>& args) {
                                e.what());
         }
     }
+    if (options.economy) {
+        // Its own headless runtimes, one per game, with the players' own seeds.
+        printEconomy(measureEconomy({.seed = options.seed.value_or(1), .tuningOverride = tuningOverride}),
+                     std::cout);
+        return 0;
+    }
     for (const auto& [option, file] : {std::pair{"--screenshot", options.screenshotFile},
-                                       std::pair{"--contact-sheet", options.contactSheetFile}}) {
+                                       std::pair{"--contact-sheet", options.contactSheetFile},
+                                       std::pair{"--record-audio", options.recordAudioFile}}) {
         if (!file) continue;
         if (auto why = unwritable(*file))
             return badArgument(std::string("cannot write ") + option + " " + inQuotes(*file) + ": " + *why);
@@ -368,6 +379,15 @@ int run(const std::vector<std::string>& args) {
     platform::Settings& settings = *s.settings;
 
     const std::string assets = assetDir();
+    // The texts' language: --language, else the player's choice, else the system's.
+    std::string language = options.language.value_or(settings.language());
+    if (language.empty()) {
+        std::string unknown;
+        language = systemLanguage([](const char* name) { return std::getenv(name); }, &unknown);
+        if (language.empty()) language = unknown.empty() ? "en" : unknown;  // unknown: English, with a log line
+    }
+    useLanguage(language, fs::path(assets) / "po");
+    engine::setTextScale(settings.largerText() ? engine::kLargerTextScale : 1.0f);
     s.sprites.emplace(fs::path(assets) / "sprites");
     if (options.contactSheetFile) return writeContactSheet(*s.sprites, *options.contactSheetFile) ? 0 : 1;
 
@@ -397,6 +417,11 @@ int run(const std::vector<std::string>& args) {
     }
 
     if (!options.headless) s.audio = engine::DeviceAudio::open(book, settings.musicGain(), settings.effectsGain());
+    if (options.recordAudioFile) {
+        s.audio = engine::MixRecording::open(book, *options.recordAudioFile, settings.musicGain(), settings.effectsGain(),
+                                             [&s] { return s.engine ? s.engine->time().unscaledTime : 0.0; }, error);
+        if (!s.audio) return badArgument("cannot write --record-audio " + inQuotes(*options.recordAudioFile) + ": " + error);
+    }
     if (!s.audio) {
         // No device: record what would sound, each clip for the length its recipe gives.
         s.audio = std::make_unique<engine::AudioRecorder>(
@@ -444,7 +469,7 @@ int run(const std::vector<std::string>& args) {
     if (s.desktopNotifier) engine.provide(*s.desktopNotifier);
     if (kInBrowser && !options.headless) {
         // A page cannot wake a closed tab: no reminder would ever come.
-        s.notificationsOff = platform::NotificationsUnavailable{"Only in the app: a browser tab cannot call you back"};
+        s.notificationsOff = platform::NotificationsUnavailable{tr("Only in the app: a browser tab cannot call you back")};
         engine.provide(*s.notificationsOff);
         if (settings.notificationsOn()) settings.setNotificationsOn(false);
     }

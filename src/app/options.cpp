@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kOptionNames[] = {
     "--headless", "--save-dir", "--seed",          "--tuning",        "--script",       "--screenshot",
     "--scene",    "--frames",   "--contact-sheet", "--render-sounds", "--list-objects", "--version",
-    "--help",     "--quit-after-first-frame",
+    "--help",     "--quit-after-first-frame", "--record-audio", "--language", "--economy",
 };
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
@@ -81,7 +81,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
             return v;
         };
         const bool flag = a == "--headless" || a == "--help" || a == "-h" || a == "--version" || a == "--list-objects" ||
-                          a == "--quit-after-first-frame";
+                          a == "--quit-after-first-frame" || a == "--economy";
         if (flag && withValue) {
             error = a + " takes no value, not " + inQuotes(inlineValue);
             return std::nullopt;
@@ -96,8 +96,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
             o.listObjects = true;
         } else if (a == "--quit-after-first-frame") {
             o.quitAfterFirstFrame = true;
+        } else if (a == "--economy") {
+            o.economy = true;
         } else if (a == "--save-dir") {
             if (!(o.saveDir = path("a folder"))) return std::nullopt;
+        } else if (a == "--language") {
+            // Any code: one the game has no texts for plays in English, with a log line.
+            if (!(o.language = value("a language code such as de, es, fr, pt_BR, tr"))) return std::nullopt;
         } else if (a == "--tuning") {
             if (!(o.tuningFile = path("a tuning file (JSON)"))) return std::nullopt;
         } else if (a == "--script") {
@@ -106,6 +111,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
             if (!(o.screenshotFile = path("a PNG file"))) return std::nullopt;
         } else if (a == "--contact-sheet") {
             if (!(o.contactSheetFile = path("a PNG file"))) return std::nullopt;
+        } else if (a == "--record-audio") {
+            if (!(o.recordAudioFile = path("a WAV file"))) return std::nullopt;
         } else if (a == "--render-sounds") {
             if (!(o.renderSoundsDir = path("a folder"))) return std::nullopt;
         } else if (a == "--scene") {
@@ -151,9 +158,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
     if (o.contactSheetFile) modes.push_back("--contact-sheet");
     if (o.renderSoundsDir) modes.push_back("--render-sounds");
     if (o.listObjects) modes.push_back("--list-objects");
+    if (o.economy) modes.push_back("--economy");
     if (modes.size() > 1) {
         error = modes[0] + " and " + modes[1] +
-                " cannot be used together; choose one of --script, --screenshot, --contact-sheet, --render-sounds, --list-objects";
+                " cannot be used together; choose one of --script, --screenshot, --contact-sheet, --render-sounds, --list-objects, --economy";
+        return std::nullopt;
+    }
+    if (o.recordAudioFile && !o.scriptFile) {
+        error = "--record-audio needs --script: it records what a script plays";
         return std::nullopt;
     }
     // A headless run with nothing to do would wait for ever.
@@ -162,7 +174,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
         return std::nullopt;
     }
     // Scripts, screenshots and contact sheets never need a window.
-    if (o.scriptFile || o.screenshotFile || o.contactSheetFile || o.renderSoundsDir || o.listObjects) o.headless = true;
+    if (o.scriptFile || o.screenshotFile || o.contactSheetFile || o.renderSoundsDir || o.listObjects || o.economy)
+        o.headless = true;
     return o;
 }
 
@@ -182,11 +195,17 @@ usage: pimbo [options]     (an option's value may also follow it as --option=val
   --frames N               frames to run before the screenshot (default 1)
   --contact-sheet FILE     write one PNG with every sprite and its name
   --render-sounds DIR      write every sound clip and music loop to DIR as WAV files
+  --record-audio FILE      with --script: write the game's mixed sound to FILE (16-bit stereo WAV)
   --list-objects           print every scene's named objects and button actions
+  --economy                play rounds of every mini-game with ordinary players and print what a
+                           round pays, food's share of a casual player's income and the days the
+                           shop takes, one figure a line (see docs/economy.md; --seed, --tuning apply)
   --version                print the version
   --help                   print this help
   --quit-after-first-frame play until the first frame is shown, say so on stdout, then quit
                            (start-up timing)
+  --language CODE          texts in that language (en, de, es, fr, pt_BR, tr), over the saved choice
+                           and the system's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG)
 )";
 }
 

@@ -15,9 +15,12 @@ struct Options {
     std::optional<std::string> screenshotFile;
     std::optional<std::string> contactSheetFile;
     std::optional<std::string> renderSoundsDir;
+    std::optional<std::string> recordAudioFile;  // with a script: its mixed sound as a WAV file
     std::optional<std::string> scene;
+    std::optional<std::string> language;
     int frames = 1;
     bool listObjects = false;
+    bool economy = false;  // play rounds of every game with ordinary players and print what the economy pays
     bool quitAfterFirstFrame = false;  // start timing: quit once the first frame is shown
     bool help = false;
     bool version = false;

@@ -11,6 +11,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/ui_follow.h"
 #include "engine/ui_builder.h"
+#include "platform/texts.h"
 
 namespace pimbo::chests {
 
@@ -140,7 +141,7 @@ void authorChestRoom(Scene& scene) {
 
     GameObject& panel = uiAt(scene, "rewardpanel", canvas, {0.5f, 0.5f}, {0, 0}, {900, 1100});
     c.rewardpanel = &image(panel, "rewardpanel");
-    Text& title = label(uiAt(scene, "rewardtitle", panel, {0.5f, 1}, {0, -110}, {820, 110}), "You got a prize!", 70, Color::white());
+    Text& title = label(uiAt(scene, "rewardtitle", panel, {0.5f, 1}, {0, -110}, {820, 110}), tr("You got a prize!"), 70, Color::white());
     title.outline = kInk;
 
     GameObject& picture = uiAt(scene, "rewardimage", panel, {0.5f, 0.5f}, {0, 70}, {520, 520});
@@ -162,7 +163,7 @@ void authorChestRoom(Scene& scene) {
     c.cointext = &coins;
 
     Text& unlocked =
-        label(uiAt(scene, "unlockedtext", panel, {0.5f, 0.5f}, {0, -260}, {820, 120}), "New item unlocked!", 72, kInk);
+        label(uiAt(scene, "unlockedtext", panel, {0.5f, 0.5f}, {0, -260}, {820, 120}), tr("New item unlocked!"), 72, kInk);
     c.unlockedtext = &unlocked;
 
     GameObject& ok = uiAt(scene, "okbutton", panel, {0.5f, 0}, {0, 140}, {320, 150});

@@ -19,6 +19,7 @@
 #include "platform/save_folder.h"
 #include "platform/random.h"
 #include "services/notifications.h"
+#include "platform/texts.h"
 
 namespace pimbo::chests {
 
@@ -56,7 +57,8 @@ std::string chests::countdown(long long remaining) {
     const std::string hoursAndMinutes = twoDigits(remaining / 3600 % 24) + ":" + twoDigits(remaining / 60 % 60);
     // A day or more: the days, then hours and minutes. Days are real days, so the day before the
     // clocks go back a daily chest opened at noon reads "1d 00:59", not "00:59:55".
-    if (remaining >= kDay) return std::to_string(remaining / kDay) + "d " + hoursAndMinutes;
+    // TRANSLATORS: days of a chest's countdown, before its hours and minutes ("6d 23:59"); keep it short.
+    if (remaining >= kDay) return fill(tr("{n}d"), "n", formatNumber(remaining / kDay)) + " " + hoursAndMinutes;
     return hoursAndMinutes + ":" + twoDigits(remaining % 60);
 }
 
@@ -127,7 +129,7 @@ bool chests::refreshTimer(Chest which) {
         ready = remaining < 0;
         if (!ready && label) label->text = countdown(remaining);
     }
-    if (ready && label) label->text = "READY";
+    if (ready && label) label->text = tr("READY");
     return ready;
 }
 
@@ -302,10 +304,10 @@ Sequence chests::panelSequence(std::string kind) {
         float timer = 0;
         while (timer < kCountUpSeconds) {
             timer += engine().time().deltaTime;
-            cointext->text = std::to_string(countedCoins(moneyreward, timer)) + "$";
+            cointext->text = formatNumber(countedCoins(moneyreward, timer)) + "$";
             co_await nextFrame();
         }
-        cointext->text = std::to_string(moneyreward) + "$";
+        cointext->text = formatNumber(moneyreward) + "$";
         pop(cointext->gameObject(), 1.15f);
         okbutton->setActive(true);
         co_return;

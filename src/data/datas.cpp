@@ -16,6 +16,7 @@
 #include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/save_folder.h"
+#include "platform/texts.h"
 
 namespace pimbo::data {
 
@@ -193,6 +194,12 @@ void setNumber(engine::Text* label, int value) {
     char digits[16];
     int n = std::snprintf(digits, sizeof digits, "%d", value);
     std::string_view text(digits, static_cast<size_t>(n));
+    // From four digits on, the language's own grouping (1.234 in German).
+    if (value >= 1000 || value <= -1000) {
+        const std::string grouped = formatNumber(value);
+        if (label->text != grouped) label->text = grouped;
+        return;
+    }
     if (label->text != text) label->text.assign(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/calm_motion.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "platform/random.h"
@@ -50,11 +51,13 @@ void ParticleSystem::update() {
         carry_ -= static_cast<float>(n);
         emit(n);
     }
+    // The sideways sway is decoration: with calm motion the particles rise straight.
+    const float wobble = calmMotion(engine()) ? 0.0f : def.wobble;
     for (auto& p : particles_) {
         p.age += dt;
         p.vel = p.vel + def.gravity * dt;
         p.pos = p.pos + p.vel * dt;
-        if (def.wobble > 0) p.pos.x += std::cos(p.age * 3.0f + p.phase) * def.wobble * dt;
+        if (wobble > 0) p.pos.x += std::cos(p.age * 3.0f + p.phase) * wobble * dt;
         p.angle += p.spin * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });

@@ -26,7 +26,7 @@ struct ParticleDef {
     Vec2 spawnArea{0.2f, 0.2f};  // box around the object
     float sizeStart = 0.3f, sizeEnd = 0.5f;            // world units
     float spinMin = 0, spinMax = 0;                    // degrees a second
-    float wobble = 0;           // sideways sway, world units
+    float wobble = 0;           // sideways sway, world units (none with calm motion)
     Color colorStart = Color::white(), colorEnd = Color::white().withAlpha(0);
 };
 

@@ -4,6 +4,7 @@
 #include "engine/audio.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
+#include "platform/texts.h"
 
 namespace pimbo::games {
 
@@ -12,7 +13,7 @@ void gamesmanager::start() {
     const int scores[6] = {h.game1highscore, h.game2highscore, h.game3highscore,
                            h.game4highscore, h.game5highscore, h.game6highscore};
     for (int i = 0; i < 6; ++i)
-        if (gamehs[i]) gamehs[i]->text = "highscore: " + std::to_string(scores[i]);
+        if (gamehs[i]) gamehs[i]->text = fill(tr("highscore: {n}"), "n", formatNumber(scores[i]));
 }
 
 void gamesmanager::playSound(const std::string& clip) {

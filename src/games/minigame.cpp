@@ -14,6 +14,8 @@
 #include "platform/save_folder.h"
 #include "platform/preferences.h"
 #include "platform/screen_sleep.h"
+#include "platform/settings.h"
+#include "platform/texts.h"
 
 namespace pimbo::games {
 
@@ -32,6 +34,11 @@ int minigame::coinsFor(int base, int level, CoinFloor floor) {
     if (floor == CoinFloor::ZeroAfterDoubling && coins < 0) coins = 0;
     if (floor == CoinFloor::OneAfterDoubling && coins < 1) coins = 1;
     return coins;
+}
+
+int minigame::pacedCoins(int coins, const RoundPace& pace) {
+    if (pace.coins == 1) return coins;
+    return static_cast<int>(std::nearbyint(static_cast<float>(coins) * pace.coins));
 }
 
 minigame::EndLook minigame::endLookFor(int score, int best) {
@@ -57,6 +64,8 @@ void minigame::playSound(int source, const std::string& clip) {
 void minigame::playbuttonSound(const std::string& clip) { playSound(1, clip); }
 
 void minigame::start() {
+    const auto* settings = engine().service<platform::Settings>();
+    pace_ = roundPace(rules_.kind, settings && settings->relaxedTimers());
     paused = true;
     gameison = true;
     if (rules_.kind == GameKind::Timed) time = timertime;
@@ -94,7 +103,10 @@ void minigame::update() {
     const Input& input = engine().input();
     // Out of the player's sight every clock of the frame holds: the second-chance window, the
     // starting-again countdown, the end panel's steps. Nothing is spent while nobody looks.
-    engine().time().timeScale = paused || !input.focused() ? 0.0f : 1.0f;
+    // A relaxed knock-out game plays slower while the run is live; the frame's own panels (the
+    // second chance, the countdown to play again, the end) keep their pace.
+    const bool live = firstTouch == 1 && gameison && !startingAgain_ && endgame == 0;
+    engine().time().timeScale = paused || !input.focused() ? 0.0f : live ? pace_.play : 1.0f;
     // Enter or Space on the start panel is a first touch too; a press on one of the start panel's
     // buttons (its way back) is not. A press the panel itself or the game's pieces took still is.
     const bool startPanelTook = input.primaryPressed() && input.pressTaker() == PressTaker::Ui && startPanel &&
@@ -122,7 +134,7 @@ void minigame::update() {
 
     beforeClock();
     if (rules_.kind == GameKind::Timed) {
-        time -= engine().time().deltaTime;
+        time -= engine().time().deltaTime * pace_.clock;
         // Extra time can put more than the full clock back; the bar never grows past its frame.
         setScale(timerbar, std::clamp(time / timertime, 0.0f, 1.0f));
         if (time < rules_.tiktakBelow && !tiktakplaying && gameison) playtiktakSound();
@@ -279,10 +291,11 @@ void minigame::EndGame() {
     } else {
         playSound(rules_.endSoundSource, gameoverSound);
     }
-    if (lastscoreLabel) lastscoreLabel->text = "score: " + std::to_string(score);
-    if (highscoreLabel) highscoreLabel->text = "highscore: " + std::to_string(best);
+    money = pacedCoins(money, pace_);
+    if (lastscoreLabel) lastscoreLabel->text = fill(tr("score: {n}"), "n", formatNumber(score));
+    if (highscoreLabel) highscoreLabel->text = fill(tr("highscore: {n}"), "n", formatNumber(best));
     keeper.saveHighscoresToJson();
-    if (coinLabel) coinLabel->text = "+" + std::to_string(money);
+    if (coinLabel) coinLabel->text = "+" + formatNumber(money);
     // Twice nothing is nothing: no advertisement is offered for it.
     show(watchad2xbutton, money > 0);
     show(watchad2xtext, money > 0);
@@ -304,9 +317,10 @@ const Color kPanelInk = Color::rgb8(59, 43, 63);
 
 void minigame::showEndLook(EndLook look) {
     if (endgameTitle) {
-        endgameTitle->text = look.record ? "New record!" : look.stars >= 2 ? "Well played!"
-                                                       : look.stars == 1 ? "Good try!"
-                                                                         : "No points this time";
+        endgameTitle->text = look.record        ? tr("New record!")
+                             : look.stars >= 2 ? tr("Well played!")
+                             : look.stars == 1 ? tr("Good try!")
+                                               : tr("No points this time");
         endgameTitle->color = look.record ? kRecordInk : kPanelInk;
     }
     if (endgamePicture) {
@@ -348,7 +362,7 @@ Sequence minigame::doubleMoneyDelay() {
     co_await wait(0.5f);
     keeperOf(database).increaseMoney(money);
     if (coinLabel) {
-        coinLabel->text = "+" + std::to_string(2 * money);
+        coinLabel->text = "+" + formatNumber(2 * money);
         scaleTo(coinLabel->gameObject(), {1.3f, 1.3f, 0}, 0.25f);
     }
     playSound(rules_.doubleMoneySource, doublemoneySound);

@@ -110,6 +110,8 @@ public:
     void update() override;
     // Between the pet's being put back for a second chance and play resuming.
     bool startingAgain() const { return startingAgain_; }
+    // The coins of a round at `pace`, from what the normal round pays (halves to even).
+    static int pacedCoins(int coins, const RoundPace& pace);
 
     // The coin pipeline: base, level multiplier in single precision with halves to even, the
     // doubling with the game's floor. (The high-score doubling comes after.)
@@ -160,6 +162,9 @@ private:
 
     const MiniGameRules& rules_;
     bool startingAgain_ = false;  // the starting-again countdown is on
+    // This round's pace, taken from the "relaxed timers" setting when the scene starts: a change
+    // made from the pause panel counts from the next round, so a round is paid as it was played.
+    RoundPace pace_;
 };
 
 }  // namespace pimbo::games

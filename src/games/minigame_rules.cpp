@@ -21,6 +21,12 @@ const MiniGameRules kRules[6] = {
 // clang-format on
 }  // namespace
 
+RoundPace roundPace(GameKind kind, bool relaxed) {
+    if (!relaxed) return {};
+    if (kind == GameKind::Timed) return {.clock = kRelaxedSpeed, .play = 1, .coins = 1};
+    return {.clock = 1, .play = kRelaxedSpeed, .coins = 1 / kRelaxedSpeed};
+}
+
 const MiniGameRules& rulesOf(int number) {
     if (number < 1 || number > 6) throw std::out_of_range("no mini-game " + std::to_string(number));
     return kRules[number - 1];

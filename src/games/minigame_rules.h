@@ -38,4 +38,19 @@ struct MiniGameRules {
 // The rules of game `number` (1 ... 6).
 const MiniGameRules& rulesOf(int number);
 
+// How a round is paced, normal or with the comfort setting "relaxed timers". Relaxed, a timed
+// game's clock runs at two-thirds speed while the play itself keeps its speed; a knock-out game is
+// played at two-thirds speed throughout (its time scale while the run is live), so everything in
+// it, the pet's fall included, moves a third slower and it plays exactly as before, only slower.
+// The coins of a round are what the normal round would pay, times `coins`: a timed round lasts
+// half as long again and scores as much more, so its coins per minute stand already; a knock-out
+// round scores two-thirds as fast, so its coins are half as many again.
+struct RoundPace {
+    float clock = 1;  // clock seconds taken off per second of play
+    float play = 1;   // the time scale while the run is live
+    float coins = 1;  // times what the normal round pays
+};
+inline constexpr float kRelaxedSpeed = 2.0f / 3.0f;
+RoundPace roundPace(GameKind kind, bool relaxed);
+
 }  // namespace pimbo::games

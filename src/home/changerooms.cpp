@@ -1,5 +1,6 @@
 #include "home/changerooms.h"
 
+#include "engine/calm_motion.h"
 #include "engine/game_object.h"
 #include "engine/physics.h"
 #include "engine/tweening.h"
@@ -17,13 +18,13 @@ void changerooms::start() {
 void changerooms::OnClickRightButton() {
     if (roomnum < 0 || roomnum > 2) return;
     ++roomnum;
-    moveXTo(*background, -kRoomSpacing * static_cast<float>(roomnum), kSlideSeconds);
+    moveXTo(*background, -kRoomSpacing * static_cast<float>(roomnum), transitionSeconds(engine(), kSlideSeconds));
 }
 
 void changerooms::OnClickLeftButton() {
     if (roomnum < 1 || roomnum > 3) return;
     --roomnum;
-    moveXTo(*background, -kRoomSpacing * static_cast<float>(roomnum), kSlideSeconds);
+    moveXTo(*background, -kRoomSpacing * static_cast<float>(roomnum), transitionSeconds(engine(), kSlideSeconds));
 }
 
 void changerooms::update() {

@@ -1,6 +1,7 @@
 #include "home/emotes.h"
 
 #include "data/datas.h"
+#include "engine/calm_motion.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/physics.h"
@@ -54,13 +55,16 @@ Sequence emotes::openBubble() {
     emotebubble->setActive(true);
     moveTo(*emotebubble, grownAt, 1.0f);
     scaleTo(*emotebubble, {0.12f, 0.12f, 0}, 1.0f, Ease::OutBack);
-    rotateTo(*emotebubble, {0, 0, 0}, 1.0f);
+    // It twirls upright as it grows, but not with calm motion.
+    const bool calm = calmMotion(engine());
+    if (calm) emotebubble->transform.rotation = {0, 0, 0};
+    else rotateTo(*emotebubble, {0, 0, 0}, 1.0f);
     fadeTo(*bubbleCloud, 1.0f, 0.5f);
     fadeTo(*bubblePicture, 1.0f, 0.5f);
     co_await wait(2.0f);
     moveTo(*emotebubble, {1, 2, 0}, 1.0f);
     scaleTo(*emotebubble, {0.012f, 0.012f, 0}, 1.0f);
-    rotateTo(*emotebubble, {45, 45, 0}, 1.0f);
+    if (!calm) rotateTo(*emotebubble, {45, 45, 0}, 1.0f);
     fadeTo(*bubbleCloud, 0.0f, 1.0f);
     fadeTo(*bubblePicture, 0.0f, 1.0f);
     co_await wait(1.0f);

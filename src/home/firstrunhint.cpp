@@ -10,6 +10,7 @@
 #include "home/changerooms.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/texts.h"
 
 namespace pimbo::home {
 
@@ -116,15 +117,15 @@ firstrunhint& authorFirstRunHint(Scene& scene, changerooms& rooms) {
     hint.barcanvas = &overBar;
 
     const StepText texts[] = {
-        {"hintBubble", 0, "This is your pimbo! Tap it: its bubble shows what it needs most.", {420, 340}, 116, true,
+        {"hintBubble", 0, N_("This is your pimbo! Tap it: its bubble shows what it needs most."), {420, 340}, 116, true,
          {{{0, 0.05f}, 470, "head"}}},
-        {"hintBed", 0, "Tired? Tap the moon to put it to bed, and the sun to wake it up.", {600, 640}, 330, false,
+        {"hintBed", 0, N_("Tired? Tap the moon to put it to bed, and the sun to wake it up."), {600, 640}, 330, false,
          {{{930, 360}, 250}}},
-        {"hintSoap", 1, "Dirty? Drag the soap onto your pimbo to wash it clean.", {460, 1220}, 330, false,
+        {"hintSoap", 1, N_("Dirty? Drag the soap onto your pimbo to wash it clean."), {460, 1220}, 330, false,
          {{{0, 0}, 230, "soap"}}},
-        {"hintFood", 2, "Hungry? Drag a food from the fridge to its mouth; + buys more.", {540, 584}, 0, false,
+        {"hintFood", 2, N_("Hungry? Drag a food from the fridge to its mouth; + buys more."), {540, 584}, 0, false,
          {{{540, 330}, 230}}},
-        {"hintPlaces", -1, "Play games to earn coins, then spend them in the shop!", {480, 380}, 60, false,
+        {"hintPlaces", -1, N_("Play games to earn coins, then spend them in the shop!"), {480, 380}, 60, false,
          {{{540, 110}, 210, nullptr, true}, {{900, 110}, 210, nullptr, true}}},
     };
     const int count = static_cast<int>(std::size(texts));
@@ -158,17 +159,17 @@ firstrunhint& authorFirstRunHint(Scene& scene, changerooms& rooms) {
         GameObject& tail = t.tailUp ? uiAt(scene, n + "Tail", card, {0.5f, 1}, {t.tailX, 20}, {80, 56})
                                     : uiAt(scene, n + "Tail", card, {0.5f, 0}, {t.tailX, -20}, {80, 56});
         image(tail, t.tailUp ? "hinttailup" : "hinttail").raycastTarget = false;
-        label(uiAt(scene, n + "Text", card, {0.5f, 1}, {0, -82}, {700, 120}), t.text, 36, kInk);
+        label(uiAt(scene, n + "Text", card, {0.5f, 1}, {0, -82}, {700, 120}), tr(t.text), 36, kInk);
         label(uiAt(scene, n + "Count", card, {0.5f, 0}, {0, 52}, {140, 50}),
-              std::to_string(i + 1) + " / " + std::to_string(count), 28, kInk.withAlpha(0.75f));
+              formatNumber(i + 1) + " / " + formatNumber(count), 28, kInk.withAlpha(0.75f));
         GameObject& go = uiAt(scene, n + "Next", card, {1, 0}, {-140, 58}, {220, 84});
         image(go, "button_pill", Color::rgb8(92, 201, 123));
-        label(uiFill(scene, n + "NextText", go), last ? "Done" : "Next", 38, kInk);
+        label(uiFill(scene, n + "NextText", go), last ? tr("Done") : tr("Next"), 38, kInk);
         PIMBO_BUTTON(go, firstrunhint, hint, next).onConfirm = true;
         if (!last) {
             GameObject& skip = uiAt(scene, n + "Skip", card, {0, 0}, {130, 58}, {200, 84});
             image(skip, "button_pill", Color::rgb8(201, 179, 255));
-            label(uiFill(scene, n + "SkipText", skip), "Skip", 38, kInk);
+            label(uiFill(scene, n + "SkipText", skip), tr("Skip"), 38, kInk);
             PIMBO_BUTTON(skip, firstrunhint, hint, skip).onEscape = true;
         } else {
             // The last card has one button: Escape closes it too.

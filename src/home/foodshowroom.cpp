@@ -10,6 +10,7 @@
 #include "home/dragdrop.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/texts.h"
 
 namespace pimbo::home {
 
@@ -40,7 +41,7 @@ void foodshowroom::hideShown() {
 
 void foodshowroom::update() {
     auto& keeper = *database->get<data::datas>();
-    moneyText->text = std::to_string(keeper.infos.moneyinfo);
+    moneyText->text = formatNumber(keeper.infos.moneyinfo);
     auto has = [&](GameObject* o) { return std::find(foodbuttons.begin(), foodbuttons.end(), o) != foodbuttons.end(); };
     for (int kind = 0; kind < 9; ++kind) {
         GameObject* entry = foodButtons[kind];
@@ -72,17 +73,17 @@ void foodshowroom::update() {
     }
     if (presentFood == static_cast<int>(foodbuttons.size())) --presentFood;
     bool onlyPlus = foodbuttons.size() == 1;
-    if (onlyPlus) foodCounter->text = "no food!";
+    if (onlyPlus) foodCounter->text = tr("no food!");
     Lbut->setActive(!onlyPlus);
     Rbut->setActive(!onlyPlus);
     if (presentFood < 0) presentFood = 0;
     GameObject* shown = foodbuttons[static_cast<size_t>(presentFood)];
     shown->setActive(true);
     if (shown == foodPlus) {
-        foodCounter->text = foodbuttons.size() < 2 ? "no food!" : "";
+        foodCounter->text = foodbuttons.size() < 2 ? tr("no food!") : "";
     } else {
         int kind = static_cast<int>(std::find(std::begin(foodButtons), std::end(foodButtons), shown) - std::begin(foodButtons));
-        foodCounter->text = std::to_string(countOf(keeper.foodCount, kind));
+        foodCounter->text = formatNumber(countOf(keeper.foodCount, kind));
     }
 }
 

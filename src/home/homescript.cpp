@@ -19,6 +19,7 @@
 #include "platform/preferences.h"
 #include "platform/random.h"
 #include "services/notifications.h"
+#include "platform/texts.h"
 
 namespace pimbo::home {
 
@@ -289,7 +290,7 @@ Sequence homescript::coinShopRefresh(int price) {
         co_await nextFrame();
         if (!updatingcoinshop2) co_return;
         int missing = price - keeper().infos.moneyinfo;
-        coinshoppanel2youneedtext->text = missing < 0 ? "0" : std::to_string(missing);
+        coinshoppanel2youneedtext->text = missing < 0 ? "0" : formatNumber(missing);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/calm_motion.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
@@ -85,17 +86,17 @@ void petmotion::poseIdle(float t) {
     float breath = wave(t, 3.2f);
     stretch("body", {1.0f - 0.012f * breath, 1.0f + 0.022f * breath});
     shift("head", {0, 0.025f * breath});
-    turn("head", 2.5f * wave(t, 6.4f));
-    turn("arm2", -4.0f * wave(t, 3.2f) - 2.0f);
-    turn("arm1", 4.0f * wave(t, 3.2f) + 2.0f);
+    turn("head", sway_ * 2.5f * wave(t, 6.4f));
+    turn("arm2", sway_ * -4.0f * wave(t, 3.2f) - 2.0f);
+    turn("arm1", sway_ * 4.0f * wave(t, 3.2f) + 2.0f);
 }
 
 void petmotion::poseEat(float t) {
     restore();
     // Chewing: the head nods and the mouth squashes three times a second; the food shrinks away.
     float chew = std::fabs(wave(t, 0.66f));
-    shift("head", {0, -0.04f * chew});
-    turn("head", 4.0f * wave(t, 1.3f));
+    shift("head", {0, sway_ * -0.04f * chew});
+    turn("head", sway_ * 4.0f * wave(t, 1.3f));
     stretch("mouth", {1.0f + 0.18f * chew, 1.0f - 0.3f * chew});
     turn("arm2", -28.0f);
     turn("arm1", 28.0f);
@@ -108,8 +109,8 @@ void petmotion::poseEat(float t) {
 
 void petmotion::poseShower(float t) {
     restore();
-    // A happy wiggle with both arms up.
-    float w = wave(t, 0.45f);
+    // A happy wiggle with both arms up (calm: the arms up alone).
+    float w = sway_ * wave(t, 0.45f);
     turn("body", 5.0f * w);
     stretch("body", {1.0f + 0.03f * w, 1.0f - 0.03f * w});
     turn("arm2", -60.0f - 12.0f * w);
@@ -130,7 +131,7 @@ void petmotion::lieDown(float depth, float breath) {
     const Vec3 rest = rest_["body"].position;
     const Vec2 to = bedPoint();
     float ease = depth * depth * (3 - 2 * depth);
-    float hop = 0.7f * std::sin(3.14159f * depth);
+    float hop = sway_ * 0.7f * std::sin(3.14159f * depth);
     if (auto* body = rig_.layer("body")) {
         body->transform.position.x = rest.x + (to.x - rest.x) * ease;
         body->transform.position.y = rest.y + (to.y - rest.y) * ease + hop;
@@ -158,15 +159,15 @@ void petmotion::poseRun(float t) {
     turn("leg1", -22.0f * step);
     turn("arm2", -30.0f * step - 10.0f);
     turn("arm1", -30.0f * step + 10.0f);
-    shift("body", {0, 0.05f * std::fabs(step)});
-    turn("head", 3.0f * step);
+    shift("body", {0, sway_ * 0.05f * std::fabs(step)});
+    turn("head", sway_ * 3.0f * step);
 }
 
 void petmotion::poseChomp(float t) {
     poseRun(t);
     float k = std::sin(std::min(1.0f, t / 0.3f) * 3.14159f);
     stretch("mouth", {1.0f + 0.35f * k, 1.0f - 0.4f * k});
-    stretch("head", {1.0f + 0.06f * k, 1.0f - 0.05f * k});
+    stretch("head", {1.0f + sway_ * 0.06f * k, 1.0f - sway_ * 0.05f * k});
 }
 
 void petmotion::poseWake(float t) {
@@ -178,13 +179,14 @@ void petmotion::poseWake(float t) {
         return;
     }
     float k = std::sin(std::min(1.0f, (t - kOut) / 0.7f) * 3.14159f);
-    stretch("body", {1.0f - 0.04f * k, 1.0f + 0.07f * k});
+    stretch("body", {1.0f - sway_ * 0.04f * k, 1.0f + sway_ * 0.07f * k});
     turn("arm2", -120.0f * k);
     turn("arm1", 120.0f * k);
     shift("head", {0, 0.08f * k});
 }
 
 void petmotion::update() {
+    sway_ = calmMotion(engine()) ? 0.0f : 1.0f;
     Animator::update();
     // Blinking: for a moment the eyes close, whatever face the pet shows while awake.
     if (!blinkHead) return;

@@ -4,6 +4,8 @@
 // "sleepbool"), climbs out and stretches when it wakes ("unsleep"); in the mini-games it runs
 // ("running") and chomps ("eating"). Every pose is worked out from the time spent in its state, and
 // only the layers move: the pet's own object stays where its game puts it.
+// With calm motion (engine/calm_motion.h) the pet does all that without swaying, nodding,
+// hopping or squashing.
 #include <map>
 #include <string>
 
@@ -59,6 +61,9 @@ private:
     PetRig rig_;
     std::map<std::string, Rest> rest_;
     float blinkIn_ = 2.5f, blinkLeft_ = 0;
+    // 1, or 0 with calm motion: how much of the decorative sway, nod, hop and squash is played.
+    // What shows what the pet does (breathing, chewing, steps, the arms up) stays.
+    float sway_ = 1;
 };
 
 }  // namespace pimbo::pet

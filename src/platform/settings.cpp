@@ -28,6 +28,8 @@ nlohmann::ordered_json defaults() {
     d[std::string(Settings::kNotificationsKey)] = true;
     d[std::string(Settings::kShapeMarksKey)] = false;
     d[std::string(Settings::kFirstRunHintKey)] = true;
+    d[std::string(Settings::kRelaxedTimersKey)] = false;
+    d[std::string(Settings::kCalmMotionKey)] = false;
     return d;
 }
 
@@ -122,6 +124,11 @@ bool Settings::setFlag(std::string_view key, bool value) {
     return write();
 }
 
+bool Settings::setString(std::string_view key, std::string_view value) {
+    values_[std::string(key)] = std::string(value);
+    return write();
+}
+
 namespace {
 // Kept to thousandths, so the file reads 0.8 rather than the float's 0.800000011920929.
 double fileVolume(float v) { return std::round(static_cast<double>(volume(v)) * 1000.0) / 1000.0; }
@@ -132,10 +139,18 @@ bool Settings::setMuteAll(bool on) { return setFlag(kMuteAllKey, on); }
 bool Settings::setNotificationsOn(bool on) { return setFlag(kNotificationsKey, on); }
 bool Settings::setShapeMarks(bool on) { return setFlag(kShapeMarksKey, on); }
 bool Settings::setFirstRunHintDue(bool due) { return setFlag(kFirstRunHintKey, due); }
+bool Settings::setRelaxedTimers(bool on) { return setFlag(kRelaxedTimersKey, on); }
+bool Settings::setCalmMotion(bool on) { return setFlag(kCalmMotionKey, on); }
+bool Settings::relaxedTimers() const { return getFlag(kRelaxedTimersKey, false); }
+bool Settings::calmMotion() const { return getFlag(kCalmMotionKey, false); }
 bool Settings::muteAll() const { return getFlag(kMuteAllKey, false); }
 bool Settings::notificationsOn() const { return getFlag(kNotificationsKey, true); }
 bool Settings::shapeMarks() const { return getFlag(kShapeMarksKey, false); }
 bool Settings::firstRunHintDue() const { return getFlag(kFirstRunHintKey, true); }
+std::string Settings::language() const { return getString(kLanguageKey); }
+bool Settings::largerText() const { return getFlag(kLargerTextKey, false); }
+bool Settings::setLanguage(std::string_view code) { return setString(kLanguageKey, code); }
+bool Settings::setLargerText(bool on) { return setFlag(kLargerTextKey, on); }
 
 std::string Settings::adUnitId() const { return getString(kAdUnitId); }
 std::string Settings::probeUrl() const { return getString(kProbeUrl); }

@@ -32,6 +32,15 @@ public:
     static constexpr std::string_view kShapeMarksKey = "shapeMarks";
     // True until the first-run hint has been shown; the settings panel sets it again.
     static constexpr std::string_view kFirstRunHintKey = "showFirstRunHint";
+    // The language the player picked ("de", "pt_BR"); absent: the system's.
+    static constexpr std::string_view kLanguageKey = "language";
+    // Comfort: every text one step larger.
+    static constexpr std::string_view kLargerTextKey = "largerText";
+    // Comfort: the timed games' clocks at two-thirds speed and the knock-out games played at
+    // two-thirds speed, their coins scaled to match (games read it when a round starts).
+    static constexpr std::string_view kRelaxedTimersKey = "relaxedTimers";
+    // Comfort: no decorative sway, bounce or overshoot, and slower transitions (read as they play).
+    static constexpr std::string_view kCalmMotionKey = "calmMotion";
 
     explicit Settings(const std::filesystem::path& folder);
 
@@ -57,6 +66,10 @@ public:
     bool notificationsOn() const;
     bool shapeMarks() const;
     bool firstRunHintDue() const;
+    std::string language() const;  // "" when the player picked none
+    bool largerText() const;
+    bool relaxedTimers() const;
+    bool calmMotion() const;
     // What the music and the effects actually play at: their volumes, or nothing when all is muted.
     float musicGain() const { return muteAll() ? 0.0f : musicVolume(); }
     float effectsGain() const { return muteAll() ? 0.0f : effectsVolume(); }
@@ -69,6 +82,11 @@ public:
     bool setNotificationsOn(bool on);
     bool setShapeMarks(bool on);
     bool setFirstRunHintDue(bool due);
+    bool setLanguage(std::string_view code);
+    bool setLargerText(bool on);
+    bool setString(std::string_view key, std::string_view value);
+    bool setRelaxedTimers(bool on);
+    bool setCalmMotion(bool on);
     bool setNumber(std::string_view key, double value);
     bool setFlag(std::string_view key, bool value);
 

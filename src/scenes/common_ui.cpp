@@ -11,6 +11,7 @@
 #include "flow/changescenes.h"
 #include "scenes/settings_panel.h"
 #include "services/internetcheck.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -78,7 +79,7 @@ GameObject& authorNavigation(Scene& scene) {
     for (int i = 0; i < 3; ++i) {
         GameObject& b = uiAt(scene, entries[i].name, strip, {0, 0}, {entries[i].x, 110}, {170, 170});
         images[i] = &image(b, entries[i].sprite);
-        button(b, std::move(entries[i].action));
+        withTick(button(b, std::move(entries[i].action)));
     }
     nav.homeButton = images[0];
     nav.gamesButton = images[1];
@@ -90,7 +91,7 @@ GameObject& authorNavigation(Scene& scene) {
     GameObject& loading = canvas(scene, "loadingCanvas", 40);
     GameObject& panel = uiFill(scene, "loadingpanel", loading);
     image(panel, "loadingpanel");
-    label(uiAt(scene, "loadingText", panel, {0.5f, 0}, {0, 1060}, {800, 90}), "Loading...", 60, kInk);
+    label(uiAt(scene, "loadingText", panel, {0.5f, 0}, {0, 1060}, {800, 90}), tr("Loading..."), 60, kInk);
     GameObject& back = uiAt(scene, "loadingbar", panel, {0.5f, 0}, {0, 900}, {800, 70});
     image(back, "loadingbar_back");
     GameObject& fill = authorBarFill(scene, "loadingtimerbar", back, "loadingbar_fill", Color::rgb8(255, 111, 168));
@@ -139,9 +140,10 @@ CoinsNotice authorCoinsNotice(Scene& scene, GameObject& parent, ButtonAction clo
     CoinsNotice n;
     GameObject& coins = uiAt(scene, "coinshoppanel2", parent, {0.5f, 0.5f}, {0, 120}, {860, 300});
     image(coins, "notice");
-    label(uiAt(scene, "coinshoppanel2title", coins, {0.5f, 1}, {-20, -95}, {700, 80}), "Not enough coins!", 50, kInk);
+    label(uiAt(scene, "coinshoppanel2title", coins, {0.5f, 1}, {-20, -95}, {700, 80}), tr("Not enough coins!"), 50, kInk);
     // The number is what is still missing, so the line reads "200 more (coin)", never like a price.
-    label(uiAt(scene, "coinshoppanel2youneed", coins, {0.5f, 0}, {85, 110}, {150, 70}), "more", 42, kInk).align =
+    // TRANSLATORS: follows the number of coins still missing, with a coin after it: "200 more".
+    label(uiAt(scene, "coinshoppanel2youneed", coins, {0.5f, 0}, {85, 110}, {150, 70}), tr("more"), 42, kInk).align =
         TextAlign::Left;
     image(uiAt(scene, "coinshoppanel2coin", coins, {0.5f, 0}, {205, 110}, {70, 70}), "coinicon");
     n.youneedtext = &label(uiAt(scene, "coinshoppanel2youneedtext", coins, {0.5f, 0}, {-110, 110}, {200, 70}), "0", 48, kInk);
@@ -163,12 +165,12 @@ void authorInternetCheck(Scene& scene) {
     GameObject& card = uiAt(scene, "internetcheckCard", layer, {0.5f, 0.5f}, {0, 40}, {880, 760});
     image(card, "panel");
     image(uiAt(scene, "internetcheckIcon", card, {0.5f, 1}, {0, -170}, {200, 200}), "nosignal").raycastTarget = false;
-    label(uiAt(scene, "internetcheckTitle", card, {0.5f, 1}, {0, -330}, {800, 80}), "No connection", 58, kInk);
+    label(uiAt(scene, "internetcheckTitle", card, {0.5f, 1}, {0, -330}, {800, 80}), tr("No connection"), 58, kInk);
     label(uiAt(scene, "internetcheckText", card, {0.5f, 1}, {0, -440}, {760, 130}),
-          "Check your internet connection, then try again.", 40, kInk.withAlpha(0.85f));
+          tr("Check your internet connection, then try again."), 40, kInk.withAlpha(0.85f));
     GameObject& retry = uiAt(scene, "internetcheckRetry", card, {0.5f, 0}, {0, 120}, {420, 120});
     image(retry, "button_pill", Color::rgb8(0xA8, 0xE6, 0xB8));
-    label(uiAt(scene, "internetcheckRetryText", retry, {0.5f, 0.5f}, {0, 0}, {400, 100}), "Try again", 46, kInk);
+    label(uiAt(scene, "internetcheckRetryText", retry, {0.5f, 0.5f}, {0, 0}, {400, 100}), tr("Try again"), 46, kInk);
     PIMBO_BUTTON(retry, services::internetcheck, check, probeNow).onConfirm = true;
     check.internetcheckcanvas = &layer;
     layer.setActive(false);
@@ -188,6 +190,15 @@ GameObject& authorBarFill(Scene& scene, const std::string& name, GameObject& bac
     f.picture = &image(shown, sprite, tint);
     f.picture->raycastTarget = false;
     return driven;
+}
+
+Button& withTick(Button& button, const std::string& clip) {
+    AudioSource* tick = &button.gameObject().add<AudioSource>(clip, 1.0f, false);
+    button.onClick = [tick, click = std::move(button.onClick)] {
+        tick->play();
+        if (click) click();
+    };
+    return button;
 }
 
 void addMusic(Scene& scene, const std::string& clip) {

@@ -67,4 +67,8 @@ engine::GameObject& authorBarFill(engine::Scene& scene, const std::string& name,
 // The music object; only the first one made in a run survives, and it plays on across scenes.
 void addMusic(engine::Scene& scene, const std::string& clip);
 
+// Gives a button that made no sound a quiet interface tick, played from its own object as it is
+// pressed (a tick that changes the scene rings out over the next one).
+engine::Button& withTick(engine::Button& button, const std::string& clip = "navSound");
+
 }  // namespace pimbo::scenes

@@ -20,6 +20,7 @@
 #include "platform/random.h"
 #include "scenes/minigame_ui.h"
 #include "services/admanager.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -169,7 +170,7 @@ void authorGame1Scene(Scene& scene) {
     wirePlacement(game, scene.create("admanager").add<services::game1admanager>());
 
     authorMiniGameUi(scene, game, FrameUiNames{},
-                     {"Catch the food!", "Drag to move. Catch food, grab clocks, dodge the bombs."});
+                     {N_("Catch the food!"), N_("Drag to move. Catch food, grab clocks, dodge the bombs.")});
 
     // The items come in below the clock bar (the world is drawn under the screen UI, so an item
     // made higher would slip in behind it).

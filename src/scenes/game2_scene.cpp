@@ -19,6 +19,7 @@
 #include "pet/petmotion.h"
 #include "scenes/minigame_ui.h"
 #include "services/admanager.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -235,7 +236,7 @@ void authorGame2Scene(Scene& scene) {
     authorSoundSources(scene, game, 4, "game2Music");
     wirePlacement(game, scene.create("admanager").add<services::game2admanager>());
 
-    authorMiniGameUi(scene, game, game2UiNames(), {"Fly high!", "Tap to flap through the gaps."});
+    authorMiniGameUi(scene, game, game2UiNames(), {N_("Fly high!"), N_("Tap to flap through the gaps.")});
 }
 
 FrameUiNames game2UiNames() {

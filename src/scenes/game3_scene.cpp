@@ -20,6 +20,7 @@
 #include "scenes/minigame_ui.h"
 #include "services/admanager.h"
 #include "shop/customizationforgames.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -207,12 +208,12 @@ void authorGame3Scene(Scene& scene) {
 
 #ifdef __EMSCRIPTEN__
     // A phone's browser: the device's tilt, or a finger held on one side where it has none.
-    const char* howToPlay = "Tilt or hold a side to steer. Land on new platforms for combos.";
+    const char* howToPlay = N_("Tilt or hold a side to steer. Land on new platforms for combos.");
 #else
     // A computer: the arrow keys are the tilt.
-    const char* howToPlay = "Hold the arrow keys to steer. Land on new platforms for combos.";
+    const char* howToPlay = N_("Hold the arrow keys to steer. Land on new platforms for combos.");
 #endif
-    authorMiniGameUi(scene, game, game3UiNames(), {"Jump up!", howToPlay});
+    authorMiniGameUi(scene, game, game3UiNames(), {N_("Jump up!"), howToPlay});
     // The countdown to play again stands well above the pet, which it holds just under the middle
     // of the view meanwhile: where the frame puts it, the digit would hide the pet's face.
     if (GameObject* count = scene.find("startingagaintext"); count && count->rect)

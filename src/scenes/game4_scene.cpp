@@ -16,6 +16,7 @@
 #include "games/game4/game4board.h"
 #include "scenes/minigame_ui.h"
 #include "services/admanager.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -53,7 +54,7 @@ void authorGame4Scene(Scene& scene) {
     wirePlacement(game, scene.create("admanager").add<services::game4admanager>());
 
     authorMiniGameUi(scene, game, game4UiNames(),
-                     {"Colour flip!", "Tap a head to swap its colour. Make them all one colour."});
+                     {N_("Colour flip!"), N_("Tap a head to swap its colour. Make them all one colour.")});
     // The first touch only starts the game: the start panel keeps it from the heads beneath, as
     // the pause, second-chance and end panels do.
     if (GameObject* start = scene.find("startgamepanel"))

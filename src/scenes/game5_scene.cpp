@@ -23,6 +23,7 @@
 #include "scenes/minigame_ui.h"
 #include "services/admanager.h"
 #include "shop/customizationforgames.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -203,7 +204,7 @@ void authorGame5Scene(Scene& scene) {
     wirePlacement(game, scene.create("admanager").add<services::game5admanager>());
 
     authorMiniGameUi(scene, game, game5UiNames(),
-                     {"Climb the tree!", "Jump left or right. Dodge bombs, gaps and breaking branches."});
+                     {N_("Climb the tree!"), N_("Jump left or right. Dodge bombs, gaps and breaking branches.")});
 
     // The two jump buttons, in the lower corners of the in-game panel.
     if (GameObject* panel = scene.find("ingamePanel")) {

@@ -15,6 +15,7 @@
 #include "scenes/game4_scene.h"
 #include "scenes/minigame_ui.h"
 #include "services/admanager.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -110,7 +111,7 @@ void authorGame6Scene(Scene& scene) {
     wirePlacement(game, scene.create("admanager").add<services::game6admanager>());
 
     authorMiniGameUi(scene, game, game6UiNames(),
-                     {"Pop the heads!", "Tap three or more of a colour side by side. Small groups cost time."});
+                     {N_("Pop the heads!"), N_("Tap three or more of a colour side by side. Small groups cost time.")});
 }
 
 // Game 6's panels go by game 4's names.

@@ -30,6 +30,7 @@
 #include "services/notification_banner.h"
 #include "services/notifications.h"
 #include "shop/customization.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -263,10 +264,10 @@ void authorFridge(Scene& scene, HomeParts& parts) {
     room.foodPlus = &plus;
     GameObject& left = onStrip("foodshowroom.Lbut", strip, {0.5f, 0.5f}, {-390, 9}, {140, 140});
     image(left, "arrowleft");
-    PIMBO_BUTTON(left, home::foodshowroom, room, OnClickLeftButton);
+    withTick(PIMBO_BUTTON(left, home::foodshowroom, room, OnClickLeftButton));
     GameObject& right = onStrip("foodshowroom.Rbut", strip, {0.5f, 0.5f}, {390, 9}, {140, 140});
     image(right, "arrowright");
-    PIMBO_BUTTON(right, home::foodshowroom, room, OnClickRightButton);
+    withTick(PIMBO_BUTTON(right, home::foodshowroom, room, OnClickRightButton));
     room.Lbut = &left;
     room.Rbut = &right;
     // The count sits in the well under the food (its centre 58 px above the strip's foot).
@@ -287,7 +288,7 @@ void authorFridge(Scene& scene, HomeParts& parts) {
         return uiAt(scene, name, parent, {0, 1}, Vec2{topLeft.x + size.x / 2, -(topLeft.y + size.y / 2)} * q, size * q);
     };
     // The header: the title at the left, the coins at the right, clear of the close button.
-    Text& title = label(onCard("foodShopTitle", panel, {50, 40}, {500, 130}), "Food shop", 54, kInk);
+    Text& title = label(onCard("foodShopTitle", panel, {50, 40}, {500, 130}), tr("Food shop"), 54, kInk);
     title.align = TextAlign::Left;
     image(onCard("foodShopCoinIcon", panel, {590, 65}, {80, 80}), "coinicon");
     room.moneyText = &label(onCard("foodshowroom.moneyText", panel, {685, 60}, {190, 90}), "0", 40, kInk);
@@ -303,7 +304,7 @@ void authorFridge(Scene& scene, HomeParts& parts) {
         homescript* home = parts.home;
         PIMBO_BUTTON(buy, homescript, *home, BuyingFood, i);
         // The price, right of the coin on the button's upper part.
-        label(onCard("foodShopPrice" + n, buy, {95, 10}, {150, 80}), std::to_string(homescript::kFoodPrices[i]), 36);
+        label(onCard("foodShopPrice" + n, buy, {95, 10}, {150, 80}), formatNumber(homescript::kFoodPrices[i]), 36);
     }
     GameObject& close = uiAt(scene, "foodShopClose", panel, {1, 1}, Vec2{-20, -20} * q, Vec2{130, 130} * q);
     image(close, "closebutton");
@@ -325,8 +326,8 @@ void authorNotices(Scene& scene, HomeParts& parts) {
     home.coinshoppanel2youneedtext = coins.youneedtext;
 
     // Opened over the same dimmed layer as the coins notice.
-    EnergyNotice energy = authorEnergyNotice(scene, layer, "Low on energy? Give your pimbo an energy drink or put it to bed.",
-                                             "Not enough energy to play! Your pimbo needs at least 5.",
+    EnergyNotice energy = authorEnergyNotice(scene, layer, tr("Low on energy? Give your pimbo an energy drink or put it to bed."),
+                                             tr("Not enough energy to play! Your pimbo needs at least 5."),
                                              PIMBO_ACTION(homescript, home, closeEnergyDrinkShop), false, true);
     home.energydrinkshoppanel = energy.panel;
     home.energytext = energy.energytext;
@@ -426,10 +427,10 @@ void authorHomeScene(Scene& scene) {
     home.homeCanvas = &controls;
     GameObject& left = uiAt(scene, "changerooms.Lbut", controls, {0, 0.5f}, {95, 40}, {150, 150});
     image(left, "arrowleft");
-    PIMBO_BUTTON(left, home::changerooms, *parts.rooms, OnClickLeftButton);
+    withTick(PIMBO_BUTTON(left, home::changerooms, *parts.rooms, OnClickLeftButton));
     GameObject& right = uiAt(scene, "changerooms.Rbut", controls, {1, 0.5f}, {-95, 40}, {150, 150});
     image(right, "arrowright");
-    PIMBO_BUTTON(right, home::changerooms, *parts.rooms, OnClickRightButton);
+    withTick(PIMBO_BUTTON(right, home::changerooms, *parts.rooms, OnClickRightButton));
     parts.rooms->Lbut = &left;
     parts.rooms->Rbut = &right;
     parts.rooms->fridge = scene.find("foodshowroom")->get<home::foodshowroom>();

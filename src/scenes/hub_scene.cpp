@@ -11,6 +11,7 @@
 #include "scenes/common_ui.h"
 #include "services/iarmanager.h"
 #include "services/notification_banner.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -18,7 +19,8 @@ using namespace engine;
 
 namespace {
 const Color kInk = Color::rgb8(59, 43, 63);
-const char* const kGameTitles[6] = {"Catch the food", "Fly high", "Jump up", "Colour flip", "Climb", "Pop it"};
+const char* const kGameTitles[6] = {N_("Catch the food"), N_("Fly high"), N_("Jump up"),
+                                    N_("Colour flip"),    N_("Climb"),    N_("Pop it")};
 // The tiles' layout, in reference pixels from the screen's top: the first row's top, the step from
 // row to row, the tiles' size and their centres' distance from the middle; a game's name sits above
 // its tile.
@@ -39,7 +41,7 @@ void authorHubScene(Scene& scene) {
 
     GameObject& back = canvas(scene, "hubCanvas", 0);
     image(uiFill(scene, "hubbackground", back), "hubbackground").raycastTarget = false;
-    auto& title = label(uiAt(scene, "hubTitle", back, {0.5f, 1}, {0, -295}, {900, 120}), "Games", 80);
+    auto& title = label(uiAt(scene, "hubTitle", back, {0.5f, 1}, {0, -295}, {900, 120}), tr("Games"), 80);
     title.outline = kInk.withAlpha(0.85f);
 
     // The gauge's tap opens the hub's notice here.
@@ -61,17 +63,17 @@ void authorHubScene(Scene& scene) {
         });
         auto& name = label(uiAt(scene, "gameTitle" + std::to_string(n), tile, {0.5f, 1}, {0, kTitleAboveTile},
                                 {kTileSize + 40, 56}),
-                           kGameTitles[n - 1], 38);
+                           tr(kGameTitles[n - 1]), 38);
         name.outline = kInk.withAlpha(0.8f);
         hub.gamehs[n - 1] = &label(uiAt(scene, "game" + std::to_string(n) + "hs", tile, {0.5f, 0},
                                         {0, kTileSize * 59 / 460}, {kTileSize - 20, 70}),
-                                   "highscore: 0", 30, kInk);
+                                   fill(tr("highscore: {n}"), "n", "0"), 30, kInk);
     }
 
     EnergyNotice notice = authorEnergyNotice(
         scene, canvas(scene, "energyCanvas", 30),
-        "Every game costs 5 energy. Let your pimbo sleep or give it an energy drink.",
-        "Not enough energy to play! Your pimbo needs at least 5.",
+        tr("Every game costs 5 energy. Let your pimbo sleep or give it an energy drink."),
+        tr("Not enough energy to play! Your pimbo needs at least 5."),
         PIMBO_ACTION(games::gamesmanager, hub, closeEnergyDrinkShop), true, true);
     hub.energydrinkshoppanel = notice.panel;
     hub.energytext = notice.energytext;

@@ -14,6 +14,7 @@
 #include "services/admanager.h"
 #include "shop/customizationforgames.h"
 #include "scenes/settings_panel.h"
+#include "platform/texts.h"
 
 namespace pimbo::scenes {
 
@@ -95,7 +96,7 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     }
     GameObject& pause = uiAt(scene, "pausebutton", hud, {1, 1}, {-95, -235}, {130, 130});
     c.pausebuttonimage = &image(pause, "pausesprite");
-    button(pause, who + "pauseGame", [g] { g->pauseGame(); }).onEscape = true;
+    withTick(button(pause, who + "pauseGame", [g] { g->pauseGame(); }), "buttonSound").onEscape = true;
     c.pausebutton = &pause;
     c.pausesprite = sprites.get("pausesprite");
     c.continuesprite = sprites.get("continuesprite");
@@ -103,10 +104,10 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     // Waiting for the first touch: the title in the header, the finger picture, how to play under it
     // and "Tap to start" in the well at the card's foot (y 620 … 700 of its 760).
     Modal start = modal(scene, names.startPanel, 10, Color{0.23f, 0.17f, 0.25f, 0.35f}, "startpanel", {0, 80},
-                        {900, 760}, texts.title, 66, 90);
-    label(uiAt(scene, names.startPanel + "Help", *start.card, {0.5f, 0}, {0, 230}, {780, 120}), texts.howToPlay, 38,
+                        {900, 760}, tr(texts.title), 66, 90);
+    label(uiAt(scene, names.startPanel + "Help", *start.card, {0.5f, 0}, {0, 230}, {780, 120}), tr(texts.howToPlay), 38,
           kInk);
-    label(uiAt(scene, names.startPanel + "Tap", *start.card, {0.5f, 0}, {0, 100}, {480, 80}), "Tap to start", 46,
+    label(uiAt(scene, names.startPanel + "Tap", *start.card, {0.5f, 0}, {0, 100}, {480, 80}), tr("Tap to start"), 46,
           Color::rgb8(184, 28, 98));
     c.startPanel = start.panel;
     // The touch that starts the game is already play: the pet jumps to it.
@@ -118,36 +119,37 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
     button(back, who + "mainMenu", [g] { g->mainMenu(); }).onEscape = true;
 
     // Paused: the title right of the pause mark in the header.
-    Modal paused = modal(scene, "pausepanel", 11, Color{0, 0, 0, 0.45f}, "pausepanel", {0, 0}, {800, 900}, "Paused",
+    Modal paused = modal(scene, "pausepanel", 11, Color{0, 0, 0, 0.45f}, "pausepanel", {0, 0}, {800, 900}, tr("Paused"),
                          70, 100, 52);
     keys(pillButton(scene, "continueButton", *paused.card, {0, 130}, "button_pill", Color::rgb8(92, 201, 123),
-                    "Continue", who + "pauseGame", [g] { g->pauseGame(); }),
+                    tr("Continue"), who + "pauseGame", [g] { g->pauseGame(); }),
          true, true);
     pillButton(scene, "pauseAgainButton", *paused.card, {0, -60}, "button_pill", Color::rgb8(79, 168, 238),
-               "Play again", who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); });
-    pillButton(scene, "pauseMenuButton", *paused.card, {0, -250}, "button_pill", Color::rgb8(255, 159, 90), "Games",
+               tr("Play again"), who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); });
+    pillButton(scene, "pauseMenuButton", *paused.card, {0, -250}, "button_pill", Color::rgb8(255, 159, 90), tr("Games"),
                who + "mainMenu", [g] { g->mainMenu(); });
     authorSettingsButton(scene, "settingsButton", *paused.card, {1, 1}, {-95, -100}, authorSettingsPanel(scene));
     c.pausepanel = paused.panel;
 
     // The second chance.
     Modal chance = modal(scene, "secondchancepanel", 12, Color{0, 0, 0, 0.45f}, "secondchancepanel", {0, 0},
-                         {900, 1000}, "Keep playing?", 68, 110);
+                         {900, 1000}, tr("Keep playing?"), 68, 110);
     GameObject& chanceCard = *chance.card;
     label(uiAt(scene, "secondchanceHelp", chanceCard, {0.5f, 0.5f}, {0, -70}, {760, 90}),
-          "Watch a short ad for a second chance", 38, kInk);
+          tr("Watch a short ad for a second chance"), 38, kInk);
     GameObject& barBack = uiAt(scene, "secondchancebar", chanceCard, {0.5f, 0.5f}, {0, -150}, {700, 56});
     image(barBack, "secondchancebar_back");
     c.secondchancetimerbar = &authorBarFill(scene, "secondchancetimerbar", barBack, "secondchancebar_fill", Color::white());
     c.keepplaybutton = &pillButton(scene, "keepplaybutton", chanceCard, {0, -280}, "keepplaybutton", Color::white(),
                                    "", who + "showAdKeepPlay", [g] { g->showAdKeepPlay(); });
     keys(*c.keepplaybutton, false, true);
+    withTick(*c.keepplaybutton->get<Button>(), "buttonSound");
     // Between the play-again arrow and the ad mark (x 150 … 370 of the button's 520).
-    label(uiAt(scene, "keepplaybuttonText", *c.keepplaybutton, {0.5f, 0.5f}, {0, 8}, {220, 100}), "Continue", 38)
+    label(uiAt(scene, "keepplaybuttonText", *c.keepplaybutton, {0.5f, 0.5f}, {0, 8}, {220, 100}), tr("Continue"), 38)
         .outline = kInk.withAlpha(0.6f);
     GameObject& skip = uiAt(scene, "skipbutton", chanceCard, {0.5f, 0.5f}, {0, -420}, {420, 100});
     button(skip, who + "skipToEndgame", [g] { g->skipToEndgame(); }).onEscape = true;
-    label(uiFill(scene, "skipbuttonText", skip), "No thanks", 44, kInk.withAlpha(0.8f));
+    label(uiFill(scene, "skipbuttonText", skip), tr("No thanks"), 44, kInk.withAlpha(0.8f));
     c.secondchancepanel = chance.panel;
     chance.panel->parent()->get<Canvas>()->prepareHidden = true;  // it comes up in the middle of a round
 
@@ -184,25 +186,26 @@ void authorMiniGameUi(Scene& scene, minigame& c, const FrameUiNames& names, cons
         c.endstars[static_cast<size_t>(n)] = &image(star, "ratingstar");
     }
     c.endgameTitle = &label(uiAt(scene, "endgameTitle", endCard, {0.5f, 1}, {0, -252}, {760, 80}), "", 50, kInk);
-    c.lastscoreLabel = &label(uiAt(scene, names.lastScore, endCard, {0.5f, 1}, {0, -345}, {760, 100}), "score: 0", 56, kInk);
-    c.highscoreLabel = &label(uiAt(scene, names.highScore, endCard, {0.5f, 1}, {0, -465}, {760, 100}), "highscore: 0", 50, kInk);
+    c.lastscoreLabel = &label(uiAt(scene, names.lastScore, endCard, {0.5f, 1}, {0, -345}, {760, 100}), fill(tr("score: {n}"), "n", "0"), 56, kInk);
+    c.highscoreLabel = &label(uiAt(scene, names.highScore, endCard, {0.5f, 1}, {0, -465}, {760, 100}), fill(tr("highscore: {n}"), "n", "0"), 50, kInk);
     c.coinLabel = &label(uiAt(scene, names.coins, endCard, {0.5f, 1}, {40, -585}, {300, 100}), "+0", 64, kInk);
     c.watchad2xbutton = &pillButton(scene, "watchad2xbutton", endCard, {0, -150}, "doublemoneybutton", Color::white(), "",
                                     who + "showAdDoubleMoney", [g] { g->showAdDoubleMoney(); });
+    withTick(*c.watchad2xbutton->get<Button>(), "buttonSound");
     GameObject& x2text = uiAt(scene, "watchad2xtext", endCard, {0.5f, 0.5f}, {0, -260}, {700, 70});
-    label(x2text, "Watch an ad to double your coins", 36, kInk);
+    label(x2text, tr("Watch an ad to double your coins"), 36, kInk);
     c.watchad2xtext = &x2text;
-    keys(pillButton(scene, "playagainbutton", endCard, {-200, -430}, "button_pill", Color::rgb8(92, 201, 123), "Again",
+    keys(pillButton(scene, "playagainbutton", endCard, {-200, -430}, "button_pill", Color::rgb8(92, 201, 123), tr("Again"),
                     who + "LoadGame" + std::to_string(c.rules().number), [g] { g->playAgain(); }, {380, 150}),
          false, true);
-    keys(pillButton(scene, "mainmenubutton", endCard, {200, -430}, "button_pill", Color::rgb8(79, 168, 238), "Games",
+    keys(pillButton(scene, "mainmenubutton", endCard, {200, -430}, "button_pill", Color::rgb8(79, 168, 238), tr("Games"),
                     who + "mainMenu", [g] { g->mainMenu(); }, {380, 150}),
          true, false);
     c.endPanel = &end;
 
     EnergyNotice notice = authorEnergyNotice(
-        scene, canvas(scene, "energyCanvas", 14), "Low on energy? Give your pimbo an energy drink or put it to bed.",
-        "Not enough energy to play again! Your pimbo needs a rest.",
+        scene, canvas(scene, "energyCanvas", 14), tr("Low on energy? Give your pimbo an energy drink or put it to bed."),
+        tr("Not enough energy to play again! Your pimbo needs a rest."),
         ButtonAction{who + "closeEnergyDrinkShop", [g] { g->closeEnergyDrinkShop(); }}, true, false);
     c.energydrinkshoppanel = notice.panel;
     c.energytext = notice.energytext;

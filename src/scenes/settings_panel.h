@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel: music and effects volumes, mute all, notifications, the shape marks on the
-// coloured heads, and showing the first-run hint again. Every change applies at once (the sound's
+// coloured heads, the comfort settings relaxed timers and calm motion, and showing the first-run
+// hint again. Every change applies at once (the sound's
 // gains too) and is written to settings.json. Opened from the status panel's gear and from a
 // mini-game's pause panel; Escape or the close button closes it.
 #include "engine/component.h"
@@ -33,6 +34,12 @@ public:
     void toggleMute();
     void toggleNotifications();
     void toggleShapeMarks();
+    void toggleRelaxedTimers();
+    void toggleCalmMotion();
+    void toggleLargerText();
+    // The next language of the game's list; the screen is built again in it (in a mini-game, from
+    // the next round on, so a round under way is not lost).
+    void nextLanguage();
     void showHintAgain();
 
     // Wired by authorSettingsPanel.
@@ -42,6 +49,11 @@ public:
     engine::Image* muteToggle = nullptr;
     engine::Image* notificationsToggle = nullptr;
     engine::Image* shapemarksToggle = nullptr;
+    engine::Image* relaxedtimersToggle = nullptr;
+    engine::Image* calmmotionToggle = nullptr;
+    engine::Image* largertextToggle = nullptr;
+    engine::Text* languageText = nullptr;  // the language in use, in its own name
+    engine::Text* languageNote = nullptr;  // in a mini-game: when the change shows
     engine::Text* hintText = nullptr;
 
 private:

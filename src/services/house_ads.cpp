@@ -13,6 +13,7 @@
 #include "platform/main_thread_queue.h"
 #include "platform/threads.h"
 #include "engine/ui_builder.h"
+#include "platform/texts.h"
 
 namespace pimbo::services {
 
@@ -148,11 +149,11 @@ struct Promotion {
 };
 
 constexpr Promotion kPromotions[] = {
-    {"Open your daily chest!", "Coins, food and surprises, every day!", "loadingpanel",
+    {N_("Open your daily chest!"), N_("Coins, food and surprises, every day!"), "loadingpanel",
      Picture::DailyChest, Color::white()},
-    {"Weekly legendary chest!", "Rare hats and a pile of coins inside!", "loadingpanel",
+    {N_("Weekly legendary chest!"), N_("Rare hats and a pile of coins inside!"), "loadingpanel",
      Picture::LegendaryChest, Color::rgb8(236, 226, 255)},
-    {"New hats in the shop!", "Dress up your pimbo in style.", "hubbackground", Picture::PetWithHats, Color::white()},
+    {N_("New hats in the shop!"), N_("Dress up your pimbo in style."), "hubbackground", Picture::PetWithHats, Color::white()},
 };
 constexpr int kPromotionCount = static_cast<int>(std::size(kPromotions));
 
@@ -256,7 +257,7 @@ void HouseAdView::build() {
     GameObject& badge = uiAt(s, "houseadbadge", tag, {0, 0.5f}, {52, 0}, {72, 72});
     image(badge, "adbadge").raycastTarget = false;
     GameObject& tagText = uiAt(s, "houseadtagtext", tag, {0.5f, 0.5f}, {36, 0}, {150, 80});
-    label(tagText, "Ad", 46);
+    label(tagText, tr("Ad"), 46);
 
     GameObject& timer = uiAt(s, "houseadcountdown", root, {1, 1}, {-390, -100}, {400, 96});
     image(timer, "button_pill", kPlum.withAlpha(0.55f)).raycastTarget = false;
@@ -272,7 +273,7 @@ void HouseAdView::build() {
     image(card, "rewardpanel").raycastTarget = false;
     card_ = &card;
     GameObject& title = uiAt(s, "houseadtitle", card, {0.5f, 1}, {0, -105}, {800, 120});
-    Text& titleText = label(title, promotion_.title, 52);
+    Text& titleText = label(title, tr(promotion_.title), 52);
     titleText.outline = kPlum.withAlpha(0.9f);
 
     const bool pet = promotion_.picture == Picture::PetWithHats;
@@ -313,11 +314,11 @@ void HouseAdView::build() {
     }
 
     GameObject& caption = uiAt(s, "houseadcaption", card, {0.5f, 0}, {0, 125}, {600, 140});
-    label(caption, promotion_.caption, 38, kPlum);
+    label(caption, tr(promotion_.caption), 38, kPlum);
 
     // Under the card: how far the advertisement has run.
     GameObject& hint = uiAt(s, "houseadhint", root, {0.5f, 0.5f}, {0, -555}, {980, 80});
-    hint_ = &label(hint, "Watch to the end to get your reward", 40);
+    hint_ = &label(hint, tr("Watch to the end to get your reward"), 40);
     hint_->outline = kPlum.withAlpha(0.8f);
     GameObject& bar = uiAt(s, "houseadbar", root, {0.5f, 0.5f}, {0, -650}, {800, 70});
     image(bar, "loadingbar_back").raycastTarget = false;
@@ -337,14 +338,15 @@ void HouseAdView::update() {
     if (!earned_ && t >= watchSeconds_) {
         earned_ = true;
         earnedAt_ = t;
-        countdown_->text = "Reward earned!";
-        hint_->text = "Thanks for watching!";
+        countdown_->text = tr("Reward earned!");
+        hint_->text = tr("Thanks for watching!");
     }
     if (!earned_) {
         int left = static_cast<int>(std::ceil(watchSeconds_ - t - 1e-4f));
         if (left != shownSeconds_) {
             shownSeconds_ = left;
-            countdown_->text = "Reward in " + std::to_string(std::max(left, 1));
+            // TRANSLATORS: {n} is the seconds left until the reward.
+            countdown_->text = trn("Reward in {n}", "Reward in {n}", std::max(left, 1));
         }
     }
     progress_->fillAmount = clamp01(t / watchSeconds_);

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "platform/settings.h"
+#include "platform/texts.h"
 
 namespace pimbo::services {
 
@@ -13,8 +14,8 @@ platform::Notification message(const char* title, const char* text, const char* 
                                platform::LocalDateTime fireTime) {
     platform::Notification n;
     n.channel = kNotificationChannelId;
-    n.title = title;
-    n.text = text;
+    n.title = tr(title);
+    n.text = tr(text);
     n.smallIcon = "icon_0";
     n.largeIcon = largeIcon;
     n.fireTime = fireTime;
@@ -39,13 +40,13 @@ platform::LocalDateTime notifications::now() const { return engine().services().
 
 void notifications::start() {
     if (auto* s = service())
-        s->registerChannel({kNotificationChannelId, "Default Channel", "Generic notifications",
+        s->registerChannel({kNotificationChannelId, tr("Default Channel"), tr("Generic notifications"),
                             platform::kImportanceDefault});
 }
 
 void notifications::SendEnergy100Notif(int firetime) {
     if (auto* s = scheduler())
-        s->schedule(message("Energy is FULL!", "Come and play games", "icon_1",
+        s->schedule(message(N_("Energy is FULL!"), N_("Come and play games"), "icon_1",
                             platform::addElapsed(now(), firetime * kSecondsPerMinute)),
                     kEnergy100NotifId);
 }
@@ -57,13 +58,13 @@ void notifications::CancelEnergy100Notif() {
 
 void notifications::SendChest1ReadyNotif(int firetime) {
     if (auto* s = scheduler())
-        s->schedule(message("Chest is READY to open!", "Come and get your daily prize", "icon_2",
+        s->schedule(message(N_("Chest is READY to open!"), N_("Come and get your daily prize"), "icon_2",
                             platform::addCalendar(now(), 0, 0, firetime)));
 }
 
 void notifications::SendChest2ReadyNotif(int firetime) {
     if (auto* s = scheduler())
-        s->schedule(message("Legendary Chest is READY to open!", "Come and get your weekly prize", "icon_3",
+        s->schedule(message(N_("Legendary Chest is READY to open!"), N_("Come and get your weekly prize"), "icon_3",
                             platform::addCalendar(now(), 0, 0, firetime)));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/main_thread_queue.h"
 #include "platform/save_folder.h"
+#include "platform/texts.h"
 
 namespace pimbo::services {
 
@@ -51,9 +52,9 @@ public:
         image(card, "panel");
         card.transform.scale = {0.6f, 0.6f, 1};
         scaleTo(card, {1, 1, 1}, 0.25f, Ease::OutBack);
-        label(uiAt(s, "ratingdialogTitle", card, {0.5f, 1}, {0, -58}, {800, 90}), "Enjoying pimbo?", 52, kInk);
+        label(uiAt(s, "ratingdialogTitle", card, {0.5f, 1}, {0, -58}, {800, 90}), tr("Enjoying pimbo?"), 52, kInk);
         question_ = &label(uiAt(s, "ratingdialogText", card, {0.5f, 1}, {0, -190}, {800, 70}),
-                           "Tap a star to rate it", 40, kInk.withAlpha(0.8f));
+                           tr("Tap a star to rate it"), 40, kInk.withAlpha(0.8f));
         for (int n = 1; n <= 5; ++n) {
             GameObject& star = uiAt(s, "ratingstar" + std::to_string(n), card, {0.5f, 0.5f},
                                     {static_cast<float>(n - 3) * 150.0f, -10}, {140, 140});
@@ -62,7 +63,7 @@ public:
         }
         GameObject& later = uiAt(s, "ratingdialogNotNow", card, {0.5f, 0}, {0, 110}, {360, 110});
         image(later, "button_pill", Color::rgb8(0xC9, 0xB3, 0xFF));
-        label(uiAt(s, "ratingdialogNotNowText", later, {0.5f, 0.5f}, {0, 0}, {340, 90}), "Not now", 44, kInk);
+        label(uiAt(s, "ratingdialogNotNowText", later, {0.5f, 0.5f}, {0, 0}, {340, 90}), tr("Not now"), 44, kInk);
         // Escape is the same as "Not now", as on every other panel.
         button(later, "ratingdialog.notNow", [this] { pick(0); }).onEscape = true;
         notNow_ = &later;
@@ -85,7 +86,7 @@ private:
         picked_ = true;
         if (owner_) owner_->picked(stars);
         for (int i = 0; i < 5; ++i) stars_[i]->color = i < stars ? kStarOn : kStarOff;
-        question_->text = stars > 0 ? "Thank you!" : "Maybe another time";
+        question_->text = stars > 0 ? tr("Thank you!") : tr("Maybe another time");
         notNow_->setActive(false);
         closeAt_ = engine().time().unscaledTime + (stars > 0 ? kThanksSeconds : 0.01);
     }

@@ -8,6 +8,7 @@
 #include "engine/ui_builder.h"
 #include "platform/log.h"
 #include "platform/save_folder.h"
+#include "platform/texts.h"
 
 namespace pimbo::services {
 
@@ -47,7 +48,7 @@ void SaveProblemNotice::dismiss() { slide.dismiss(); }
 
 void SaveProblemNotice::present(const std::string& reason) {
     const std::string told = std::string(kLead) + reason;
-    if (text) text->text = told;
+    if (text) text->text = tr(kLead) + reason;
     platform::log("told the player: " + told);
     slide.begin();
     place(slide.place());

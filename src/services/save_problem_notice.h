@@ -10,6 +10,7 @@
 
 #include "engine/component.h"
 #include "services/card_slide.h"
+#include "platform/texts.h"
 
 namespace pimbo::engine {
 class Scene;
@@ -20,7 +21,7 @@ namespace pimbo::services {
 
 class SaveProblemNotice : public engine::Component {
 public:
-    static constexpr std::string_view kLead = "Your progress cannot be saved: ";
+    static constexpr std::string_view kLead = N_("Your progress cannot be saved: ");
     static constexpr float kShowSeconds = 6.0f;  // from the start of the slide in to the end of the slide out
     static constexpr float kSlideSeconds = 0.35f;
     // On the screen for less than this when its scene goes, it is told again on the next one.

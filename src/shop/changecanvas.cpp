@@ -13,6 +13,7 @@
 #include "engine/ui.h"
 #include "shop/customization.h"
 #include "shop/shopbutton.h"
+#include "platform/texts.h"
 
 namespace pimbo::shop {
 
@@ -286,7 +287,7 @@ Sequence changecanvas::coinShopRefresh(int price) {
         if (!updatingcoinshop2) break;
         auto* k = keeper();
         int missing = price - (k ? k->infos.moneyinfo : 0);
-        if (coinshoppanel2youneedtext) coinshoppanel2youneedtext->text = missing < 0 ? "0" : std::to_string(missing);
+        if (coinshoppanel2youneedtext) coinshoppanel2youneedtext->text = missing < 0 ? "0" : formatNumber(missing);
     }
     coinRefresh_ = 0;
 }

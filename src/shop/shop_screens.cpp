@@ -12,6 +12,7 @@
 #include "shop/changecanvas.h"
 #include "shop/customization.h"
 #include "shop/shopbutton.h"
+#include "platform/texts.h"
 
 namespace pimbo::shop {
 
@@ -259,17 +260,17 @@ GameObject& authorItemButton(Ctx& c, GameObject& parent, Vec2 at, float size, co
         uiAt(c.scene, name + "Unavailable", b, {0.5f, 0}, {0, size * 0.22f}, {size * 0.92f, size * 0.4f});
     image(unavailable, "pricetag", Color::rgb8(0xD6, 0xD0, 0xDC)).raycastTarget = false;
     label(uiAt(c.scene, name + "UnavailableText", unavailable, {0.5f, 0.5f}, {0, 0}, {size * 0.88f, size * 0.38f}),
-          "not available", size * 0.14f, kInk);
+          tr("not available"), size * 0.14f, kInk);
     unavailable.setActive(false);
     sb.unavailableimage = &unavailable;
     sb.leveltext = &label(uiAt(c.scene, name + "Level", lock, {0.5f, 0.5f}, {0, -size * 0.05f}, {size * 0.3f, size * 0.2f}),
                           std::to_string(item->buttonlevel), size * 0.16f, kInk);
     GameObject& unlockTag = uiAt(c.scene, name + "Unlock", b, {0.5f, 0}, {0, size * 0.1f}, {size * 0.9f, size * 0.27f});
     image(unlockTag, "pricetag_lock");
-    sb.unlocktext = &label(unlockTag, std::to_string(item->unlockprice) + "$", size * 0.15f, kInk);
+    sb.unlocktext = &label(unlockTag, formatNumber(item->unlockprice) + "$", size * 0.15f, kInk);
     GameObject& buyTag = uiAt(c.scene, name + "Price", b, {0.5f, 0}, {0, size * 0.1f}, {size * 0.9f, size * 0.27f});
     image(buyTag, "pricetag");
-    sb.buytext = &label(buyTag, std::to_string(item->buyprice) + "$", size * 0.15f, kInk);
+    sb.buytext = &label(buyTag, formatNumber(item->buyprice) + "$", size * 0.15f, kInk);
     for (Text* t : {sb.unlocktext, sb.buytext}) t->raycastTarget = false;
 
     shopbutton* s = &sb;
@@ -347,7 +348,7 @@ void authorClothes(Ctx& c) {
         } else {
             image(uiAt(scene, std::string(tab.panel) + "Picture", panel, {0.5f, 0.5f}, {0, 70}, {300, 300}), tab.icon);
             label(uiAt(scene, std::string(tab.panel) + "Hint", panel, {0.5f, 0.5f}, {0, -150}, {900, 80}),
-                  "Pick a colour", 52, kInk);
+                  tr("Pick a colour"), 52, kInk);
         }
         panel.setActive(t == 0);
 

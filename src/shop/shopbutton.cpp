@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "shop/changecanvas.h"
 #include "shop/customization.h"
+#include "platform/texts.h"
 
 namespace pimbo::shop {
 
@@ -26,7 +27,7 @@ void setText(Text* t, const std::string& s) {
 // The price label inside one of the canvas' unlock-now and buy-now buttons.
 void setInnerText(GameObject* o, int price) {
     if (!o) return;
-    if (Text* t = o->getInChildren<Text>()) t->text = std::to_string(price);
+    if (Text* t = o->getInChildren<Text>()) t->text = formatNumber(price);
 }
 }  // namespace
 
@@ -39,9 +40,9 @@ int* shopbutton::cell() const {
 }
 
 bool shopbutton::refresh(bool writeNow) {
-    setText(leveltext, std::to_string(buttonlevel));
-    setText(unlocktext, std::to_string(unlockprice) + "$");
-    setText(buytext, std::to_string(buyprice) + "$");
+    setText(leveltext, formatNumber(buttonlevel));
+    setText(unlocktext, formatNumber(unlockprice) + "$");
+    setText(buytext, formatNumber(buyprice) + "$");
     int* c = cell();
     if (!c) return false;
     buttonphase = *c;

@@ -60,7 +60,7 @@ inline Rect textRect(engine::Renderer& renderer, engine::GameObject& o) {
     auto& text = *o.get<engine::Text>();
     Rect box = uiRect(o);
     const float toPixels = engine::kScreenWidth / engine::kReferenceWidth * renderer.pixelScale();
-    int px = static_cast<int>(std::lround(text.fontSize * toPixels));
+    int px = renderer.labelPixels(text, {box.w * toPixels, box.h * toPixels});
     TTF_Font* font = renderer.font(text.bold, px);
     if (!font || text.text.empty()) return {};
     TTF_SetFontWrappedAlign(font, text.align == engine::TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT

@@ -15,6 +15,7 @@
 #include "engine/ui.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/texts.h"
 
 namespace pimbo::games {
 
@@ -116,7 +117,7 @@ void game1::onTriggerEnter(const Contact& c) {
     Vec3 at = other.worldPosition();
     if (other.tag == "food") {
         ++catchedfood;
-        if (scoreLabel) scoreLabel->text = std::to_string(catchedfood);
+        if (scoreLabel) scoreLabel->text = formatNumber(catchedfood);
         if (anim) anim->setTrigger("eating");
         plusobjectDo("food", {at.x, at.y, -7});
         playSound(1, eatSound);

@@ -10,6 +10,7 @@
 #include "games/game2/game2charactercontroller.h"
 #include "games/game2/game2obstaclemove.h"
 #include "platform/random.h"
+#include "platform/texts.h"
 
 namespace pimbo::games {
 
@@ -40,7 +41,7 @@ void game2obstaclecontroller::startSpawner() {
 }
 
 void game2obstaclecontroller::beforeClock() {
-    if (scoreLabel) scoreLabel->text = std::to_string(score);
+    if (scoreLabel) scoreLabel->text = formatNumber(score);
 }
 
 Sequence game2obstaclecontroller::spawnObs() {

@@ -13,6 +13,7 @@
 #include "engine/ui.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/texts.h"
 
 namespace pimbo::games {
 
@@ -297,7 +298,7 @@ float game3platformcontroller::rampTilt(float steering, float target, float dt, 
 }
 
 void game3platformcontroller::beforeClock() {
-    if (scoreLabel) scoreLabel->text = std::to_string(runScore());
+    if (scoreLabel) scoreLabel->text = formatNumber(runScore());
     // The next batch comes while ten or fewer are left, whichever way the others went.
     if (livePlatforms() <= draws.refillAtOrBelow) createPlatform();
     stoppedThisFrame_ = !gameison && endgame == 0;

@@ -15,6 +15,7 @@
 #include "games/shape_marks.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/texts.h"
 
 namespace pimbo::games {
 
@@ -155,7 +156,7 @@ void game4manager::checkStage() {
 }
 
 void game4manager::afterClock() {
-    if (scoreLabel) scoreLabel->text = std::to_string(score);
+    if (scoreLabel) scoreLabel->text = formatNumber(score);
     checkStage();
 }
 

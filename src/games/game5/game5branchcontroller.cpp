@@ -12,6 +12,7 @@
 #include "games/game5/game5destroyer.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/texts.h"
 
 namespace pimbo::games {
 
@@ -163,7 +164,7 @@ Sequence game5branchcontroller::stopAfterDeath() {
 }
 
 void game5branchcontroller::afterClock() {
-    if (scoreLabel) scoreLabel->text = std::to_string(score());
+    if (scoreLabel) scoreLabel->text = formatNumber(score());
     followView();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/animator.h"
+#include "engine/calm_motion.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 
@@ -35,6 +36,8 @@ void game5climbpose::update() {
     // 0 at rest, rising to 1 halfway through a swing and back.
     float k = swingTime > 0 ? std::sin((1.0f - swingLeft_ / swingTime) * 3.14159265f) : 0.0f;
     if (swingLeft_ <= 0) k = 0;
+    // The swing is for show: with calm motion the pet hangs still while it jumps.
+    if (calmMotion(engine())) k = 0;
     turn("arm2", -armsUp + 10.0f * k * direction_);
     turn("arm1", armsUp + 10.0f * k * direction_);
     turn("leg1", 35.0f * k * direction_ - 8.0f);

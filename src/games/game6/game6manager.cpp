@@ -15,6 +15,7 @@
 #include "games/shape_marks.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/texts.h"
 
 namespace pimbo::games {
 
@@ -59,7 +60,7 @@ void game6manager::checkPalette() {
 }
 
 void game6manager::beforeClock() {
-    if (scoreLabel) scoreLabel->text = std::to_string(score);
+    if (scoreLabel) scoreLabel->text = formatNumber(score);
     // A change made in the settings panel shows on the heads as soon as it is made.
     if (const bool wanted = shapeMarksWanted(engine()); wanted != marksShown) showMarks(wanted);
 }
