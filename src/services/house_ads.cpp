@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "platform/main_thread_queue.h"
@@ -266,7 +267,11 @@ void HouseAdView::build() {
 
     GameObject& closeButton = uiAt(s, "houseadclose", root, {1, 1}, {-100, -100}, {120, 120});
     image(closeButton, "closebutton");
-    engine::button(closeButton, "housead.close", [this] { close(); });
+    auto* tick = &closeButton.add<engine::AudioSource>("buttonSound", 1.0f, false);
+    engine::button(closeButton, "housead.close", [this, tick] {
+        tick->play();  // heard whole: the card goes with it, its sound rings out
+        close();
+    });
 
     // The card with the promotion.
     GameObject& card = uiAt(s, "houseadcard", root, {0.5f, 0.5f}, {0, 110}, {900, 1100});
