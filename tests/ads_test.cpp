@@ -296,6 +296,39 @@ TEST_F(AdsTest, AdsCommandRejectsOtherWords) {
     EXPECT_NE(err.str().find("ads needs one of fill, nofill, random, close, watch"), std::string::npos);
 }
 
+// With calm motion the card grows in and holds still, and its picture neither hops nor sways; the
+// close button ticks either way.
+TEST_F(AdsTest, WithCalmMotionTheCardAndItsPictureHoldStill) {
+    loadGame();
+    loadAds();
+    for (bool calm : {false, true}) {
+        settings.setCalmMotion(calm);
+        placement->showRewardedAd(calm ? "doublemoney" : "keepplay");
+        ASSERT_TRUE(ads->showing());
+        t.seconds(1.0);  // grown in
+        const engine::GameObject& card = *t.engine().find("houseadcard");
+        const engine::GameObject& picture = *t.engine().find("houseadpicture");
+        float moved = 0;
+        const engine::Vec2 at = picture.rect->anchoredPosition;
+        const float scale = card.transform.scale.x, turn = picture.transform.rotation.z;
+        for (int f = 0; f < 60; ++f) {
+            t.frames(1);
+            moved = std::max({moved, (picture.rect->anchoredPosition - at).length(), std::abs(card.transform.scale.x - scale),
+                              std::abs(picture.transform.rotation.z - turn)});
+        }
+        if (calm) {
+            EXPECT_EQ(moved, 0.0f);
+        } else {
+            EXPECT_GT(moved, 1.0f);
+        }
+        const size_t sounded = t.audio.events().size();
+        t.engine().find("houseadclose")->get<engine::Button>()->onClick();
+        EXPECT_GT(t.audio.events().size(), sounded) << "the close button ticks";
+        t.seconds(1.0);
+        EXPECT_FALSE(ads->showing());
+    }
+}
+
 TEST_F(AdsTest, AnEarlyCloseAppliesToTheNextShownAdOnly) {
     ASSERT_EQ(script("ads close\n"), 0);
     loadGame();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/calm_motion.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "platform/main_thread_queue.h"
@@ -356,9 +357,10 @@ void HouseAdView::update() {
     }
     progress_->fillAmount = clamp01(t / watchSeconds_);
 
-    // The card springs in, then breathes a little.
-    float in = applyEase(Ease::OutBack, clamp01(t / 0.45f));
-    float breathe = 1.0f + 0.015f * std::sin(t * 2.4f);
+    // The card springs in, then breathes a little (with calm motion it grows in and stays still).
+    const bool calm = engine::calmMotion(engine());
+    float in = applyEase(calm ? Ease::OutCubic : Ease::OutBack, clamp01(t / (calm ? 0.9f : 0.45f)));
+    float breathe = calm ? 1.0f : 1.0f + 0.015f * std::sin(t * 2.4f);
     float cs = (0.6f + 0.4f * in) * breathe;
     card_->transform.scale = {cs, cs, 1};
     animatePicture(t);
@@ -369,16 +371,17 @@ void HouseAdView::update() {
 }
 
 void HouseAdView::animatePicture(float t) {
-    // A hop every 0.8 s, squashing a little as it lands.
+    // A hop every 0.8 s, squashing a little as it lands, and a sway; none with calm motion.
+    const bool calm = engine::calmMotion(engine());
     const float period = 0.8f;
-    float phase = std::fmod(t, period) / period;
-    float hop = std::sin(phase * 3.14159265f);
+    float phase = calm ? 0.5f : std::fmod(t, period) / period;
+    float hop = calm ? 0.0f : std::sin(phase * 3.14159265f);
     float height = 50.0f * hop;
     float squash = phase < 0.12f ? 1.0f - 0.12f * (1.0f - phase / 0.12f) : 1.0f;
     float stretch = 1.0f + 0.05f * hop;
     picture_->rect->anchoredPosition = {0, pictureY_ + height};
     picture_->transform.scale = {1.0f / squash * (2.0f - stretch), squash * stretch, 1};
-    picture_->transform.rotation.z = promotion_.picture == Picture::PetWithHats ? 0 : 5.0f * std::sin(t * 5.0f);
+    picture_->transform.rotation.z = promotion_.picture == Picture::PetWithHats || calm ? 0 : 5.0f * std::sin(t * 5.0f);
     float shadowSize = 1.0f - 0.35f * hop;
     shadow_->transform.scale = {shadowSize, shadowSize, 1};
 

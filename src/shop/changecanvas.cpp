@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "engine/calm_motion.h"
 #include "engine/tweening.h"
 #include "engine/ui.h"
 #include "shop/customization.h"
@@ -55,7 +56,7 @@ void changecanvas::start() {
 TweenId changecanvas::slide(GameObject* o, Vec2 target, float seconds) {
     if (!o || !o->rect) return 0;
     // A new move replaces the one the object has (the runtime's rule), so two never pull it apart.
-    return anchoredMoveTo(*o, target, seconds);
+    return anchoredMoveTo(*o, target, transitionSeconds(engine(), seconds));
 }
 
 void changecanvas::dropOffer() {
@@ -93,25 +94,25 @@ void changecanvas::openCustomizationCanvases(const std::string& whichcanvas) {
         roomnum = 0;
         openCustomizationPanels(bedroompanel);
         show(background, true);
-        if (background) moveXTo(*background, 0, kQuick);
+        if (background) moveXTo(*background, 0, transitionSeconds(engine(), kQuick));
         if (roomView) {
-            moveTo(*roomView, {roomViewAt.x, roomViewAt.y, 0}, kQuick);
-            scaleTo(*roomView, {roomViewScale, roomViewScale, 1}, kQuick);
+            moveTo(*roomView, {roomViewAt.x, roomViewAt.y, 0}, transitionSeconds(engine(), kQuick));
+            scaleTo(*roomView, {roomViewScale, roomViewScale, 1}, transitionSeconds(engine(), kQuick));
         }
     }
     if (!clothes)
         for (GameObject* p : {colorPanel, iccolorPanel}) place(p, colorPanelAway);
-    slide(göstergepaneli, home_.gosterge + gostergeAway, kQuick);
-    slide(shoppanel, home_.shoppanel + shoppanelAway, kQuick);
-    slide(bottompanel, home_.bottompanel + bottompanelAway, kQuick);
+    slide(göstergepaneli, home_.gosterge + gostergeAway, transitionSeconds(engine(), kQuick));
+    slide(shoppanel, home_.shoppanel + shoppanelAway, transitionSeconds(engine(), kQuick));
+    slide(bottompanel, home_.bottompanel + bottompanelAway, transitionSeconds(engine(), kQuick));
     if (!clothes && roomView) {
         movePetTo(petSpot(0), home_.petScale * roomViewScale * petInRoomScale);
     } else if (GameObject* marker = clothes ? petClothesTransform : petDecorationsTransform; pet && marker) {
         Vec3 to = marker->worldPosition();
-        moveTo(*pet, {to.x, to.y, 0}, kPetMove);
+        moveTo(*pet, {to.x, to.y, 0}, transitionSeconds(engine(), kPetMove));
     }
     if (clothes) {
-        slide(clothcustomizations, home_.tray, kPetMove);
+        slide(clothcustomizations, home_.tray, transitionSeconds(engine(), kPetMove));
     } else {
         show(Lbut, false);
         show(Rbut, true);
@@ -131,27 +132,27 @@ void changecanvas::closeCustomizationCanvases(const std::string& whichcanvas) {
     closeColorIcPanel();
     if (pet && petShopTransform) movePetTo(petShopTransform->worldPosition(), home_.petScale);
     if (!clothes && roomView) {
-        moveTo(*roomView, {0, 0, 0}, kQuick);
-        scaleTo(*roomView, {1, 1, 1}, kQuick);
+        moveTo(*roomView, {0, 0, 0}, transitionSeconds(engine(), kQuick));
+        scaleTo(*roomView, {1, 1, 1}, transitionSeconds(engine(), kQuick));
     }
-    if (clothes) slide(clothcustomizations, home_.tray + trayClosed, kPetMove);
+    if (clothes) slide(clothcustomizations, home_.tray + trayClosed, transitionSeconds(engine(), kPetMove));
     if (canvasWait_) stopSequence(canvasWait_);
     canvasWait_ = startSequence(afterCanvasMove(clothes ? clothescanvas : decorationscanvas));
     show(shopcanvas, true);
-    slide(göstergepaneli, home_.gosterge, kPetMove);
-    slide(shoppanel, home_.shoppanel, kPetMove);
-    slide(bottompanel, home_.bottompanel, kPetMove);
+    slide(göstergepaneli, home_.gosterge, transitionSeconds(engine(), kPetMove));
+    slide(shoppanel, home_.shoppanel, transitionSeconds(engine(), kPetMove));
+    slide(bottompanel, home_.bottompanel, transitionSeconds(engine(), kPetMove));
     if (!clothes) {
         // The rooms stay: the main screen stands in the bedroom.
         roomnum = 0;
         openCustomizationPanels(bedroompanel);
-        if (background) moveXTo(*background, 0, kQuick);
+        if (background) moveXTo(*background, 0, transitionSeconds(engine(), kQuick));
     }
     loadSavedLook();
 }
 
 Sequence changecanvas::afterCanvasMove(GameObject* closed) {
-    co_await wait(kQuick);
+    co_await wait(transitionSeconds(engine(), kQuick));
     if (closed) {
         show(closed, false);
         show(shopcanvas, true);
@@ -200,7 +201,7 @@ void changecanvas::openColorsPanel(GameObject* whichcolorpanel) {
     cancelColorLeave();
     show(currentColorPanel, false);
     show(colorPanel, true);
-    slide(colorPanel, {0, 0}, kQuick);
+    slide(colorPanel, {0, 0}, transitionSeconds(engine(), kQuick));
     currentColorPanel = whichcolorpanel;
     show(currentColorPanel, true);
 }
@@ -209,7 +210,7 @@ void changecanvas::openColorsIcPanel(GameObject* whichiccolorpanel) {
     cancelColorLeave();
     show(currentIcColorPanel, false);
     show(iccolorPanel, true);
-    slide(iccolorPanel, {0, 0}, kQuick);
+    slide(iccolorPanel, {0, 0}, transitionSeconds(engine(), kQuick));
     currentIcColorPanel = whichiccolorpanel;
     show(currentIcColorPanel, true);
 }
@@ -236,16 +237,16 @@ Vec3 changecanvas::petSpot(int room) const {
 
 void changecanvas::movePetTo(Vec3 at, float scale) {
     if (!pet) return;
-    moveTo(*pet, {at.x, at.y, 0}, kPetMove);
-    scaleTo(*pet, {scale, scale, 1}, kPetMove);
+    moveTo(*pet, {at.x, at.y, 0}, transitionSeconds(engine(), kPetMove));
+    scaleTo(*pet, {scale, scale, 1}, transitionSeconds(engine(), kPetMove));
 }
 
 void changecanvas::showRoom(int room) {
     static GameObject* changecanvas::*const panels[] = {&changecanvas::bedroompanel, &changecanvas::bathroompanel,
                                                         &changecanvas::kitchenpanel, &changecanvas::chestroompanel};
     roomnum = room;
-    if (background) moveXTo(*background, -kRoomSpacing * static_cast<float>(room), kQuick);
-    if (roomView && pet) moveTo(*pet, petSpot(room), kQuick);
+    if (background) moveXTo(*background, -kRoomSpacing * static_cast<float>(room), transitionSeconds(engine(), kQuick));
+    if (roomView && pet) moveTo(*pet, petSpot(room), transitionSeconds(engine(), kQuick));
     closeCustomizationPanels(this->*panels[room]);
 }
 
