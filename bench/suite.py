@@ -346,7 +346,7 @@ def game1_rows(row, sound_env, sound_note):
 
 def in_process():
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        subprocess.run([BENCH, "--benchmark_filter=^(sceneUpdate|sceneRender|BM_Game1Items|BM_SaveLatency|BM_Game[1-6]Round)",
+        subprocess.run([BENCH, "--benchmark_filter=^(sceneUpdate|sceneRender|BM_Game1Items|BM_SaveLatency|BM_Game[1-6]Round|BM_EffectBehindMusic)",
                         f"--benchmark_out={out.name}", "--benchmark_out_format=json",
                         "--benchmark_min_time=0.3"], check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
@@ -427,6 +427,12 @@ def main():
     s = b.get("BM_SaveLatency/iterations:400/manual_time")
     if s:
         row("save latency p50 / p99", f"{s['p50_us']:.0f} / {s['p99_us']:.0f} us")
+    e = b.get("BM_EffectBehindMusic/iterations:20/manual_time")
+    if e:
+        # The device's buffer (512 frames at 44.1 kHz) comes on top before the tap is heard.
+        made = us(e) / 1000
+        row("a tap's effect while game 1's music is levelled: made, and heard after the device's buffer",
+            f"{made:.1f} ms, {made + 11.6:.1f} ms", goal="<= 20 ms heard")
 
     head = ("figure", "value", "reference", "ratio", "goal")
     widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(5)]

@@ -1,10 +1,14 @@
 // Start-up cost of the sound book: parsing the recipes, rendering every effect (done at start-up)
-// and rendering one music loop (done when that music starts).
+// and rendering one music loop (done when that music starts); and how long a tap's effect waits
+// while a scene's music is being levelled (a device's buffer of 11.6 ms comes on top).
 #include "engine/audio/synth.h"
+#include "engine/audio_bus.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <string>
 
@@ -68,3 +72,20 @@ BENCHMARK_CAPTURE(BM_RenderMusic, game5Music, "game5Music")->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_RenderMusic, game6Music, "game6Music")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+// From an effect being played to its samples being ready, with game 1's music being levelled and
+// streamed on the same worker.
+void BM_EffectBehindMusic(benchmark::State& state) {
+    for (auto _ : state) {
+        pimbo::engine::BusAudio mix(book(), 44100, 1.0f, 1.0f);
+        mix.play("music", "game1Music", 0.5f, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        const auto tapped = std::chrono::steady_clock::now();
+        mix.play("fx", "buttonSound", 1.0f, false);
+        while (!mix.ready("buttonSound")) std::this_thread::yield();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - tapped).count());
+    }
+}
+}  // namespace
+BENCHMARK(BM_EffectBehindMusic)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

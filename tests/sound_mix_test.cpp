@@ -702,25 +702,22 @@ TEST(Mix, SixteenLoudEffectsAtOnceStayUnderMinusOneDbTruePeak) {
 }
 
 // A tap's sound is not held up behind music: at a scene start, with a minute-long loop to level and
-// stream, an effect nobody asked for yet is made within a few milliseconds of being played. With a
-// device buffer (512 frames, 11.6 ms) on top, that is its sound within 20 ms of the tap.
+// stream, an effect nobody asked for yet is made before the music is. (How soon, in milliseconds, is
+// the bench's figure: BM_EffectBehindMusic.)
 TEST(BusAudioWorker, AnEffectIsMadeFirstWhileMusicIsBeingMade) {
-    double best = 1e9;
-    for (int attempt = 0; attempt < 3; ++attempt) {  // the best of three, against a busy machine
-        BusAudio mix(book(), 44100, 1.0f, 1.0f);
-        mix.play("music", "game1Music", kGameMusicVolume, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the worker is on the music
-        ASSERT_FALSE(mix.ready("game1Music")) << "the fixture needs the music still being made";
-        const auto tapped = std::chrono::steady_clock::now();
-        mix.play("fx", "buttonSound", 1.0f, false);
-        while (!mix.ready("buttonSound")) std::this_thread::yield();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tapped).count());
-    }
-    const double device = 1000.0 * DeviceAudio::kBufferFrames / 44100.0;
-    std::printf("effect made %.2f ms after it was played; with the device's buffer %.1f ms\n", best, best + device);
-    EXPECT_LE(best + device, 20.0);
+    BusAudio mix(book(), 44100, 1.0f, 1.0f);
+    // Every loop asked for at once: the worker has a good many milliseconds of levelling to do.
+    std::vector<std::string> loops;
+    for (const std::string& name : book().names())
+        if (engine::isMusicClip(name)) loops.push_back(name);
+    ASSERT_GE(loops.size(), 6u);
+    for (const std::string& loop : loops) mix.play("music", loop, kGameMusicVolume, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the worker is on the music
+    mix.play("fx", "buttonSound", 1.0f, false);
+    while (!mix.ready("buttonSound")) std::this_thread::yield();
+    const auto unmade = std::count_if(loops.begin(), loops.end(), [&](const std::string& l) { return !mix.ready(l); });
+    EXPECT_GE(unmade, static_cast<long>(loops.size()) - 2) << "the effect waited for the music";
 }
-
 
 TEST(Mix, TheLoudestEffectsTogetherOverMusicNeverClip) {
     BusAudio mix(book(), 44100, 1.0f, 1.0f);

@@ -63,6 +63,9 @@ TruePeakLimiter::TruePeakLimiter(int sampleRate)
             total += sinc * window;
         }
         for (float& c : phases_[p]) c = static_cast<float>(c / total);
+        float sum = 0.0f;
+        for (float c : phases_[p]) sum += std::abs(c);
+        reach_ = std::max(reach_, sum * 1.001f);  // with room for the rounding of the sums
     }
     release_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.08 * sampleRate)));
 }
@@ -83,10 +86,17 @@ void TruePeakLimiter::process(float* samples, size_t frames) {
         recent_[kTaps - 1] = samples[i];
         // The gain the sample kTaps/2 - 1 back may have, the least over the lookahead window, and
         // that with the release: it never lets a sample in the window out above the ceiling.
-        const float peak = truePeak();
-        needed_[at_] = peak > kCeiling ? kCeiling / peak : 1.0f;
+        // A window whose samples are too quiet to reach the ceiling between them needs no look.
+        float loudest = 0.0f;
+        for (float x : recent_) loudest = std::max(loudest, std::abs(x));
+        const float peak = loudest * reach_ < kCeiling ? 0.0f : truePeak();
+        const float need = peak > kCeiling ? kCeiling / peak : 1.0f;
+        below_ += (need < 1.0f) - (needed_[at_] < 1.0f);
+        needed_[at_] = need;
+        // Most of the time nothing in the window needs turning down: no need to look for the least.
         float least = 1.0f;
-        for (float g : needed_) least = std::min(least, g);
+        if (below_ > 0)
+            for (float g : needed_) least = std::min(least, g);
         gain_ = std::min(least, gain_ + (1.0f - gain_) * release_);
         sum_ += gain_ - smoothed_[at_];
         smoothed_[at_] = gain_;

@@ -99,6 +99,8 @@ private:
     std::array<float, kTaps> recent_{};  // the last kTaps inputs, oldest first
     std::vector<float> delay_;           // inputs waiting to go out
     std::vector<float> needed_;          // gains the window asks for, a ring of kLookahead
+    int below_ = 0;                      // how many of them are under 1
+    float reach_ = 1.0f;                 // no point between samples is louder than this times the loudest of them
     std::vector<float> smoothed_;        // gains after the release, a ring of kLookahead
     size_t at_ = 0;
     size_t delayAt_ = 0;
