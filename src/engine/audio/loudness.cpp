@@ -49,6 +49,23 @@ std::vector<double> kWeighted(const float* samples, size_t count, int sampleRate
     return out;
 }
 
+// The integrated level of 400 ms blocks' mean squares: the mean of those above -70 LUFS, then of
+// those above that mean less 10 LU.
+static double gatedLoudness(const std::vector<double>& blocks) {
+    auto gatedMean = [&](double gateLufs) {
+        double sum = 0.0;
+        int n = 0;
+        for (double b : blocks)
+            if (lufs(b) > gateLufs) {
+                sum += b;
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    const double absolute = gatedMean(-70.0);
+    return absolute > 0.0 ? lufs(gatedMean(lufs(absolute) - 10.0)) : -200.0;
+}
+
 Loudness measureLoudness(const float* samples, size_t count, int sampleRate, bool loop) {
     Loudness l;
     if (count == 0) return l;
@@ -90,18 +107,7 @@ Loudness measureLoudness(const float* samples, size_t count, int sampleRate, boo
     std::vector<double> blocks;
     const size_t lastBlock = loop ? lastStart : (count > window ? count - window : 0);
     for (size_t s = from; s <= lastBlock && s + window <= w.size(); s += hop) blocks.push_back(block(s));
-    auto gatedMean = [&](double gateLufs) {
-        double sum = 0.0;
-        int n = 0;
-        for (double b : blocks)
-            if (lufs(b) > gateLufs) {
-                sum += b;
-                ++n;
-            }
-        return n ? sum / n : 0.0;
-    };
-    const double absolute = gatedMean(-70.0);
-    l.integrated = absolute > 0.0 ? lufs(gatedMean(lufs(absolute) - 10.0)) : -200.0;
+    l.integrated = gatedLoudness(blocks);
     return l;
 }
 
@@ -154,18 +160,7 @@ Loudness LoudnessMeter::loop() const {
         loudest = std::max(loudest, ms / 4.0);
     }
     l.momentaryMax = lufs(loudest);
-    auto gatedMean = [&](double gateLufs) {
-        double sum = 0.0;
-        int n = 0;
-        for (double b : blocks)
-            if (lufs(b) > gateLufs) {
-                sum += b;
-                ++n;
-            }
-        return n ? sum / n : 0.0;
-    };
-    const double absolute = gatedMean(-70.0);
-    l.integrated = absolute > 0.0 ? lufs(gatedMean(lufs(absolute) - 10.0)) : -200.0;
+    l.integrated = gatedLoudness(blocks);
     return l;
 }
 
